@@ -1,0 +1,230 @@
+#include "nimbar/application/Application.h"
+
+#include "nimbar/Loader/LoaderBar.h"
+#include "nimbar/application/Launcher.h"
+#include "nimbar/application/ScreenRecorderConfig.h"
+#include "nimbar/core/FileSystem.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/render/BuiltinShaders.h"
+#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/TextureImage.h"
+#include "nimbar/sequence/Sequence.h"
+#include "nimbar/variables/SeedManager.h"
+#include "nimbar/variables/VariableManager.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Input.h"
+#include "platform/Profiler.h"
+#include "platform/SwapInterval.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+int runModeBit = 1;
+std::string mainSequenceFile;
+
+namespace {
+
+void GlfwErrorCallback(int code, const char* text) { Log::Get().Print("[error] Glfw - %d: %s\n", code, text); }
+
+[[noreturn]] void Fail(const char* message) {
+    Log::Get().Print("%s", message);
+    std::exit(1);
+}
+
+} // namespace
+
+Application& Application::Get() {
+    static Application application;
+    return application;
+}
+
+void Application::Init(const AppSettings& settings) {
+    title = settings.title;
+    runModeBit = 1 << settings.runMode;
+    FileSystem::SetDataFolder(settings.dataFolder);
+    FileSystem::SetArchivePath(settings.dataArchive);
+    platform::ProfilerSetThreadName("Main");
+
+    InitGlfw();
+    const std::string commandLine = RunLauncher(settings);
+    options = ReadStartupOptions(commandLine);
+    clientX = clientY = 0;
+    clientWidth = options.windowWidth;
+    clientHeight = options.windowHeight;
+    fixedRenderWidth = static_cast<float>(options.windowWidth);
+    ratio = options.ratio;
+    if (settings.onCommandLine) settings.onCommandLine(commandLine.c_str());
+
+    CreateMainWindow();
+    LoadGl();
+    LogGlInfo();
+    CreateBuiltinShaders();
+    RenderBuffer::SetDefaultFormat(static_cast<uint32_t>(settings.defaultDisplayBits),
+                                   static_cast<uint32_t>(settings.defaultBufferFlags));
+    RenderBuffer::SetLetterbox(this);
+    CreateDefaultBuffer();
+    ChooseSwapInterval();
+
+    LoaderBar::Init(settings.loadCostList, window);
+    if (settings.registerContent) settings.registerContent(FxRegistry::GetInstance());
+    VariableManager::LoadConfig();
+    SeedManager::LoadConfig();
+}
+
+void Application::InitGlfw() {
+    glfwSetErrorCallback(GlfwErrorCallback);
+    if (!glfwInit()) Fail("Couldn't init glfw\n");
+    Log::Get().Print("GLFW Version %s\n", glfwGetVersionString());
+    // These hints hold for the launcher's window too.
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    monitor = glfwGetPrimaryMonitor();
+}
+
+std::string Application::RunLauncher(const AppSettings& settings) {
+    std::string commandLine = platform::GetProcessCommandLine();
+    if (!Launcher::Run(settings, commandLine, settings.launcherWidth, settings.launcherHeight)) std::exit(1);
+    return commandLine;
+}
+
+void Application::CreateMainWindow() {
+    const int width = options.windowWidth;
+    const int height = options.windowHeight;
+    window = glfwCreateWindow(width, height, title.c_str(), options.fullScreen ? monitor : nullptr, nullptr);
+    UpdateViewport(); // with the requested size, before any event
+    if (!window) {
+        Log::Get().Print("Couldn't create the window.\n");
+        glfwTerminate();
+        std::exit(1);
+    }
+    glfwSetWindowSizeLimits(window, 640, 480, 3840, 2160);
+    if (options.fullScreen) {
+        glfwSetWindowMonitor(window, monitor, 0, 0, width, height, GLFW_DONT_CARE);
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    } else {
+        glfwSetWindowMonitor(window, nullptr, 50, 50, width, height, GLFW_DONT_CARE);
+        glfwSetWindowAttrib(window, GLFW_RESIZABLE, GLFW_TRUE);
+        glfwSetWindowAttrib(window, GLFW_DECORATED, GLFW_TRUE);
+    }
+    platform::EnableKeyLatching(window);
+}
+
+void Application::LoadGl() {
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) Fail("Failed to initialize OpenGL context\n");
+}
+
+void Application::LogGlInfo() {
+    Log& log = Log::Get();
+    log.Print("OpenGL Version %s, GLSL %s\n", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION)));
+    int invocations = 0;
+    int size[3] = {}, count[3] = {};
+    glGetIntegerv(GL_MAX_COMPUTE_WORK_GROUP_INVOCATIONS, &invocations);
+    for (int i = 0; i < 3; ++i) {
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_SIZE, i, &size[i]);
+        glGetIntegeri_v(GL_MAX_COMPUTE_WORK_GROUP_COUNT, i, &count[i]);
+    }
+    log.Print("Compute:\n");
+    log.Print("- Max local work group invocations %i\n", invocations);
+    log.Print("- Max local work group sizes x:%i y:%i z:%i\n", size[0], size[1], size[2]);
+    log.Print("- Max global work group counts x:%i y:%i z:%i\n", count[0], count[1], count[2]);
+}
+
+void Application::CreateDefaultBuffer() {
+    if (renderWidth <= 0 || renderHeight <= 0) return;
+    RenderBuffer::CreateDefault(renderWidth, renderHeight);
+    RenderBuffer::Bind(&RenderBuffer::Default);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The window's own back buffer too: the first picture shown is black,
+    // not whatever the driver left in it.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, clientWidth, clientHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+    RenderBuffer::Bind(&RenderBuffer::Default);
+    glfwSwapBuffers(window);
+}
+
+void Application::ChooseSwapInterval() {
+    if (!options.verticalSync)
+        startSwapInterval = 0;
+    else if (glfwExtensionSupported("WGL_EXT_swap_control_tear") || glfwExtensionSupported("GLX_EXT_swap_control_tear"))
+        startSwapInterval = -1;
+    else
+        startSwapInterval = 1;
+    platform::SetSwapInterval(startSwapInterval);
+}
+
+void Application::Run(const AppSettings& settings) {
+    Sequence sequence(1);
+    ScreenRecorderConfig recorder;
+    BeginRun(settings, sequence);
+    while (!glfwWindowShouldClose(window)) RunFrame(settings, sequence);
+    EndRun(sequence);
+}
+
+void Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
+    mainSequenceFile = settings.sequenceFile;
+    sequence.LoadSequence(settings.sequenceFile, true, true);
+    LoaderBar::Off();
+    platform::SetSwapInterval(startSwapInterval);
+    sequence.time = sequence.previousTime = sequence.looping ? sequence.loopStartTick / ticksPerSecond : 0.0f;
+    sequence.playing = true;
+    if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);
+    lastTime = platform::GetTime();
+}
+
+void Application::RunFrame(const AppSettings& settings, Sequence& sequence) {
+    platform::ProfileBlock loop("Loop", 0xff9e9e9e);
+    const double now = platform::GetTime();
+    const float dt = std::min(static_cast<float>(now - lastTime), 0.1f);
+    lastTime = now;
+
+    glfwPollEvents();
+    FollowWindowSize();
+    RenderBuffer::BeginFrame(dt, !sequence.playing);
+    sequence.Update(dt);
+    {
+        platform::ProfileBlock drawEnd("DrawEnd", 0xffffc107);
+        RenderBuffer::EndFrame(0);
+    }
+    driversDirty = false;
+    {
+        platform::ProfileBlock swap("Swap", 0xffffeb3b);
+        glfwSwapBuffers(window);
+        glFinish();
+    }
+    if (settings.onFrame) settings.onFrame();
+    if (platform::IsEscapeDown(window) || sequence.time >= sequence.endTick / ticksPerSecond)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+}
+
+void Application::FollowWindowSize() {
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    clientX = clientY = 0;
+    clientWidth = width;
+    clientHeight = height;
+    UpdateViewport();
+    RenderBuffer::FollowWindowSize(renderWidth, renderHeight);
+}
+
+void Application::EndRun(Sequence& sequence) {
+    sequence.Clear();
+    TextureImage::FreeAll();
+    ReleaseBuiltinShaders();
+}

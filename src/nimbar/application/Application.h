@@ -1,0 +1,60 @@
+#pragma once
+// The application: start-up, the main loop and the letterbox viewport.
+//
+//   AppSettings settings;                 // filled by the entry point
+//   Application& app = Application::Get();
+//   app.Init(settings);                   // exits the process on failure
+//   app.Run(settings);                    // returns when the window closed
+//
+// Init opens the main window with an OpenGL 4.5 core context, creates the
+// "Default" render buffer at the render size, starts the loader bar and lets
+// the production register its content. Run loads the timeline and plays it
+// frame by frame until Escape, the timeline's end or a closed window.
+#include "nimbar/application/AppSettings.h"
+#include "nimbar/application/StartupOptions.h"
+#include "nimbar/render/Letterbox.h"
+
+#include <string>
+
+struct GLFWwindow;
+struct GLFWmonitor;
+class Sequence;
+
+extern int runModeBit;                // 1 << AppSettings::runMode
+extern std::string mainSequenceFile;  // the sequence file the application plays
+
+class Application : public Letterbox {
+public:
+    static Application& Get();
+
+    void Init(const AppSettings& settings);
+    void Run(const AppSettings& settings);
+
+    // The steps of Run, for callers that drive frames themselves (benchmarks).
+    void BeginRun(const AppSettings& settings, Sequence& sequence);
+    void RunFrame(const AppSettings& settings, Sequence& sequence);
+    void EndRun(Sequence& sequence);
+
+    // Client and viewport rectangles, render size, ratio, fixed render width
+    // and UpdateViewport come from Letterbox.
+    std::string title;
+
+    StartupOptions options;       // read from the composed command line
+    int startSwapInterval = 1;    // chosen at start-up, applied again after loading
+    GLFWwindow* window = nullptr; // the main window
+    GLFWmonitor* monitor = nullptr;
+
+private:
+    Application() = default;
+
+    void InitGlfw();
+    std::string RunLauncher(const AppSettings& settings);
+    void CreateMainWindow();
+    void LoadGl();
+    void LogGlInfo();
+    void CreateDefaultBuffer();
+    void ChooseSwapInterval();
+    void FollowWindowSize();
+
+    double lastTime = 0.0;
+};

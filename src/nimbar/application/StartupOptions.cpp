@@ -1,0 +1,42 @@
+#include "nimbar/application/StartupOptions.h"
+
+#include "nimbar/application/Launcher.h"
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+constexpr ResolutionPreset kPresets[] = {
+    {"640x480", 1.3333334f, 640},    {"800x600", 1.3333334f, 800},    {"1280x720", 1.7777778f, 1280},
+    {"1600x900", 1.7777778f, 1600},  {"1920x1080", 1.7777778f, 1920}, {"3840x2160", 1.7777778f, 3840},
+};
+
+} // namespace
+
+int SelectResolutionPreset(const char* name, int& width, int& height) {
+    for (int i = 0; i < static_cast<int>(std::size(kPresets)); ++i) {
+        if (std::strcmp(kPresets[i].name, name) != 0) continue;
+        const float aspect = kPresets[i].aspect > 0.0f ? kPresets[i].aspect : 1.0f;
+        width = static_cast<int>(kPresets[i].width);
+        height = static_cast<int>(std::roundf(kPresets[i].width / aspect));
+        if (height & 1) --height;
+        return i;
+    }
+    return -1;
+}
+
+StartupOptions ReadStartupOptions(const std::string& line) {
+    StartupOptions options;
+    options.verticalSync = line.find("-nosync") == std::string::npos;
+    options.fullScreen = line.find("-win") == std::string::npos;
+    Launcher::ParseSizeOption(line, options.windowWidth, options.windowHeight);
+    for (const ResolutionPreset& preset : kPresets) {
+        if (line.find(std::string("-size") + preset.name) != std::string::npos)
+            SelectResolutionPreset(preset.name, options.windowWidth, options.windowHeight);
+    }
+    if (options.windowWidth < 0) SelectResolutionPreset("1920x1080", options.windowWidth, options.windowHeight);
+    Launcher::ParseRatioOption(line, options.ratio);
+    return options;
+}

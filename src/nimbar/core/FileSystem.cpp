@@ -1,0 +1,170 @@
+#include "nimbar/core/FileSystem.h"
+
+#include "nimbar/core/Crc32.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/core/StringHelpers.h"
+
+#include <physfs.h>
+
+#include <climits>
+
+namespace {
+
+std::string& DataFolderSetting() {
+    static std::string folder;
+    return folder;
+}
+
+std::string& ArchivePathSetting() {
+    static std::string path;
+    return path;
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder, const char* separators) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           std::string(separators).find(path[folder.size()]) != std::string::npos;
+}
+
+// "Data/" or "data/" (with the given separators) at the start of `path`.
+bool StartsWithDataPrefix(const std::string& path, size_t at, const char* separators) {
+    return path.size() > at + 4 && (path.compare(at, 4, "Data") == 0 || path.compare(at, 4, "data") == 0) &&
+           std::string(separators).find(path[at + 4]) != std::string::npos;
+}
+
+// An empty file answers with a 0-terminated empty buffer that nobody frees.
+const char kEmptyFile[1] = {0};
+
+} // namespace
+
+void FileSystem::SetDataFolder(const std::string& folder) { DataFolderSetting() = folder.empty() ? "." : folder; }
+void FileSystem::SetArchivePath(const std::string& path) { ArchivePathSetting() = path; }
+const std::string& FileSystem::GetDataFolder() { return DataFolderSetting(); }
+const std::string& FileSystem::GetArchivePath() { return ArchivePathSetting(); }
+
+FileSystem& FileSystem::Get() {
+    // Never destroyed: returned bytes stay valid until the process ends.
+    static FileSystem* layer = new FileSystem(GetDataFolder(), GetArchivePath());
+    return *layer;
+}
+
+FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_)
+    : dataFolder(std::move(dataFolder_)), archivePath(std::move(archivePath_)) {
+    if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
+    cache.reserve(1024);
+    if (PHYSFS_isInit() && !archivePath.empty() && PHYSFS_mount(archivePath.c_str(), nullptr, 1)) {
+        password = kArchivePassword;
+        ownsMount = true;
+    }
+}
+
+FileSystem::~FileSystem() {
+    if (ownsMount) PHYSFS_unmount(archivePath.c_str());
+}
+
+std::string FileSystem::ResolveDataPath(const std::string& path) const {
+    const std::string& d = dataFolder;
+    if (d.empty()) return path;
+    if (path.empty()) return d + "/";
+    if (StartsWithFolder(path, d, "\\/")) return path;
+    const size_t start = path.find_first_not_of("./\\");
+    const std::string rest = start == std::string::npos ? std::string() : path.substr(start);
+    if (StartsWithDataPrefix(rest, 0, "\\/")) return d + "/" + rest.substr(5);
+    return d + "/" + rest;
+}
+
+void FileSystem::NormalizePath(std::string& path) {
+    if (path.empty()) return;
+    if (path[0] == '.') path.erase(0, 1);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    ReplaceAll(path, "//", "/");
+}
+
+std::string FileSystem::MakeRelativeDataPath(const std::string& path) const {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (!dataFolder.empty() && StartsWithFolder(p, dataFolder, "/")) return p.substr(dataFolder.size() + 1);
+    if (StartsWithDataPrefix(p, 0, "/")) return p.substr(5);
+    if (p.compare(0, 2, "./") == 0 && StartsWithDataPrefix(p, 2, "/")) return p.substr(7);
+    return p;
+}
+
+const FileSystem::CacheEntry* FileSystem::FindCached() {
+    lastHash = Crc32(lastPath.data(), lastPath.size(), true);
+    const std::string lower = ToLowerAscii(lastPath);
+    for (const CacheEntry& entry : cache)
+        if (entry.hash == lastHash && entry.lowerPath == lower) return &entry;
+    return nullptr;
+}
+
+void FileSystem::AddToCache(std::unique_ptr<char[]> data, int length) {
+    if (data && length > 0) cache.push_back({lastHash, ToLowerAscii(lastPath), length, std::move(data)});
+}
+
+std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
+    length = 0;
+    if (!PHYSFS_isInit() || lastPath.empty() || !PHYSFS_exists(lastPath.c_str())) return nullptr;
+    const std::string entry = password.empty() ? lastPath : lastPath + "$" + password;
+    PHYSFS_File* file = PHYSFS_openRead(entry.c_str());
+    if (!file) {
+        Log::Get().Print("[FileSystem] cannot open %s: %s\n", lastPath.c_str(),
+                         PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+        return nullptr;
+    }
+    const PHYSFS_sint64 size = PHYSFS_fileLength(file);
+    if (size < 0 || size >= INT_MAX) {
+        Log::Get().Print("[FileSystem] %s has no usable length (%lld)\n", lastPath.c_str(),
+                         static_cast<long long>(size));
+        PHYSFS_close(file);
+        return nullptr;
+    }
+    auto data = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
+    const PHYSFS_sint64 got = PHYSFS_readBytes(file, data.get(), static_cast<PHYSFS_uint64>(size));
+    PHYSFS_close(file);
+    if (got != size) {
+        // A truncated or corrupt entry, or a wrong password that passed the
+        // scheme's one-byte check: never hand out (or cache) partial bytes.
+        Log::Get().Print("[FileSystem] short read of %s (%lld of %lld bytes)\n", lastPath.c_str(),
+                         static_cast<long long>(got), static_cast<long long>(size));
+        return nullptr;
+    }
+    data[static_cast<size_t>(size)] = 0;
+    length = static_cast<int>(size);
+    return data;
+}
+
+const char* FileSystem::ReadFile(const std::string& path, int& length) {
+    length = 0;
+    if (path.empty()) return nullptr;
+    lastPath = ResolveDataPath(path);
+    NormalizePath(lastPath);
+    if (const CacheEntry* hit = FindCached()) {
+        length = hit->length;
+        return hit->data.get();
+    }
+
+    std::unique_ptr<char[]> data = ReadFromArchive(length);
+    const char* result = data ? (length > 0 ? data.get() : kEmptyFile) : nullptr;
+    AddToCache(std::move(data), length);
+    if (readObserver) readObserver(length);
+    return result;
+}
+
+bool FileSystem::ReadFileToVector(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    int length = 0;
+    const char* data = ReadFile(path, length);
+    if (!data) return false;
+    bytes.assign(data, data + length);
+    return true;
+}
+
+bool FileSystem::ReadFileToString(const std::string& path, std::string& text) {
+    text.clear();
+    int length = 0;
+    const char* data = ReadFile(path, length);
+    if (!data) return false;
+    text.assign(data, static_cast<size_t>(length));
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Whole-file reads from the encrypted data archive, cached for the process.
+//
+//   FileSystem::SetDataFolder("DataTesmar");            // start-up, before the
+//   FileSystem::SetArchivePath("./Veltrions-Tesmar.sts"); // first Get()
+//   int length = 0;
+//   const char* bytes = FileSystem::Get().ReadFile("img/a.png", length);
+//
+// Paths are resolved under the data folder ("img/a.png", "./img/a.png",
+// "Data/img/a.png" and "DataTesmar\\img\\a.png" name one file). The returned
+// bytes are 0-terminated, owned by the cache and valid for the whole process;
+// callers copy before changing them. Look-ups ignore ASCII case. Nothing is
+// read from the data folder on disk: only the archive is searched.
+//
+// Every uncached read reports its length (0 when missing) to the read
+// observer; the loader bar draws a frame from it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FileSystem {
+public:
+    static constexpr const char* kArchivePassword = "Quiet owls hum softly over jade cliffs.";
+
+    // The process-wide layer, created (and the archive mounted) on first call.
+    static FileSystem& Get();
+
+    // Process-wide settings read by Get() on its first call.
+    static void SetDataFolder(const std::string& folder); // empty means "."
+    static void SetArchivePath(const std::string& path);
+    static const std::string& GetDataFolder();
+    static const std::string& GetArchivePath();
+
+    // A layer of its own over `archivePath` (tests); unmounts it when destroyed.
+    FileSystem(std::string dataFolder, std::string archivePath);
+    ~FileSystem();
+    FileSystem(const FileSystem&) = delete;
+    FileSystem& operator=(const FileSystem&) = delete;
+
+    // Null with length 0 when missing; an empty file gives "" with length 0.
+    const char* ReadFile(const std::string& path, int& length);
+    bool ReadFileToVector(const std::string& path, std::vector<uint8_t>& bytes);
+    bool ReadFileToString(const std::string& path, std::string& text);
+
+    std::string ResolveDataPath(const std::string& path) const;
+    static void NormalizePath(std::string& path);
+    std::string MakeRelativeDataPath(const std::string& path) const;
+
+    bool IsMounted() const { return !password.empty(); }
+    const std::string& GetLastPath() const { return lastPath; }
+
+    void SetReadObserver(std::function<void(int length)> observer) { readObserver = std::move(observer); }
+
+private:
+    struct CacheEntry {
+        uint32_t hash;
+        std::string lowerPath; // tells two paths of one CRC-32 apart
+        int length;
+        std::unique_ptr<char[]> data; // length bytes and a 0; never moves
+    };
+
+    const CacheEntry* FindCached();
+    void AddToCache(std::unique_ptr<char[]> data, int length);
+    std::unique_ptr<char[]> ReadFromArchive(int& length) const;
+
+    std::string dataFolder;
+    std::string archivePath;
+    std::string password; // empty unless the archive was mounted
+    bool ownsMount = false;
+    std::vector<CacheEntry> cache;
+    std::string lastPath;
+    uint32_t lastHash = 0;
+    std::function<void(int)> readObserver;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// Small operations on 8-bit strings. "NoCase" folds only ASCII A-Z.
+#include <string>
+
+// Removes every leading '!'; returns how many were removed.
+int TrimLeadingBang(std::string& s);
+// True when s holds '.', '[' or ']'.
+bool ContainsPathChars(const std::string& s);
+bool EndsWith(const std::string& s, const std::string& suffix);
+bool EndsWithNoCase(const std::string& s, const std::string& suffix);
+// The text between the first '(' and the first ')' after it; empty when missing.
+std::string ExtractParenthesized(const std::string& s);
+// Cuts s before the first c; returns the number of characters removed.
+int TruncateAtChar(std::string& s, char c);
+
+// Replaces every occurrence left to right, resuming after the inserted text.
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
+char ToLowerAscii(char c);
+std::string ToLowerAscii(std::string s);
+
+// Reads the leading decimal digits of `text` (after an optional sign) the way a
+// C decimal conversion does, but saturates at the int range instead of
+// overflowing. Text without digits reads 0.
+int ParseLeadingInt(const char* text);

@@ -1,0 +1,20 @@
+#pragma once
+// The production "Veltrions - Tesmar": who it is and how it runs.
+#include "nimbar/application/AppSettings.h"
+
+class FxRegistry;
+
+namespace tesmar {
+
+// The engine's defaults, then the production's values.
+void FillSettings(AppSettings& settings);
+
+// Start-up, the main loop, then the teardown of what the application leaves
+// (the "Default" render buffer, the framebuffer pool, the window, GLFW).
+// Returns the exit code of a normal end.
+int RunDemo(const AppSettings& settings);
+
+} // namespace tesmar
+
+// Registers the production's effect classes, variables and texture variables.
+void RegisterDemoContent(FxRegistry& registry);

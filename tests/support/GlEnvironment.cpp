@@ -1,0 +1,108 @@
+#include "support/GlEnvironment.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+GLFWwindow* window = nullptr;
+int expectedDepth = 0;
+int expectedCount = 0;
+
+void APIENTRY OnGlDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                               const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
+    if (expectedDepth > 0) {
+        ++expectedCount;
+        return;
+    }
+    ADD_FAILURE() << "GL error: " << message;
+}
+
+} // namespace
+
+GLFWwindow* GlTestWindow() { return window; }
+
+void CreateGlTestWindow() {
+    if (!glfwInit()) {
+        std::fprintf(stderr, "glfwInit failed: the GL tests need a display (run them under xvfb-run)\n");
+        std::exit(1);
+    }
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window = glfwCreateWindow(256, 256, "gl_tests", nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "no OpenGL 4.5 core window\n");
+        std::exit(1);
+    }
+    glfwMakeContextCurrent(window);
+    gladLoadGL(glfwGetProcAddress);
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS); // errors reach the test that caused them
+    glDebugMessageCallback(OnGlDebugMessage, nullptr);
+}
+
+void DestroyGlTestWindow() {
+    if (window) glfwDestroyWindow(window);
+    window = nullptr;
+    glfwTerminate();
+}
+
+GlErrorsExpected::GlErrorsExpected() {
+    if (expectedDepth++ == 0) expectedCount = 0;
+}
+GlErrorsExpected::~GlErrorsExpected() { --expectedDepth; }
+int GlErrorsExpected::Count() const { return expectedCount; }
+
+TestTarget::TestTarget(int width_, int height_, GLenum colorFormat) : width(width_), height(height_) {
+    glCreateTextures(GL_TEXTURE_2D, 1, &color);
+    glTextureStorage2D(color, 1, colorFormat, width, height);
+    glCreateRenderbuffers(1, &depthStencil);
+    glNamedRenderbufferStorage(depthStencil, GL_DEPTH24_STENCIL8, width, height);
+    glCreateFramebuffers(1, &framebuffer);
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color, 0);
+    glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    Bind();
+}
+
+TestTarget::~TestTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &depthStencil);
+    glDeleteTextures(1, &color);
+}
+
+void TestTarget::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+}
+
+std::array<uint8_t, 4> TestTarget::Pixel(int x, int y) const {
+    std::array<uint8_t, 4> rgba{};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+std::array<float, 4> TestTarget::PixelFloat(int x, int y) const {
+    std::array<float, 4> rgba{};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, rgba.data());
+    return rgba;
+}
+
+bool PixelNear(const std::array<uint8_t, 4>& got, int r, int g, int b, int a, int tolerance) {
+    const int want[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(int(got[i]) - want[i]) > tolerance) return false;
+    return true;
+}

@@ -1,0 +1,12 @@
+#include "support/TestArchive.h"
+
+#include "nimbar/core/FileSystem.h"
+
+void UseTestArchive() {
+    FileSystem::SetDataFolder("DataTesmar");
+    FileSystem::SetArchivePath(NIMBAR_TEST_ARCHIVE);
+}
+
+const char* TestArchivePath() { return NIMBAR_TEST_ARCHIVE; }
+std::string BinaryDir() { return NIMBAR_BIN_DIR; }
+std::string TestBinaryDir() { return NIMBAR_TEST_BINARY_DIR; }

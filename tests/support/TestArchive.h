@@ -1,0 +1,12 @@
+#pragma once
+// The test archive: the test files under tests/data/DataTesmar, packed and
+// encrypted like the production's archive. Each test file has its own path
+// (the read cache is keyed by path for the whole process).
+#include <string>
+
+// Points the process-wide file system at the test archive (before its first use).
+void UseTestArchive();
+
+const char* TestArchivePath();
+std::string BinaryDir();     // where tesmar and its archive are built
+std::string TestBinaryDir(); // where the test programs' own files are built

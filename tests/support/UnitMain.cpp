@@ -1,0 +1,9 @@
+#include "support/TestArchive.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    UseTestArchive();
+    return RUN_ALL_TESTS();
+}
