@@ -9,6 +9,8 @@
 //
 // Minimal form: a colour and depth-stencil target at the buffer's size, shown
 // with a blit. Displays, cameras and the built-in copy program come later.
+#include "nimbar/render/RenderCamera.h"
+
 #include <cstdint>
 #include <string>
 
@@ -53,6 +55,8 @@ public:
 
     // The window's client area and letterbox that EndFrame presents into.
     static void SetLetterbox(const Letterbox* letterbox);
+
+    RenderCamera camera;
 
     const std::string& GetName() const { return name; }
     int GetWidth() const { return width; }
