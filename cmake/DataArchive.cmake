@@ -2,17 +2,24 @@
 # the form the file system mounts. `src_parent` holds the folder `folder`;
 # entries are named "<folder>/...".
 #
-#   nimbar_add_archive(<target> OUTPUT <file.sts> SOURCE <src_parent> FOLDER <folder>)
+#   nimbar_add_archive(<target> OUTPUT <file.sts> SOURCE <src_parent> FOLDER <folder>
+#                      [THEN <command...>])   # run on the packed archive
+
 set(NIMBAR_ARCHIVE_PASSWORD "Quiet owls hum softly over jade cliffs.")
 find_program(ZIP_EXECUTABLE zip REQUIRED)
 
 function(nimbar_add_archive target)
-  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE;FOLDER" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "OUTPUT;SOURCE;FOLDER" "THEN" ${ARGN})
+  set(then_command)
+  if(ARG_THEN)
+    set(then_command COMMAND ${ARG_THEN})
+  endif()
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_SOURCE}/${ARG_FOLDER}/*)
   add_custom_command(
     OUTPUT ${ARG_OUTPUT}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${ARG_OUTPUT}
     COMMAND ${ZIP_EXECUTABLE} -q -r -D -X -e -P ${NIMBAR_ARCHIVE_PASSWORD} ${ARG_OUTPUT} ${ARG_FOLDER}
+    ${then_command}
     WORKING_DIRECTORY ${ARG_SOURCE}
     DEPENDS ${files}
     COMMENT "Packing ${ARG_FOLDER} into ${ARG_OUTPUT}"

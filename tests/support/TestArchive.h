@@ -8,5 +8,6 @@
 void UseTestArchive();
 
 const char* TestArchivePath();
+const char* BrokenArchivePath(); // "broken/long.txt" is damaged, "broken/fine.txt" intact
 std::string BinaryDir();     // where tesmar and its archive are built
 std::string TestBinaryDir(); // where the test programs' own files are built

@@ -1,0 +1,154 @@
+#include "nimbar/core/FileSystem.h"
+
+#include "nimbar/core/Crc32.h"
+#include "nimbar/core/Log.h"
+#include "support/TestArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A layer of its own over an archive, recording what it reports to the loader bar.
+struct Layer {
+    explicit Layer(const char* archive, std::string folder = "DataTesmar") : fs(std::move(folder), archive) {
+        fs.SetReadObserver([this](int length) { reports.push_back(length); });
+    }
+    std::string Read(const std::string& path) {
+        int length = -1;
+        const char* data = fs.ReadFile(path, length);
+        return data ? std::string(data, static_cast<size_t>(length)) : "<missing>";
+    }
+    FileSystem fs;
+    std::vector<int> reports;
+};
+
+} // namespace
+
+TEST(FileSystem, ResolvesEveryPathFormUnderTheDataFolder) {
+    FileSystem fs("DataTesmar", "");
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"img/a.png", "DataTesmar/img/a.png"},
+                                                     {"./img/a.png", "DataTesmar/img/a.png"},
+                                                     {"Data/img/a.png", "DataTesmar/img/a.png"},
+                                                     {"data\\img\\a.png", "DataTesmar/img\\a.png"},
+                                                     {"DataTesmar/img/a.png", "DataTesmar/img/a.png"},
+                                                     {"../img/a.png", "DataTesmar/img/a.png"},
+                                                     {"", "DataTesmar/"}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(fs.ResolveDataPath(c.in), c.out);
+    }
+
+    FileSystem dot(".", "");
+    std::string path = dot.ResolveDataPath("img/a.png");
+    EXPECT_EQ(path, "./img/a.png");
+    FileSystem::NormalizePath(path);
+    EXPECT_EQ(path, "/img/a.png");
+
+    path = "a\\\\\\b"; // three backslashes become three slashes, then one pass of "//" -> "/"
+    FileSystem::NormalizePath(path);
+    EXPECT_EQ(path, "a//b");
+}
+
+TEST(FileSystem, MakesStoredPathsRelativeToTheDataFolder) {
+    FileSystem fs("DataTesmar", "");
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"DataTesmar\\seq\\a.seq", "seq/a.seq"},
+                                                     {"./data/seq/a.seq", "seq/a.seq"},
+                                                     {"Data/seq/a.seq", "seq/a.seq"},
+                                                     {"other/a.seq", "other/a.seq"}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(fs.MakeRelativeDataPath(c.in), c.out);
+    }
+}
+
+TEST(FileSystem, ReadsEveryPathFormOfOneFileFromTheArchive) {
+    Layer layer(TestArchivePath());
+    ASSERT_TRUE(layer.fs.IsMounted());
+    for (const char* path : {"fs/forms.txt", "./fs/forms.txt", "Data/fs/forms.txt", "data\\fs\\forms.txt",
+                             "DataTesmar/fs/forms.txt", "../fs/forms.txt", "FS/FORMS.TXT"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(layer.Read(path), "one file, many path forms\n");
+    }
+    EXPECT_EQ(layer.reports, std::vector<int>{26}) << "read from the archive once, then from the cache";
+}
+
+TEST(FileSystem, CachesByPathIgnoringCase) {
+    Layer layer(TestArchivePath());
+    int length = 0;
+    const char* first = layer.fs.ReadFile("fs/Mixed/Case.txt", length);
+    const char* second = layer.fs.ReadFile("fs/mixed/case.TXT", length);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second) << "one cache entry for both spellings";
+    EXPECT_EQ(first[length], '\0') << "bytes are 0-terminated";
+    EXPECT_EQ(layer.reports.size(), 1u) << "a cache hit opens nothing and reports nothing";
+
+    // Pointers handed out stay valid while the cache grows past its reserve.
+    for (int i = 0; i < 1100; ++i) layer.fs.ReadFile("fs/missing-" + std::to_string(i), length);
+    EXPECT_STREQ(first, "upper and lower case\n");
+}
+
+TEST(FileSystem, KeepsTwoPathsWithOneCrcApart) {
+    const std::string a = "DataTesmar/fs/collision/yd5cous7.txt", b = "DataTesmar/fs/collision/o16ztj0g.txt";
+    ASSERT_EQ(Crc32(a.data(), a.size(), true), Crc32(b.data(), b.size(), true)) << "the fixture must collide";
+    Layer layer(TestArchivePath());
+    EXPECT_EQ(layer.Read("fs/collision/yd5cous7.txt"), "first of two paths with one CRC-32\n");
+    EXPECT_EQ(layer.Read("fs/collision/o16ztj0g.txt"), "second of two paths with one CRC-32\n");
+    EXPECT_EQ(layer.Read("fs/collision/yd5cous7.txt"), "first of two paths with one CRC-32\n");
+    EXPECT_EQ(layer.reports.size(), 2u);
+}
+
+TEST(FileSystem, ReportsMissingAndEmptyFilesWithoutCachingThem) {
+    Layer layer(TestArchivePath());
+    int length = -1;
+    EXPECT_EQ(layer.fs.ReadFile("", length), nullptr);
+    EXPECT_TRUE(layer.reports.empty()) << "an empty path reports nothing";
+
+    EXPECT_EQ(layer.fs.ReadFile("fs/nothing-here.txt", length), nullptr);
+    EXPECT_EQ(length, 0);
+
+    for (int i = 0; i < 2; ++i) {
+        const char* empty = layer.fs.ReadFile("fs/empty.txt", length);
+        ASSERT_NE(empty, nullptr) << "an empty file exists";
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(empty[0], '\0');
+    }
+    EXPECT_EQ(layer.reports, (std::vector<int>{0, 0, 0})) << "the empty file is read again each time";
+
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_TRUE(layer.fs.ReadFileToVector("fs/empty.txt", bytes));
+    EXPECT_TRUE(bytes.empty());
+    std::string text = "old";
+    EXPECT_FALSE(layer.fs.ReadFileToString("fs/nothing-here.txt", text));
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(layer.fs.ReadFileToString("fs/forms.txt", text));
+    EXPECT_EQ(text, "one file, many path forms\n");
+}
+
+TEST(FileSystem, WithoutTheArchiveEveryReadIsMissing) {
+    Layer layer("/nonexistent/Nothing.sts");
+    EXPECT_FALSE(layer.fs.IsMounted());
+    EXPECT_EQ(layer.Read("fs/forms.txt"), "<missing>");
+    EXPECT_EQ(layer.Read("fs/forms.txt"), "<missing>");
+    EXPECT_EQ(layer.reports, (std::vector<int>{0, 0}));
+}
+
+TEST(FileSystem, ADamagedEntryReadsAsMissingWithALogLine) {
+    Layer layer(BrokenArchivePath());
+    Log::Get().Clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(layer.Read("broken/long.txt"), "<missing>");
+    EXPECT_EQ(layer.Read("broken/long.txt"), "<missing>") << "not cached: tried again";
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Log::Get().GetText().find("[FileSystem] short read of DataTesmar/broken/long.txt"), std::string::npos);
+    EXPECT_EQ(layer.reports, (std::vector<int>{0, 0}));
+    EXPECT_EQ(layer.Read("broken/fine.txt"), "an intact entry next to a damaged one\n");
+}
