@@ -38,6 +38,7 @@ void RenderBuffer::Create(const std::string& name_, int width_, int height_, uin
     glCreateFramebuffers(1, &framebuffer);
     glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, colorTexture, 0);
     glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    UpdateCamera(glm::mat4(1.0f));
 }
 
 void RenderBuffer::Release() {
@@ -76,6 +77,7 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Default.UpdateCamera(glm::mat4(1.0f));
 }
 
 void RenderBuffer::EndFrame(uint32_t) {
@@ -112,6 +114,18 @@ void RenderBuffer::FollowWindowSize(int width, int height) {
     const bool sameAsCurrent = Current && Current->width == width && Current->height == height;
     const bool sameAsDefault = Default.width == width && Default.height == height;
     if (width > 0 && height > 0 && !sameAsCurrent && !sameAsDefault) CreateDefault(width, height);
+}
+
+void RenderBuffer::UpdateCamera(const glm::mat4& model) {
+    ::UpdateCamera(camera, model, static_cast<float>(width), static_cast<float>(height));
+}
+
+const glm::mat4& RenderBuffer::GetInverseView(RenderBuffer& buffer) { return ::GetInverseView(buffer.camera); }
+
+const glm::mat4& RenderBuffer::GetInverseMVP() { return GetInverseMvp((Current ? *Current : Default).camera); }
+
+void RenderBuffer::ExtractCameraAngles(RenderCamera& block, RenderBuffer& buffer) {
+    ::ExtractCameraAngles(block, buffer.camera);
 }
 
 void RenderBuffer::SetLetterbox(const Letterbox* letterbox) { windowLetterbox = letterbox; }

@@ -56,6 +56,13 @@ public:
     // The window's client area and letterbox that EndFrame presents into.
     static void SetLetterbox(const Letterbox* letterbox);
 
+    // Camera (the arithmetic lives in RenderCamera.h; these use the buffer's size).
+    void UpdateCamera(const glm::mat4& model);
+    static const glm::mat4& GetInverseView(RenderBuffer& buffer);
+    static const glm::mat4& GetInverseMVP(); // of the current buffer
+    static void ExtractCameraAngles(RenderCamera& block, RenderBuffer& buffer);
+
+    glm::vec2 viewportScale{1.0f, 1.0f}; // the part of the framebuffer that holds the picture
     RenderCamera camera;
 
     const std::string& GetName() const { return name; }

@@ -2,6 +2,14 @@
 // The camera block every render buffer carries: camera values, the matrices
 // computed from them, and lazily cached inverses. Matrices are column-major,
 // right-handed, clip depth -1..1 (glm conventions).
+//
+//   UpdateCamera(camera, glm::mat4(1.0f), width, height); // after the values change
+//   const glm::mat4& cameraToWorld = GetInverseView(camera); // computed once per update
+//   ExtractCameraAngles(camera, camera); // after a writer stored its own view
+//
+// The arithmetic only: no GL, no render buffer. RenderBuffer's camera members
+// call these with the buffer's framebuffer size. Copying the block (plain
+// assignment) copies every value, matrix, cached inverse and validity byte.
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -40,3 +48,28 @@ struct RenderCamera {
     uint8_t inverseModelValid = 0;
     uint8_t inverseMvpValid = 0;
 };
+
+// Recomputes projection, view and MVP = projection x view x model for a
+// picture of width x height pixels and invalidates every cached inverse. The
+// model and model-view matrices belong to their writers and stay unchanged.
+//   orbit set: eye on a sphere around (0, 1, 0), panned in the view plane;
+//   projection mode 2: look-at from lookAtEye to lookAtTarget, y up;
+//   otherwise: eye at position, rotated by RotationFromEulerAngles.
+void UpdateCamera(RenderCamera& camera, const glm::mat4& model, float width, float height);
+
+// Cached inverses: computed on the first request after an update, then reused.
+const glm::mat4& GetInverseProjection(RenderCamera& camera);
+const glm::mat4& GetInverseView(RenderCamera& camera); // camera to world
+const glm::mat4& GetInverseModel(RenderCamera& camera);
+const glm::mat4& GetInverseMvp(RenderCamera& camera);
+
+// Writes the eye position and Euler angles of `source`'s inverse view into
+// `block`, so that UpdateCamera in mode 0 reproduces that view.
+void ExtractCameraAngles(RenderCamera& block, RenderCamera& source);
+
+// R = Rz(angles.z) x Rx(angles.x) x Ry(angles.y): the camera-to-world rotation
+// of mode 0 (the camera looks along -R[2] with R[1] up).
+glm::mat3 RotationFromEulerAngles(const glm::vec3& angles);
+// The angles of that same order; x in -pi/2..pi/2. When x is +-pi/2 only
+// z + y (or z - y) is defined: y is then 0.
+glm::vec3 EulerAnglesOfRotation(const glm::mat3& rotation);
