@@ -103,7 +103,12 @@ std::string Application::RunLauncher(const AppSettings& settings) {
 void Application::CreateMainWindow() {
     const int width = options.windowWidth;
     const int height = options.windowHeight;
-    window = glfwCreateWindow(width, height, title.c_str(), options.fullScreen ? monitor : nullptr, nullptr);
+    // Window systems keep window sides in 16-bit signed coordinates (X11 would
+    // silently clip a larger request), so such a size fails like a size of 0.
+    constexpr int kLargestWindowSide = 32767;
+    const bool possible = width <= kLargestWindowSide && height <= kLargestWindowSide;
+    window = possible ? glfwCreateWindow(width, height, title.c_str(), options.fullScreen ? monitor : nullptr, nullptr)
+                      : nullptr;
     UpdateViewport(); // with the requested size, before any event
     if (!window) {
         Log::Get().Print("Couldn't create the window.\n");

@@ -1,4 +1,14 @@
 #include "nimbar/application/ScreenRecorderConfig.h"
 
-// The settings store comes with persistence; until then there are no keys.
-void ScreenRecorderConfig::Register() {}
+ScreenRecorderConfig::ScreenRecorderConfig() : rvpersist("ScreenRecorderConfig") { Register(); }
+
+void ScreenRecorderConfig::Register() {
+    AddInt("nListbox_SrcItem_current", &nListbox_SrcItem_current);
+    AddInt("nListbox_DestItem_current", &nListbox_DestItem_current);
+    AddBool("bCheckBox_LockFPS", &bCheckBox_LockFPS);
+    AddInt("_ve._nBitrateMbps", &_ve._nBitrateMbps);
+    AddInt("_ve._nFps", &_ve._nFps);
+    AddString("_ve._sFfmpegBinary", &_ve._sFfmpegBinary);
+    AddString("_ve._sFilename", &_ve._sFilename);
+    LoadFile();
+}

@@ -1,0 +1,162 @@
+// The application started for real (hidden GL under Xvfb), driven frame by
+// frame with a hand-made clock.
+#include "nimbar/Loader/LoaderBar.h"
+#include "nimbar/application/Application.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/sequence/Sequence.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Input.h"
+#include "platform/Profiler.h"
+#include "platform/SwapInterval.h"
+#include "support/TestArchive.h"
+#include "veltrions/tesmar/Demo.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class MainLoop : public testing::Test {
+protected:
+    void SetUp() override {
+        tesmar::FillSettings(settings);
+        settings.dataArchive = TestArchivePath();
+        settings.loadCostList = "app/demo.csv";
+        settings.sequenceFile = "app/empty.seq";
+        settings.onFrame = [this] { OnFrame(); };
+        platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+        platform::SetTimeSource([this] { return now; });
+        Log::Get().Clear();
+    }
+
+    void TearDown() override {
+        platform::SetTimeSource({});
+        platform::ResetProcessCommandLine();
+        Application& app = Application::Get();
+        if (!app.window) return;
+        RenderBuffer::Current = nullptr;
+        RenderBuffer::Default.Release();
+        glfwDestroyWindow(app.window);
+        app.window = nullptr;
+        glfwTerminate();
+    }
+
+    // Plays `sequence` the way Application::Run does, with a longer timeline.
+    void Play(Sequence& sequence) {
+        Application& app = Application::Get();
+        app.BeginRun(settings, sequence);
+        while (!glfwWindowShouldClose(app.window) && frames < 100) app.RunFrame(settings, sequence);
+        app.EndRun(sequence);
+    }
+
+    void OnFrame() {
+        ++frames;
+        now += step;
+        if (frameHook) frameHook(frames);
+    }
+
+    AppSettings settings;
+    double now = 10.0;
+    double step = 1.0 / 60.0;
+    int frames = 0;
+    std::function<void(int frame)> frameHook;
+};
+
+} // namespace
+
+TEST_F(MainLoop, EndTickZeroDrawsAndPresentsOneFrameThenTearsDownOnce) {
+    EXPECT_EQ(tesmar::RunDemo(settings), 0);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(Application::Get().window, nullptr) << "the window is gone on return";
+    const std::string log = Log::Get().GetText();
+    EXPECT_EQ(CountOf(log, "[Framebuffer] create Default 640x480"), 1);
+    EXPECT_EQ(CountOf(log, "[Framebuffer] destroy Default"), 1);
+    int swaps = 0;
+    for (const platform::ProfileRecord& r : platform::ProfilerGetRecords()) swaps += r.name == "Swap";
+    EXPECT_EQ(swaps, 1) << "the single frame was presented";
+}
+
+TEST_F(MainLoop, CapsTheTimeStepAtATenthOfASecond) {
+    Application::Get().Init(settings);
+    Sequence sequence(1);
+    sequence.endTick = 6000;
+    step = 0.5; // a stall of half a second between frames
+    frameHook = [](int frame) {
+        if (frame == 4) platform::SimulateEscapeTap();
+    };
+    Play(sequence);
+    EXPECT_EQ(frames, 4);
+    EXPECT_FLOAT_EQ(RenderBuffer::Clock.frameStep, 0.1f);
+    // The first frame's step is the time since loading ended (0 here), then 0.1 s per frame.
+    EXPECT_NEAR(sequence.time, 0.3f, 1e-5f);
+}
+
+TEST_F(MainLoop, EscapeClosesTheWindowAfterThatFrameIsPresented) {
+    Application::Get().Init(settings);
+    Sequence sequence(1);
+    sequence.endTick = 6000;
+    frameHook = [](int frame) {
+        if (frame == 2) platform::SimulateEscapeTap();
+    };
+    Play(sequence);
+    EXPECT_EQ(frames, 2);
+}
+
+TEST_F(MainLoop, RecreatesDefaultOnceWhenTheClientSizeChanges) {
+    Application& app = Application::Get();
+    app.Init(settings);
+    Sequence sequence(1);
+    sequence.endTick = 6000;
+    frameHook = [&app](int frame) {
+        if (frame == 2) glfwSetWindowSize(app.window, 801, 601);
+        if (frame == 8) platform::SimulateEscapeTap();
+    };
+    Play(sequence);
+    EXPECT_EQ(RenderBuffer::Default.GetWidth(), 800) << "rounded down to even";
+    EXPECT_EQ(RenderBuffer::Default.GetHeight(), 600);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[Framebuffer] create Default 800x600"), 1);
+}
+
+TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
+    struct Case {
+        const char* line;
+        int interval;
+    };
+    // Xvfb offers no tear control, so vertical sync is interval 1.
+    for (const Case& c : {Case{"tesmar -win -size640x480 -nosync", 0}, Case{"tesmar -win -size640x480", 1}}) {
+        SCOPED_TRACE(c.line);
+        platform::OverrideProcessCommandLine(c.line);
+        Application& app = Application::Get();
+        app.Init(settings);
+        EXPECT_EQ(app.startSwapInterval, c.interval);
+        Sequence sequence(1);
+        app.BeginRun(settings, sequence);
+        EXPECT_EQ(platform::GetSwapInterval(), c.interval) << "applied again after the loader bar's 0";
+        app.EndRun(sequence);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MainLoop, RegistersContentAfterTheLoaderBarAndBeforeTheConfiguration) {
+    bool registered = false;
+    settings.registerContent = [&registered](FxRegistry&) {
+        registered = true;
+        EXPECT_TRUE(LoaderBar::IsOn()) << "the loader bar is already up";
+        EXPECT_EQ(LoaderBar::GetTotal(), 120);
+        EXPECT_EQ(LoaderBar::GetProgress(), 0) << "no configuration file read yet";
+    };
+    Application::Get().Init(settings);
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(LoaderBar::GetProgress(), 6) << "both configuration files read after registering";
+}

@@ -1,0 +1,55 @@
+// The production program started as a user starts it, from the folder that
+// holds its archive.
+#include "support/Subprocess.h"
+#include "support/TestArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+ProcessResult RunTesmar(const std::string& arguments) {
+    return RunProcess("cd '" + BinaryDir() + "' && ./tesmar " + arguments);
+}
+
+bool HasLine(const std::string& output, const std::string& pattern) {
+    return std::regex_search(output, std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern));
+}
+
+} // namespace
+
+TEST(Program, StartsPlaysTheEmptyTimelineAndExitsZero) {
+    const ProcessResult run = RunTesmar("-win -size640x480");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"GLFW Version ", "OpenGL Version 4\\.5", "Compute:\n",
+                             "- Max local work group invocations \\d+\n",
+                             "- Max local work group sizes x:\\d+ y:\\d+ z:\\d+\n",
+                             "- Max global work group counts x:\\d+ y:\\d+ z:\\d+\n",
+                             "\\[Framebuffer\\] create Default 640x480\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(HasLine(run.output, line)) << run.output;
+    }
+}
+
+TEST(Program, AWindowThatCannotBeCreatedEndsWithExitCodeOne) {
+    struct Case {
+        const char* arguments;
+        bool glfwError;
+    };
+    // A free-form size too large for any window saturates and fails the same way.
+    for (const Case& c : {Case{"-win -size0x480", true}, Case{"-win -size99999999999x480", false}}) {
+        SCOPED_TRACE(c.arguments);
+        const ProcessResult run = RunTesmar(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(HasLine(run.output, "\\[error\\] Glfw - \\d+: "), c.glfwError) << run.output;
+        EXPECT_TRUE(HasLine(run.output, "Couldn't create the window\\.\n")) << run.output;
+        EXPECT_FALSE(HasLine(run.output, "OpenGL Version")) << run.output;
+    }
+}
+
+TEST(Program, AForcedRatioRendersAtTheFixedWidthLetterboxed) {
+    const ProcessResult run = RunTesmar("-win -size1920x1080 -ratio4/3");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1440\n")) << run.output;
+}

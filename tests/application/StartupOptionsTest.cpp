@@ -1,0 +1,84 @@
+#include "nimbar/application/Launcher.h"
+#include "nimbar/application/StartupOptions.h"
+
+#include <gtest/gtest.h>
+
+TEST(StartupOptions, ParseSizeOptionTestsPresetsInListOrderThenTheFreeForm) {
+    struct Case {
+        const char* line;
+        int width, height, result;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"", 1920, 1080, 6},
+             {"tesmar -win", 1920, 1080, 6},
+             {"-size1280x720 -size640x480", 1280, 720, 4}, // the later test in the list wins
+             {"-size640x480 -size1280x720", 1280, 720, 4},
+             {"-size1024x768", 1024, 768, 3},
+             {"-size1000x700 -win", 1000, 700, 0},
+             {"-win -size1000x700", 1000, 700, 0},
+             {"-size1280 -win", 1920, 1080, 0}, // no "x" inside the option
+             {"-size-5x100", -5, 100, 0},
+             {"-size0x480", 0, 480, 0},
+             {"-size99999999999x480", 2147483647, 480, 0}, // saturates instead of overflowing
+         }) {
+        SCOPED_TRACE(c.line);
+        int width = 0, height = 0;
+        EXPECT_EQ(Launcher::ParseSizeOption(c.line, width, height), c.result);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+}
+
+TEST(StartupOptions, ParseRatioOptionKeepsTheLatestInListOrder) {
+    struct Case {
+        const char* line;
+        float ratio;
+        int result;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"", 0.0f, 0},
+                                                     {"-ratio16/10", 1.6f, 1},
+                                                     {"-ratio16/9", 1.7777778f, 2},
+                                                     {"-ratio21/9", 2.3333333f, 3},
+                                                     {"-ratio4/3 -ratio16/10", 1.3333334f, 4}}) {
+        SCOPED_TRACE(c.line);
+        float ratio = -1.0f;
+        EXPECT_EQ(Launcher::ParseRatioOption(c.line, ratio), c.result);
+        EXPECT_EQ(ratio, c.ratio);
+    }
+}
+
+TEST(StartupOptions, ReadsWindowSyncSizeAndRatioLikeStartUp) {
+    struct Case {
+        const char* line;
+        bool fullScreen, verticalSync;
+        int width, height;
+        float ratio;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"tesmar", true, true, 1920, 1080, 0.0f},
+             {"tesmar -win -nosync -size800x600", false, false, 800, 600, 0.0f},
+             {"-size-5x100", true, true, 1920, 1080, 0.0f}, // a negative width falls back to 1920 x 1080
+             {"-size1000x700 -ratio4/3", true, true, 1000, 700, 1.3333334f},
+             {"-size3840x2160", true, true, 3840, 2160, 0.0f},
+         }) {
+        SCOPED_TRACE(c.line);
+        const StartupOptions o = ReadStartupOptions(c.line);
+        EXPECT_EQ(o.fullScreen, c.fullScreen);
+        EXPECT_EQ(o.verticalSync, c.verticalSync);
+        EXPECT_EQ(o.windowWidth, c.width);
+        EXPECT_EQ(o.windowHeight, c.height);
+        EXPECT_EQ(o.ratio, c.ratio);
+    }
+}
+
+TEST(StartupOptions, SelectResolutionPresetFindsExactNamesOnly) {
+    int width = 7, height = 7;
+    EXPECT_EQ(SelectResolutionPreset("1280x720", width, height), 2);
+    EXPECT_EQ(width, 1280);
+    EXPECT_EQ(height, 720);
+    EXPECT_EQ(SelectResolutionPreset("640x480", width, height), 0);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(SelectResolutionPreset("1280X720", width, height), -1);
+    EXPECT_EQ(SelectResolutionPreset("1024x768", width, height), -1) << "not a preset of the table";
+    EXPECT_EQ(width, 640) << "a miss changes nothing";
+}

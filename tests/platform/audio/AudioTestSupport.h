@@ -1,0 +1,79 @@
+#pragma once
+// What the audio layer's tests share: the test streams the build makes (see
+// AudioTests.cmake), a scoped choice of SDL's audio driver, and a bounded wait
+// for the audio thread.
+#include "platform/audio/AudioDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline std::string AudioTestPath(const std::string& name) { return std::string(NIMBAR_AUDIO_TEST_DIR) + "/" + name; }
+
+inline std::vector<unsigned char> ReadAudioTestFile(const std::string& name) {
+    std::ifstream file(AudioTestPath(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Every frame of a stream, read in one pass from the start.
+inline std::vector<float> DecodeWhole(const std::vector<unsigned char>& bytes) {
+    platform::AudioDecoder decoder;
+    EXPECT_EQ(decoder.InitFromMemory(bytes.data(), bytes.size()), platform::AudioResult_Success);
+    std::vector<float> samples(decoder.GetLengthInPcmFrames() * platform::kAudioChannels);
+    decoder.ReadPcmFrames(samples.data(), decoder.GetLengthInPcmFrames());
+    return samples;
+}
+
+// Sets an environment variable for one scope (SDL reads its audio settings
+// from the environment when the audio subsystem and the device start).
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) {
+            previous = old;
+        }
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (previous) {
+            setenv(name, previous->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// The disk driver writing to `file` as fast as the callback fills blocks.
+struct DiskDriver {
+    explicit DiskDriver(const std::string& file) : output("SDL_DISKAUDIOFILE", file.c_str()) {}
+    ScopedEnvironment driver{"SDL_AUDIODRIVER", "disk"};
+    ScopedEnvironment delay{"SDL_DISKAUDIODELAY", "0"};
+    ScopedEnvironment output;
+};
+
+// Polls until `done` holds; false after a minute, so a broken audio thread
+// fails the test instead of hanging it. Nothing here measures speed.
+template <class Condition>
+bool WaitFor(Condition done) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
