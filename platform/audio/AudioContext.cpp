@@ -1,0 +1,37 @@
+#include "platform/audio/AudioContext.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+AudioContext::~AudioContext() { Uninit(); }
+
+AudioResult AudioContext::Init() {
+    if (initialized) {
+        errorText = "the audio context is already initialised";
+        return AudioResult_InvalidOperation;
+    }
+    // SDL counts these per subsystem: the audio driver stays up until the
+    // last context of the process is released.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        errorText = SDL_GetError();
+        return AudioResult_NoBackend;
+    }
+    initialized = true;
+    errorText.clear();
+    return AudioResult_Success;
+}
+
+void AudioContext::Uninit() {
+    if (initialized) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        initialized = false;
+    }
+}
+
+const char* AudioContext::GetBackendName() const {
+    const char* name = initialized ? SDL_GetCurrentAudioDriver() : nullptr;
+    return name != nullptr ? name : "";
+}
+
+} // namespace platform
