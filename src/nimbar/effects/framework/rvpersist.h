@@ -51,7 +51,7 @@ public:
 
     void AddBool(std::string key, bool* value);                // true / false
     void AddInt(std::string key, int32_t* value);              // integer
-    // count 0: one float, a number; count n > 0: n floats, an array of n numbers
+    // count 0 (or less): one float, a number; count n > 0: n floats, an array of n numbers
     // (elements missing from a shorter array load as 0).
     void AddFloat(std::string key, float* value, int count = 0);
     void AddString(std::string key, std::string* value);       // string
