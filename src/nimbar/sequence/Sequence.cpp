@@ -2,8 +2,6 @@
 
 #include "nimbar/core/FileSystem.h"
 
-float ticksPerSecond = 60.0f;
-
 Sequence::Sequence(int rootFlag_) : rootFlag(rootFlag_) {}
 
 Sequence::~Sequence() { Clear(); }
@@ -26,6 +24,8 @@ void Sequence::Update(float dt) {
 void Sequence::Clear() {}
 
 void Sequence::ForEachItem(const std::function<void(SequenceTrack&, SequenceItem&)>&) {}
+
+fxBase* Sequence::FindEffect(const char*, const char*, bool) const { return nullptr; }
 
 void Sequence::SetPlayRange(int startTick, int endTick_) {
     loopStartTick = startTick;

@@ -3,21 +3,20 @@
 // ticks. The application plays one root sequence; Update advances its clock.
 //
 // Minimal form: loading reads the file (for the loader bar) and builds no
-// tracks; the end tick stays 0 unless the caller sets one.
+// tracks; the end tick stays 0 unless the caller sets one, and FindEffect
+// finds nothing.
+#include "nimbar/effects/framework/EffectTimeline.h"
+
 #include <functional>
 #include <string>
 
 class SequenceTrack;
 class SequenceItem;
 
-// Ticks per second of every timeline: 60 until a root load sets
-// FramerateBPM x FramerateSubdiv / 60.
-extern float ticksPerSecond;
-
-class Sequence {
+class Sequence : public EffectTimeline {
 public:
     explicit Sequence(int rootFlag);
-    ~Sequence();
+    ~Sequence() override;
     Sequence(const Sequence&) = delete;
     Sequence& operator=(const Sequence&) = delete;
 
@@ -27,7 +26,12 @@ public:
     void ForEachItem(const std::function<void(SequenceTrack&, SequenceItem&)>& visit);
     void SetPlayRange(int startTick, int endTick);
 
+    float GetTime() const override { return time; }
+    fxBase* GetOwner() const override { return owner; }
+    fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
+
     int rootFlag;
+    fxBase* owner = nullptr;   // the nested-sequence effect playing this timeline; null for the root
     int endTick = 0;
     int loopStartTick = 0;
     int loopEndTick = 0;

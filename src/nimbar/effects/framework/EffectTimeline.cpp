@@ -1,0 +1,3 @@
+#include "nimbar/effects/framework/EffectTimeline.h"
+
+float ticksPerSecond = 60.0f;

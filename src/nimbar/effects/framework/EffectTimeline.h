@@ -1,0 +1,37 @@
+#pragma once
+// What an effect knows of the timeline that places it. The timeline
+// (sequence/) sits above the effects, so it implements these and the effects
+// never include it:
+//
+//   class SequenceItem : public ItemSpan { ... };       // effect->item
+//   class Sequence : public EffectTimeline { ... };     // effect->sequence
+//
+// ticksPerSecond is the one rate every conversion between timeline ticks and
+// seconds uses, in every timeline, effect and driver.
+#include <cstdint>
+
+class fxBase;
+
+// Timeline ticks per second: 60 until the root timeline's load sets
+// FramerateBPM x FramerateSubdiv / 60.
+extern float ticksPerSecond;
+
+// An item's place on its timeline, in ticks; FrameEnd is inclusive.
+struct ItemSpan {
+    int32_t FrameStart = 0;
+    int32_t FrameEnd = 0;
+};
+
+class EffectTimeline {
+public:
+    virtual ~EffectTimeline() = default;
+
+    // Current time of the timeline, seconds.
+    virtual float GetTime() const = 0;
+    // The effect that plays this timeline nested in another; null for the root.
+    virtual fxBase* GetOwner() const = 0;
+    // The first effect, in track and item order, whose Name equals `name` and
+    // whose class chain holds `className` (any class when null); with
+    // searchParents the timelines around this one are searched next.
+    virtual fxBase* FindEffect(const char* name, const char* className, bool searchParents) const = 0;
+};
