@@ -162,34 +162,37 @@ TEST(AudioDevice, WritesTheDecodersSamplesFromEverySeek) {
     constexpr uint64_t kSecond = 88888; // where it is sought to while playing
     ASSERT_NE(whole[kFirst * 2], 0.0f); // the first played sample is found by being non-zero
 
+    constexpr int kBlocksBeforeSeek = 4;
+    constexpr int kBlocksAfterSeek = 40;
     std::mutex decoderLock;
     platform::AudioDecoder decoder;
     ASSERT_EQ(decoder.InitFromMemory(bytes.data(), bytes.size()), AudioResult_Success);
     decoder.SeekToPcmFrame(kFirst);
-    int blocksPlayed = 0;  // under decoderLock
-    int blocksBeforeSeek = -1;
+    std::atomic<int> blocksPlayed{0};
+    std::atomic<bool> sought{false};
     {
         DiskDriver driver(output);
         AudioDevice device;
         ASSERT_EQ(device.Init([&](float* out, uint32_t frameCount) {
+            // The disk driver runs unthrottled: hold the audio thread until
+            // the main thread has sought, so the stream cannot run out first.
+            while (blocksPlayed.load() == kBlocksBeforeSeek && !sought.load()) {
+                std::this_thread::yield();
+            }
             std::lock_guard guard(decoderLock);
             decoder.ReadPcmFrames(out, frameCount);
             ++blocksPlayed;
         }), AudioResult_Success) << device.GetErrorText();
         device.Start();
-        auto played = [&](int count) {
-            return WaitFor([&] {
-                std::lock_guard guard(decoderLock);
-                return blocksPlayed >= count;
-            });
-        };
-        ASSERT_TRUE(played(4));
+        bool reached = WaitFor([&] { return blocksPlayed.load() >= kBlocksBeforeSeek; });
         {
             std::lock_guard guard(decoderLock);
             decoder.SeekToPcmFrame(kSecond);
-            blocksBeforeSeek = blocksPlayed;
+            EXPECT_EQ(blocksPlayed.load(), kBlocksBeforeSeek);
         }
-        ASSERT_TRUE(played(blocksBeforeSeek + 40));
+        sought = true; // before any way out of this scope: closing waits for the callback
+        ASSERT_TRUE(reached);
+        ASSERT_TRUE(WaitFor([&] { return blocksPlayed.load() >= kBlocksBeforeSeek + kBlocksAfterSeek; }));
         device.Uninit();
     }
 
@@ -200,8 +203,8 @@ TEST(AudioDevice, WritesTheDecodersSamplesFromEverySeek) {
     auto start = std::find_if(written.begin(), written.end(), [](float s) { return s != 0.0f; });
     ASSERT_NE(start, written.end());
     size_t first = static_cast<size_t>(start - written.begin()) / kAudioChannels * kAudioChannels;
-    size_t beforeSeek = static_cast<size_t>(blocksBeforeSeek) * kBlock * kAudioChannels;
-    size_t afterSeek = 40 * kBlock * kAudioChannels;
+    size_t beforeSeek = kBlocksBeforeSeek * kBlock * kAudioChannels;
+    size_t afterSeek = kBlocksAfterSeek * kBlock * kAudioChannels;
     ASSERT_GE(written.size(), first + beforeSeek + afterSeek);
     EXPECT_TRUE(std::equal(whole.begin() + kFirst * 2, whole.begin() + kFirst * 2 + beforeSeek, written.begin() + first));
     EXPECT_TRUE(std::equal(whole.begin() + kSecond * 2, whole.begin() + kSecond * 2 + afterSeek,
