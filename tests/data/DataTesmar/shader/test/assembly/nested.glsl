@@ -1,0 +1,2 @@
+#include "shader/test/assembly/two_lines.glsl"
+z;

@@ -1,0 +1,2 @@
+float fx = nope_x;
+float fy = nope_y;
