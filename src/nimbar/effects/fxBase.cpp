@@ -1,15 +1,34 @@
 #include "nimbar/effects/fxBase.h"
 
 #include "nimbar/vector/SceneNode.h"
+#include "nimbar/drivers/DriverFactory.h"
 #include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/variables/SeedManager.h"
+#include "nimbar/effects/framework/FxAttributeJson.h"
+#include "nimbar/render/ShaderContext.h"
+#include "nimbar/render/StencilTest.h"
+#include "nimbar/core/JsonRead.h"
 #include "nimbar/core/SafeRound.h"
 #include "nimbar/core/StringHelpers.h"
+#include "platform/Profiler.h"
+
+#include <json/value.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
+
+fxBase* currentEffect = nullptr;
 
 namespace {
+
+// Profiler blocks of the per-frame update.
+constexpr uint32_t kUpdateBlockColour = 0xffffecb3;
+constexpr uint32_t kDriversBlockColour = 0xff3f51b5;
+constexpr uint32_t kClassBlockColour = 0xff00bcd4;
+// The stencil value a stencil pass writes where StencilIn effects may draw.
+constexpr int32_t kStencilInValue = 2;
 
 const char* const kViewportDebugNames[] = {"None", "ViewportIn", "ViewportOut"};
 
@@ -27,6 +46,43 @@ void DeclareViewportSide(FxClassInfo& info, const fxBase& sample, const std::str
 // extreme spans do not overflow.
 float SpanSeconds(const ItemSpan& item) {
     return static_cast<float>(static_cast<int64_t>(item.FrameEnd) - item.FrameStart + 1) / ticksPerSecond;
+}
+
+// Settings at their defaults leave the viewport alone. Every comparison
+// with NaN is false, so a NaN component counts as a change.
+bool ChangesViewport(const glm::vec4& rect, const glm::vec2& offset, float scale, const fxBase* source) {
+    const bool wholeRect = rect.x == 0.0f && rect.y == 0.0f && rect.z == 1.0f && rect.w == 1.0f;
+    const bool noOffset = offset.x == 0.0f && offset.y == 0.0f;
+    return !wholeRect || !noOffset || !(scale == 1.0f) || source;
+}
+
+// Shifted by `offset` times its own size, then scaled about its centre.
+ViewportRect OffsetAndScale(ViewportRect r, const glm::vec2& offset, float scale) {
+    const float dx = (r.x1 - r.x0) * offset.x;
+    const float dy = (r.y1 - r.y0) * offset.y;
+    r.x0 += dx;
+    r.x1 += dx;
+    r.y0 += dy;
+    r.y1 += dy;
+    const float cx = (r.x0 + r.x1) * 0.5f;
+    const float cy = (r.y0 + r.y1) * 0.5f;
+    r.x0 = (r.x0 - cx) * scale + cx;
+    r.x1 = (r.x1 - cx) * scale + cx;
+    r.y0 = (r.y0 - cy) * scale + cy;
+    r.y1 = (r.y1 - cy) * scale + cy;
+    return r;
+}
+
+// The rectangle `rect` (fractions of `base`) placed, shifted and scaled.
+ViewportRect PlaceViewport(const ViewportRect& base, const glm::vec4& rect, const glm::vec2& offset, float scale,
+                           const ViewportRect* zeroRectGives) {
+    const ViewportRect child{rect.x, rect.y, rect.z, rect.w};
+    return OffsetAndScale(ComposeViewportRect(base, child, zeroRectGives), offset, scale);
+}
+
+// A Json::Value that is neither an object nor null cannot take members.
+void MakeWritable(Json::Value& target) {
+    if (!target.isObject() && !target.isNull()) target = Json::Value();
 }
 
 } // namespace
@@ -207,8 +263,8 @@ float fxBase::FrameRoundTime(float t) {
 
 void fxBase::ResolveViewportInputs() {
     viewportSources = 0;
-    FxInEffect = FindViewportSource(FxIn, 1u << 0);
-    FxOutEffect = FindViewportSource(FxOut, 1u << 1);
+    FxInEffect = FindViewportSource(FxIn, fxViewportSource_FxInUsesInput);
+    FxOutEffect = FindViewportSource(FxOut, fxViewportSource_FxOutUsesInput);
 }
 
 fxBase* fxBase::FindViewportSource(const std::string& name, uint32_t inputBit) {
@@ -223,4 +279,181 @@ fxBase* fxBase::FindViewportSource(const std::string& name, uint32_t inputBit) {
         viewportSources |= inputBit;
     }
     return sequence ? sequence->FindEffect(effectName.c_str(), nullptr, false) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Per-frame update
+
+void fxBase::ExternalUpdate() {
+    const platform::ProfileBlock updateBlock("fxBase::ExternalUpdate", kUpdateBlockColour);
+    ProcessReInit();
+    const int32_t seek = pendingSeek;
+    AdvanceClock(seek);
+    if (DriversDue(seek)) {
+        const platform::ProfileBlock driversBlock("Apply Drivers", kDriversBlockColour);
+        ApplyDrivers();
+    }
+    pendingSeek = -1;
+    if (!Enabled) return;
+
+    const platform::ProfileBlock classBlock(classInfo->className.c_str(), kClassBlockColour);
+    if (sceneRoot) sceneRoot->UpdateTransforms();
+    ApplyInputViewport();
+    // OnUpdate may change StencilIn; the test it turned on is turned off again.
+    const bool stencil = StencilIn;
+    if (stencil) BeginStencilEqual(kStencilInValue);
+    RunOnUpdate();
+    ApplyOutputViewport();
+    if (stencil) EndStencilTest();
+}
+
+void fxBase::AdvanceClock(int32_t seek) {
+    if (seek >= 0) requestedStep = static_cast<float>(seek) / ticksPerSecond - localTime;
+    step = requestedStep;
+    previousTime = localTime;
+    const float target = previousTime + step;
+    // Without an item there is no end to stop at.
+    const float end = item ? SpanSeconds(*item) : std::numeric_limits<float>::infinity();
+    localTime = target >= 0.0f ? std::min(target, end) : 0.0f; // NaN gives 0
+    if (seek >= 0) OnSeek(seek, target, previousTime);
+}
+
+bool fxBase::DriversDue(int32_t seek) const {
+    // requestedStep is read after OnSeek, which may change it; NaN counts as a step.
+    return requestedStep != 0.0f || seek >= 0 || driversDirty || (flags & fxBaseFlags_ApplyDriversEveryUpdate);
+}
+
+void fxBase::ApplyInputViewport() {
+    inputViewport = GetViewportRect(false);
+    if (!ChangesViewport(RectIn, OffsetIn, ScaleIn, FxInEffect)) return;
+    ViewportRect base = inputViewport;
+    if (FxInEffect)
+        base = (viewportSources & fxViewportSource_FxInUsesInput) ? FxInEffect->inputViewport
+                                                                   : FxInEffect->outputViewport;
+    inputViewport = PlaceViewport(base, RectIn, OffsetIn, ScaleIn, nullptr);
+    inputViewport.Apply();
+}
+
+void fxBase::RunOnUpdate() {
+    const ShaderEffectClock clock{localTime, sequence ? sequence->GetTime() : localTime, GetRootTime(), GetFade()};
+    currentEffect = this;
+    ShaderContext::currentEffect = &clock;
+    OnUpdate();
+    currentEffect = nullptr;
+    ShaderContext::currentEffect = nullptr;
+}
+
+void fxBase::ApplyOutputViewport() {
+    // OnUpdate may have bound another render buffer or changed the viewport.
+    outputViewport = GetViewportRect(false);
+    if (!ChangesViewport(RectOut, OffsetOut, ScaleOut, FxOutEffect)) return;
+    ViewportRect base = outputViewport;
+    if (FxOutEffect)
+        base = (viewportSources & fxViewportSource_FxOutUsesInput) ? FxOutEffect->inputViewport
+                                                                    : FxOutEffect->outputViewport;
+    // A RectOut of all zeros passes this effect's input viewport on.
+    outputViewport = PlaceViewport(base, RectOut, OffsetOut, ScaleOut, &inputViewport);
+    outputViewport.Apply();
+}
+
+// ---------------------------------------------------------------------------
+// Effect JSON
+
+std::unique_ptr<NoneDriver> fxBase::CreateDriver(fxBase* effect, int32_t type, FxAttribute* attribute) {
+    return DriverFactory::Create(effect, type, attribute);
+}
+
+void fxBase::Load(const Json::Value& properties, const Json::Value& propertiesDynamic) {
+    DeleteDrivers();
+    OnLoadPhase(0);
+    // Every "Properties" value comes first: their change hooks may create the
+    // private attributes that "PropertiesDynamic" fills.
+    LoadAttributes(properties);
+    OnLoadPhase(1);
+    LoadAttributes(propertiesDynamic);
+    OnLoadPhase(2);
+    LoadDrivers(properties);
+    OnLoadPhase(3);
+    OnLoadPhase(4);
+}
+
+void fxBase::LoadAttributes(const Json::Value& object) {
+    JsonRead::ForEachMember(object, [this](std::string_view key, const Json::Value& value) {
+        std::string name(key);
+        RenameLegacyAttribute(name);
+        FxAttribute* node = classInfo->FindAttribute(name);
+        if (!node) return;
+        // A value of the wrong kind is ignored, and so is its change notice.
+        if (FxAttributeJson::Read(*node, this, value) == FxAttributeJson::ReadResult::Refused) return;
+        OnAttributeChanged(*node);
+    });
+}
+
+void fxBase::LoadDrivers(const Json::Value& properties) {
+    if (const Json::Value* list = JsonRead::Array(properties, "_apAttribDrivers"))
+        for (const Json::Value& element : *list) LoadDriver(element);
+    // Resources built from the old values are rebuilt at the next update.
+    if (state >= 1) ReInit = true;
+}
+
+void fxBase::LoadDriver(const Json::Value& element) {
+    std::string name;
+    JsonRead::Read(element, "_attribName", name);
+    RenameLegacyAttribute(name);
+    FxAttribute* node = classInfo->FindAttribute(name);
+    if (!node) return;
+    int32_t type = 0;
+    JsonRead::Read(element, "_eType", type);
+    std::unique_ptr<NoneDriver> driver = CreateDriver(this, type, node);
+    if (!driver) return;
+    driver->Load(element);
+    driver->Bind();
+    AddDriver(std::move(driver));
+}
+
+void fxBase::Save(Json::Value& properties, Json::Value& propertiesDynamic) const {
+    SaveAttributes(properties, propertiesDynamic);
+    if (drivers.empty()) return;
+    Json::Value& list = properties["_apAttribDrivers"];
+    if (!list.isArray()) list = Json::Value(Json::arrayValue);
+    for (const auto& driver : drivers) {
+        Json::Value saved;
+        driver->Save(saved);
+        list.append(std::move(saved));
+    }
+}
+
+void fxBase::SaveAttributes(Json::Value& properties, Json::Value& propertiesDynamic) const {
+    MakeWritable(properties);
+    MakeWritable(propertiesDynamic);
+    for (const FxClassInfo* record = classInfo; record; record = record->parent) {
+        Json::Value& target = record->copy ? propertiesDynamic : properties;
+        for (const auto& tree : record->attributes) SaveAttribute(target, *tree);
+    }
+}
+
+void fxBase::SaveAttribute(Json::Value& target, const FxAttribute& node) const {
+    if (node.children.empty()) {
+        // The driver's value replaces the attribute's own at every update.
+        const NoneDriver* driver = FindDriverOf(node);
+        if (!driver || !driver->ProducesValue()) FxAttributeJson::Write(node, this, target);
+        return;
+    }
+    if (node.type == FxAttributeType::Bool) FxAttributeJson::Write(node, this, target);
+    for (const auto& child : node.children) SaveAttribute(target, *child);
+}
+
+const NoneDriver* fxBase::FindDriverOf(const FxAttribute& node) const {
+    for (const auto& driver : drivers)
+        if (driver->attribute == &node) return driver.get();
+    return nullptr;
+}
+
+bool fxBase::SaveJson(Json::Value& json) const {
+    if (!json.isObject()) json = Json::Value(Json::objectValue);
+    json["Class"] = classInfo->className;
+    json["Properties"] = Json::Value();
+    json["PropertiesDynamic"] = Json::Value();
+    Save(json["Properties"], json["PropertiesDynamic"]);
+    return true;
 }

@@ -7,7 +7,7 @@
 //   fx->SetState(1);   // OnStartDemo (read files, build GPU objects), then viewport inputs resolved
 //   fx->SetState(2);   // OnLoad
 //   fx->SetState(3);   // Start: clocks reset, drivers applied, OnPlay
-//   ...                // each frame while playing: the per-frame update
+//   fx->requestedStep = dt;  fx->ExternalUpdate();   // each frame while playing (or pendingSeek = tick)
 //   fx->SetState(0);   // OnStop, OnUnload, OnKillDemo, in that order
 //
 // States: -1 under construction and destroyed, 0 created, 1 initialised,
@@ -18,6 +18,12 @@
 // An effect class follows the pattern shown in FxClassInfo.h. Classes whose
 // record (or an ancestor's) has the per-instance flag get a private copy of
 // the class chain in classInfo; the effect frees it on destruction.
+//
+// Effect JSON ({"Class", "Properties", "PropertiesDynamic"}; FxRegistry makes
+// effects from it): Load applies "Properties" (values of the shared records'
+// attributes and the "_apAttribDrivers" array), then "PropertiesDynamic"
+// (values of the private records' attributes), then the drivers; SaveJson
+// writes the same object back. Keys are the full names of leaves.
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/render/ViewportRect.h"
@@ -32,6 +38,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 class NoneDriver;
 class RenderBuffer;
 class SceneNode;
@@ -41,6 +51,18 @@ class rvTransform;
 enum fxBaseFlags : uint32_t {
     fxBaseFlags_ApplyDriversEveryUpdate = 0x40, // set by a sequence driver exposing one of the effect's values
 };
+
+// Bits of fxBase::viewportSources: which viewport of the FxIn / FxOut effect is the base.
+enum fxViewportSource : uint32_t {
+    fxViewportSource_FxInUsesInput = 1u << 0,  // FxIn ends in ".in": its input viewport (else its output)
+    fxViewportSource_FxOutUsesInput = 1u << 1, // the same for FxOut
+};
+
+class fxBase;
+
+// The effect whose OnUpdate is running; null outside every OnUpdate. Nested
+// updates set it to the inner effect and leave it null when they return.
+extern fxBase* currentEffect;
 
 class fxBase : public Dependency {
 public:
@@ -102,6 +124,44 @@ public:
     // their input or output viewport) in this effect's timeline.
     void ResolveViewportInputs();
 
+    // The per-frame update, in state 3 (the item bounds the clock): a pending
+    // ReInit; the clock advanced by requestedStep, or moved to pendingSeek
+    // (ticks from the item's start; OnSeek runs) and the seek cleared; the
+    // drivers applied when the clock moved, a seek happened, driversDirty is
+    // raised or fxBaseFlags_ApplyDriversEveryUpdate is set. When Enabled: the
+    // scene transforms, the input viewport (RectIn, OffsetIn, ScaleIn, FxIn)
+    // made the GL viewport, the StencilIn test, OnUpdate with currentEffect
+    // and the shader clock set, then the output viewport (RectOut, OffsetOut,
+    // ScaleOut, FxOut) made the GL viewport of the effects after it.
+    void ExternalUpdate();
+
+    // Makes a driver of type id `type` for `attribute` (DriverFactory); null
+    // for ids without a driver class.
+    static std::unique_ptr<NoneDriver> CreateDriver(fxBase* effect, int32_t type, FxAttribute* attribute);
+    // Drivers deleted; then "Properties", "PropertiesDynamic" and the drivers
+    // loaded, with OnLoadPhase 0 .. 4 around the steps. Never throws: values
+    // of a kind that does not fit their attribute are ignored.
+    void Load(const Json::Value& properties, const Json::Value& propertiesDynamic);
+    // Each member in key order (so "!" names first): the name passed through
+    // RenameLegacyAttribute, looked up along the chain (ancestors first), its
+    // value assigned, OnAttributeChanged. Unknown names and values that do not
+    // fit are skipped without a notice.
+    void LoadAttributes(const Json::Value& object);
+    // The "_apAttribDrivers" array of `properties`; elements naming no
+    // attribute or no driver type are dropped. Past state 0 the effect then
+    // re-initialises at its next update.
+    void LoadDrivers(const Json::Value& properties);
+    // Values of shared records into `properties`, of private copies into
+    // `propertiesDynamic` (which stays null when they hold none), and the
+    // drivers into properties["_apAttribDrivers"].
+    void Save(Json::Value& properties, Json::Value& propertiesDynamic) const;
+    void SaveAttributes(Json::Value& properties, Json::Value& propertiesDynamic) const;
+    // A leaf's value, unless the first driver driving it produces a value; a
+    // composite's leaves (a Bool with children writes its own value first).
+    void SaveAttribute(Json::Value& target, const FxAttribute& node) const;
+    // {"Class", "Properties", "PropertiesDynamic"}; returns true.
+    bool SaveJson(Json::Value& json) const;
+
     FxClassInfo* classInfo;                 // shared record, or this instance's private chain
     ItemSpan* item = nullptr;               // the timeline item: FrameStart and FrameEnd bound the clock
     EffectTimeline* sequence = nullptr;     // the owning timeline
@@ -142,4 +202,12 @@ private:
     void StepUp();
     void StepDown();
     fxBase* FindViewportSource(const std::string& name, uint32_t inputBit);
+    // Per-frame update steps.
+    void AdvanceClock(int32_t seek);
+    bool DriversDue(int32_t seek) const;
+    void ApplyInputViewport();
+    void RunOnUpdate();
+    void ApplyOutputViewport();
+    void LoadDriver(const Json::Value& element);
+    const NoneDriver* FindDriverOf(const FxAttribute& node) const;
 };

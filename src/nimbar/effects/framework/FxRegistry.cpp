@@ -1,11 +1,37 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 
-FxRegistry& FxRegistry::GetInstance() {
-    static FxRegistry registry;
-    return registry;
-}
+#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/FxClassInfo.h"
+#include "nimbar/core/JsonRead.h"
+
+#include <string>
 
 int FxRegistry::Add(FxClassInfo* info) {
+    info->classIndex = static_cast<int32_t>(classes.size());
     classes.push_back(info);
-    return static_cast<int>(classes.size()) - 1;
+    return info->classIndex;
+}
+
+FxClassInfo* FxRegistry::FindClass(std::string_view className) const {
+    for (FxClassInfo* info : classes)
+        if (info->className == className) return info;
+    return nullptr;
+}
+
+std::unique_ptr<fxBase> FxRegistry::CreateFromJson(const Json::Value& json, EffectTimeline* sequence) const {
+    std::string name;
+    JsonRead::Read(json, "Class", name);
+    // Shader effects were saved under the base class's name before the 2D and 3D kinds split.
+    if (name == "fxShader") name = "fxShader2d";
+    FxClassInfo* info = FindClass(name);
+    if (!info || !info->factory) return nullptr;
+    std::unique_ptr<fxBase> effect = info->factory(info);
+    if (!effect) return nullptr;
+    static const Json::Value absent;
+    const Json::Value* properties = JsonRead::Member(json, "Properties");
+    const Json::Value* propertiesDynamic = JsonRead::Member(json, "PropertiesDynamic");
+    effect->sequence = sequence;
+    effect->Load(properties ? *properties : absent, propertiesDynamic ? *propertiesDynamic : absent);
+    effect->sequence = nullptr;
+    return effect;
 }

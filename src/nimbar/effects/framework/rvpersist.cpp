@@ -1,6 +1,7 @@
 #include "nimbar/effects/framework/rvpersist.h"
 
 #include "nimbar/core/JsonRead.h"
+#include "nimbar/core/JsonWrite.h"
 
 #include <json/writer.h>
 
@@ -43,7 +44,7 @@ void LoadKeys(const Json::Value& member, std::vector<KeyRecord>& keys) {
 
 Json::Value SaveFloats(const float* values, int count) {
     Json::Value array(Json::arrayValue);
-    for (int k = 0; k < count; ++k) array.append(static_cast<double>(values[k]));
+    for (int k = 0; k < count; ++k) array.append(JsonWrite::Float(values[k]));
     return array;
 }
 
@@ -52,7 +53,7 @@ Json::Value SaveKeys(const std::vector<KeyRecord>& keys) {
     for (const KeyRecord& key : keys) {
         Json::Value object(Json::objectValue);
         object["f"] = key.tick;
-        object["v"] = static_cast<double>(key.value);
+        object["v"] = JsonWrite::Float(key.value);
         object["i"] = Json::UInt(key.id);
         array.append(std::move(object));
     }
@@ -80,8 +81,9 @@ void rvpersist::Save(Json::Value& v) const {
     if (!v.isObject()) v = Json::Value(Json::objectValue);
     for (const Field& field : fields) {
         std::visit(Overloaded{
-                       // bool, int and string as themselves, a float widened to double.
+                       // bool, int and string as themselves; a float so that any reader takes it back.
                        [&](auto* single) { v[field.key] = Json::Value(*single); },
+                       [&](float* single) { v[field.key] = JsonWrite::Float(*single); },
                        [&](FloatArray array) { v[field.key] = SaveFloats(array.values, array.count); },
                        [&](std::vector<KeyRecord>* keys) {
                            if (!keys->empty()) v[field.key] = SaveKeys(*keys);

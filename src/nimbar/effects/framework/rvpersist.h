@@ -16,7 +16,8 @@
 // Loading reads each field in registration order through JsonRead; a member
 // that is absent, null or of a kind that does not fit (see JsonRead.h) leaves
 // the field as it was. Saving writes every field, defaults included, except an
-// empty key list.
+// empty key list; floats go through JsonWrite::Float (infinities as the largest
+// float, NaN as null), so a saved file always reads back.
 #include <json/value.h>
 
 #include <cstdint>

@@ -1,0 +1,144 @@
+// The engine's effect classes in their fixed order, and the registry's one
+// instance that holds them (FxRegistry.h).
+//
+// Each row gives the record at its class index: a written class's
+// DeclareAttributes (or GetClassInfo) function, or a Placeholder for a class
+// not written yet, which makes its record (name, parent, group, editor colour,
+// per-instance flag) with a factory of plain effects that draw nothing. When a
+// class is written, its row's Placeholder{...} becomes &fxClass::DeclareAttributes
+// at the same index. The last column is the registry's own edit of a record.
+// Sequence files name classes, and saved data and the production rely on
+// these indices: rows are never reordered, and production classes follow from 40.
+#include "nimbar/effects/framework/FxRegistry.h"
+
+#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/framework/FxClassInfo.h"
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+namespace {
+
+struct Placeholder {
+    const char* className;
+    const char* parentName; // a class of a lower index
+    const char* group;
+    uint32_t editorColor = 0; // ARGB; 0 keeps the record's default
+    bool perInstanceAttributes = false;
+};
+
+using RecordFunction = FxClassInfo* (*)();
+using RegistryEdit = void (*)(FxClassInfo& info);
+
+struct EngineClass {
+    int32_t index;
+    std::variant<RecordFunction, Placeholder> record;
+    RegistryEdit edit = nullptr;
+};
+
+constexpr bool kPerInstance = true;
+
+// Classes that declare no attributes of their own are listed under "Debug".
+void SetDebugGroup(FxClassInfo& info) { info.group = "Debug"; }
+
+void EditCameraReference(FxClassInfo& info) {
+    info.group = "Camera";
+    info.editorColor = 0xff1e3bfe;
+    if (info.FindAttribute("FxCamera")) return;
+    const fxCameraReference sample(&info);
+    info.AddAttribute(FxAttributeType::String, "FxCamera", sample, &fxCameraReference::FxCamera);
+}
+
+// Each 2D shader effect exposes its own shader's uniforms as attributes.
+void EditShader2d(FxClassInfo& info) {
+    info.perInstanceAttributes = true;
+    info.group = "2d";
+    info.editorColor = 0xff30aaf7;
+}
+
+const EngineClass kEngineClasses[] = {
+    {0, &fxBase::DeclareAttributes},
+    {1, Placeholder{"fxSequence", "fxBase", "Global", 0xff193606, kPerInstance}},
+    {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
+    {3, Placeholder{"fxMusic", "fxBase", "Sound", 0xffda9ffb}},
+    {4, Placeholder{"fxMusicReference", "fxMusic", "Sound", 0xffda9ffb}},
+    {5, Placeholder{"fxReference", "fxBase", "Global"}},
+    {6, Placeholder{"fxBasicShader2d", "fxBase", ""}, &SetDebugGroup},
+    {7, Placeholder{"fxBasicShader3d", "fxBase", ""}, &SetDebugGroup},
+    {8, Placeholder{"fxBufferDisplay", "fxBase", "Buffer", 0xffeea600}},
+    {9, Placeholder{"fxBufferDefault", "fxBase", "Buffer", 0xffeea600}},
+    {10, Placeholder{"fxBufferStencil", "fxBase", "Buffer", 0xffeea600}},
+    {11, Placeholder{"fxBufferClear", "fxBase", "Buffer", 0xffeea600}},
+    {12, Placeholder{"fxBasicScene", "fxBase", "Debug"}},
+    {13, Placeholder{"fxCamera", "fxBase", "Camera", 0xff1e3bfe}},
+    {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
+    {15, Placeholder{"fxImage", "fxBase", "2d", 0xfff71ce6}},
+    {16, Placeholder{"fxShader", "fxBase", "_HIDDEN_"}},
+    {17, Placeholder{"fxShader2d", "fxShader", ""}, &EditShader2d},
+    {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
+    {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
+    {20, Placeholder{"fxVectorDisplay", "fxBase", "Vector", 0xff5ceaf4}},
+    {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
+    {22, Placeholder{"fxText", "fxBase", "Vector", 0xff13e151}},
+    {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
+    {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
+    {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
+    {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
+    {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
+    {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
+    {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
+    {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", 0, kPerInstance}},
+    {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
+    {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
+    {33, Placeholder{"fxVectorDeformWave", "fxBase", "Vector", 0xff5ceaf4}},
+    {34, Placeholder{"fxBufferVideo", "fxBufferDisplay", "Buffer", 0xffeea600}},
+    {35, Placeholder{"fxFluidDisplay", "fxBase", "Fluid", 0xff90a0d6}},
+    {36, Placeholder{"fxBufferSequence", "fxSequence", "Buffer", 0xffeea600}},
+    {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
+    {38, Placeholder{"fxVectorShadow", "fxBase", "Vector", 0xff5ceaf4}},
+    {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
+};
+
+// Placeholder records live, like every shared record, until the process ends.
+std::vector<std::unique_ptr<FxClassInfo>>& PlaceholderRecords() {
+    static std::vector<std::unique_ptr<FxClassInfo>> records;
+    return records;
+}
+
+FxClassInfo* MakePlaceholderRecord(const Placeholder& p, const FxRegistry& registry) {
+    FxClassInfo* parent = registry.FindClass(p.parentName);
+    assert(parent && "a placeholder's parent must be registered before it");
+    auto record = std::make_unique<FxClassInfo>(parent, p.className, &fxBase::CreateInstance);
+    record->group = p.group;
+    if (p.editorColor != 0) record->editorColor = p.editorColor;
+    record->perInstanceAttributes = p.perInstanceAttributes;
+    PlaceholderRecords().push_back(std::move(record));
+    return PlaceholderRecords().back().get();
+}
+
+FxClassInfo* RecordOf(const EngineClass& entry, const FxRegistry& registry) {
+    if (const RecordFunction* function = std::get_if<RecordFunction>(&entry.record)) return (*function)();
+    return MakePlaceholderRecord(std::get<Placeholder>(entry.record), registry);
+}
+
+} // namespace
+
+FxRegistry& FxRegistry::GetInstance() {
+    static FxRegistry registry;
+    static const bool filled = (registry.RegisterEngineEffects(), true);
+    (void)filled;
+    return registry;
+}
+
+void FxRegistry::RegisterEngineEffects() {
+    for (const EngineClass& entry : kEngineClasses) {
+        FxClassInfo* info = RecordOf(entry, *this);
+        if (entry.edit) entry.edit(*info);
+        [[maybe_unused]] const int index = Add(info);
+        assert(index == entry.index && "the engine class table must list every index in order");
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// An effect with one attribute of each kind a driver may drive, for the driver tests.
+#include "nimbar/effects/fxBase.h"
+#include "nimbar/drivers/NoneDriver.h"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class fxDriven : public fxBase {
+public:
+    explicit fxDriven(FxClassInfo* info = DeclareAttributes()) : fxBase(info) {}
+
+    static FxClassInfo* GetClassInfo() {
+        static FxClassInfo info(fxBase::DeclareAttributes(), "fxDriven", &fxDriven::CreateInstance);
+        return &info;
+    }
+    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxDriven>(info); }
+    static FxClassInfo* DeclareAttributes() {
+        FxClassInfo* info = GetClassInfo();
+        if (!info->attributes.empty()) return info;
+        using Type = FxAttributeType;
+        const fxDriven sample(info);
+        info->AddAttribute(Type::Float, "Value", sample, &fxDriven::value);
+        info->AddAttribute(Type::Int, "Count", sample, &fxDriven::count);
+        info->AddAttribute(Type::Frames, "Delay", sample, &fxDriven::delay);
+        info->AddAttribute(Type::Enum, "Mode", sample, &fxDriven::mode);
+        info->AddAttribute(Type::Bool, "On", sample, &fxDriven::on);
+        info->AddAttribute(Type::String, "Label", sample, &fxDriven::label);
+        info->AddAttribute(Type::Vec3, "Position", sample, &fxDriven::position);
+        return info;
+    }
+
+    FxAttribute* Attribute(const std::string& name) const { return classInfo->FindAttribute(name); }
+
+    float value = 0.25f;
+    int32_t count = 7;
+    int32_t delay = 7;
+    int32_t mode = 7;
+    bool on = false;
+    std::string label = "label";
+    glm::vec3 position{0.0f};
+};
+
+// Gives the same number (and text) at every time; or nothing.
+class ConstantDriver : public NoneDriver {
+public:
+    ConstantDriver(fxBase* effect, FxAttribute* attribute, float value_, bool hasValue_ = true)
+        : NoneDriver(effect, attribute), value(value_), hasValue(hasValue_) {}
+    bool Evaluate(float, float& out) override {
+        out = value;
+        return hasValue;
+    }
+    bool EvaluateText(float, std::string& out) override {
+        out = "driven";
+        return hasValue;
+    }
+    float value;
+    bool hasValue;
+};
