@@ -310,6 +310,92 @@ TEST(FramebufferGl, ClearTouchesOnlyTheAttachmentsItsMaskAndFlagsSelect) {
     colourOnly.Unbind(saved);
 }
 
+namespace {
+
+// Red everywhere, green over the pixels [0, w) x [0, h) (GL: from the bottom left).
+void PaintCorner(int w, int h) {
+    Fill(kRed);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
+    Fill(kGreen);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+TEST(FramebufferGl, CopyColorCopiesTheCurrentSetIntoTheOtherQuietly) {
+    TestTarget other(16, 16);
+    glViewport(1, 2, 3, 4);
+    glEnable(GL_DEPTH_TEST);
+    Framebuffer fb;
+    fb.Create("Copied", 8, 8, 0x1);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.GetFramebufferId());
+    glViewport(0, 0, 8, 8);
+    PaintCorner(4, 8); // left half green
+    other.Bind();
+    glViewport(1, 2, 3, 4);
+
+    Log::Get().Clear();
+    const GLuint copy = fb.CopyColor({1.0f, 1.0f}, {1.0f, 1.0f});
+    EXPECT_EQ(Log::Get().GetText().find("WARNING"), std::string::npos) << "promoted without the swap warning";
+    EXPECT_EQ(copy, fb.GetOtherColorTexture());
+    EXPECT_EQ(fb.GetSwapIndex(), 0);
+    ExpectColor(ReadColor(fb.GetOtherFramebufferId(), 1, 4), kGreen);
+    ExpectColor(ReadColor(fb.GetOtherFramebufferId(), 6, 4), kRed);
+    {
+        SCOPED_TRACE("the source is untouched");
+        ExpectColor(ReadColor(fb.GetFramebufferId(), 6, 4), kRed);
+    }
+
+    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 1);
+    EXPECT_EQ(viewport[3], 4);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST(FramebufferGl, CopyColorResamplesBetweenViewportScales) {
+    Framebuffer fb;
+    fb.Create("Rescaled", 8, 8, 0x20000001);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.GetFramebufferId());
+    glViewport(0, 0, 8, 8);
+    PaintCorner(4, 4); // the picture drawn at scale 0.5: the bottom left quarter
+
+    // Up: the quarter fills the whole other set.
+    fb.CopyColor({0.5f, 0.5f}, {1.0f, 1.0f});
+    for (int xy : {1, 6}) ExpectColor(ReadColor(fb.GetOtherFramebufferId(), xy, xy), kGreen);
+
+    // Down: the whole picture into the other set's bottom left quarter.
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.GetOtherFramebufferId());
+    Fill(kBlue);
+    fb.CopyColor({1.0f, 1.0f}, {0.5f, 0.5f});
+    ExpectColor(ReadColor(fb.GetOtherFramebufferId(), 0, 0), kGreen);
+    ExpectColor(ReadColor(fb.GetOtherFramebufferId(), 3, 3), kRed);
+    {
+        SCOPED_TRACE("outside the target scale");
+        ExpectColor(ReadColor(fb.GetOtherFramebufferId(), 6, 6), kBlue);
+    }
+}
+
+TEST(FramebufferGl, DrawsAfterCopyColorOnTheBoundFramebufferReachItsCurrentSet) {
+    // The current render buffer's framebuffer is bound while an effect asks
+    // for a copy of it: what is drawn afterwards belongs in the current set.
+    Framebuffer fb;
+    fb.Create("Current", 8, 8, 0x1);
+    Framebuffer::SavedBinding saved;
+    fb.Bind(saved, 0, {1.0f, 1.0f});
+    Fill(kRed);
+    fb.CopyColor({1.0f, 1.0f}, {1.0f, 1.0f});
+    Fill(kGreen); // a later draw
+    ExpectColor(ReadColor(fb.GetFramebufferId()), kGreen);
+    {
+        SCOPED_TRACE("the copy keeps the picture before it");
+        ExpectColor(ReadColor(fb.GetOtherFramebufferId()), kRed);
+    }
+    fb.Unbind(saved);
+}
+
 TEST(FramebufferGl, UnbindRestoresViewportAndBinding) {
     TestTarget other(16, 16);
     glViewport(2, 3, 5, 7);

@@ -1,7 +1,9 @@
 #include "nimbar/render/Framebuffer.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/render/BuiltinShaders.h"
 #include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/shCopyColor2D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,8 +240,13 @@ GLuint Framebuffer::CopyColor(const glm::vec2& sourceScale, const glm::vec2& tar
     SavedBinding local;
     Bind(local, 1, targetScale);
     if (!targets) return 0;
-    (void)sourceScale; // the copy draw comes with the built-in copy program
-    glDisable(GL_DEPTH_TEST);
+    // The source scale tells the program which part of the source holds the
+    // picture, so a picture drawn at one viewport scale is re-sampled to another.
+    shCopyColor2D& copy = GetCopyColor2D();
+    copy.BeginTextured(targets->color[swapIndex & 1], sourceScale);
+    copy.DrawQuad();
+    copy.End();
+    glDisable(GL_DEPTH_TEST); // End turns it back on when it was; the copy leaves it off
     Unbind(local);
     return targets->color[(swapIndex + 1) & 1];
 }

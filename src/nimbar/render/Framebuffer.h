@@ -117,9 +117,11 @@ public:
     void EnableSwap();
     // Promotes a single-buffered framebuffer with a warning, then swaps.
     void Swap();
-    // Copies the current set's colour into the other set (reading the part
-    // sourceScale holds, writing the part targetScale gives) and returns the
-    // other set's colour texture. Leaves the depth test off.
+    // Copies the current set's colour into the other set with the built-in
+    // copy program (reading the part sourceScale holds, writing the part
+    // targetScale gives) and returns the other set's colour texture. Makes a
+    // single-buffered framebuffer double-buffered without a warning; leaves
+    // the binding and viewport as they were and the depth test off.
     GLuint CopyColor(const glm::vec2& sourceScale, const glm::vec2& targetScale);
     void AddStencil();
 
