@@ -196,3 +196,30 @@ TEST(Shader2D, BuiltinsAreReleasedWithTheSharedQuadAndRebuiltOnUse) {
     glDeleteTextures(1, &texture);
     ReleaseBuiltinShaders();
 }
+
+TEST(Shader2D, ADirectCompileRefreshesTheColourLocations) {
+    TestTarget target(64, 64);
+    static const char* kTinted = "SHADER_HEADER\nuniform vec4 vMulColor;\nout vec4 FragColor;\n"
+                                 "void main() { FragColor = vMulColor; }\n";
+    static const char* kBroken = "SHADER_HEADER\nout vec4 FragColor;\nvoid main() { FragColor = broken; }\n";
+    shShader2D program;
+    program.SetStageSource(SHADER_ID_Fragment, kTinted, "direct_fs");
+    program.Init();
+    ASSERT_GE(program.mulColorLocation, 0);
+    program.SetStageSource(SHADER_ID_Fragment, kBroken, "direct_fs");
+    {
+        GlErrorsExpected compileErrors; // Mesa also reports compile errors as debug messages
+        EXPECT_FALSE(program.Compile());
+    }
+    EXPECT_EQ(program.mulColorLocation, -1) << "no location into the deleted program";
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    program.SetStageSource(SHADER_ID_Fragment, kTinted, "direct_fs");
+    EXPECT_TRUE(program.Compile()) << "a shader effect rebuilds its program this way";
+    program.Begin(); // built and clean: no Init, the locations come from Compile
+    program.mulColor = {1, 1, 0, 1};
+    glUniform4fv(program.mulColorLocation, 1, &program.mulColor.x);
+    program.DrawQuad();
+    program.End();
+    EXPECT_PIXEL_NEAR(target.Pixel(32, 32), 255, 255, 0, 255);
+}

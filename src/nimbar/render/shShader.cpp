@@ -96,6 +96,12 @@ void shShader::ForgetGlObjects() {
 }
 
 bool shShader::Compile() {
+    const bool built = BuildProgram();
+    OnCompiled();
+    return built;
+}
+
+bool shShader::BuildProgram() {
     MarkAllStagesDirty();
     std::string& errors = MutableErrorText();
     errors.clear();

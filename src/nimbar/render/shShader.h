@@ -75,9 +75,10 @@ public:
     bool SetUniform(const char* name, const void* values);
 
     // Uniform records (ShaderUniform.cpp).
-    // The owner's value buffer: `words` lives inside the owner object at
-    // `byteOffset`; capacity in 32-bit words. Without one, no uniform can be
-    // registered (and the Shadertoy and Bonzomatic forms cannot build).
+    // The owner's value buffer, given before the first build: `words` lives
+    // inside the owner object at `byteOffset`; capacity in 32-bit words.
+    // Without one, no uniform can be registered (and the Shadertoy and
+    // Bonzomatic forms cannot build).
     void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
     bool ParseUniforms(const std::string& text, int stage);
     int RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
@@ -128,8 +129,14 @@ public:
 protected:
     static constexpr uint8_t kAllStagesDirty = (1u << SHADER_ID_Count) - 1;
 
+    // Runs at the end of every Compile, built or not (the program is then 0):
+    // subclasses look up and upload their own uniforms here, so a direct
+    // Compile never leaves them pointing into a deleted program.
+    virtual void OnCompiled() {}
+
     void MarkAllStagesDirty() { dirtyMask = kAllStagesDirty; }
     void ForgetLocations();
+    bool BuildProgram();
     bool LinkProgram();
     void LookUpLocations();
     void UploadResolution();

@@ -67,13 +67,16 @@ void Rotate(Corner& c, float angle, float pivotU, float pivotV) {
 void shShader2D::Init() {
     if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
     Compile(); // a failed build leaves the program 0; the next Begin tries again
+    CreateSharedQuad();
+}
+
+void shShader2D::OnCompiled() {
     const bool built = program != 0;
     addColorLocation = built ? glGetUniformLocation(program, "vAddColor") : -1;
     mulColorLocation = built ? glGetUniformLocation(program, "vMulColor") : -1;
     maxColorLocation = built ? glGetUniformLocation(program, "vMaxColor") : -1;
     texLodLocation = built ? glGetUniformLocation(program, "vTexLod") : -1;
     UploadColors();
-    CreateSharedQuad();
 }
 
 void shShader2D::Begin() {

@@ -71,6 +71,7 @@ public:
     glm::vec2 texOffset{0.0f, 0.0f};
 
 protected:
+    void OnCompiled() override; // the colour and vTexLod locations
     void UploadColors() const;
     void DrawVertices(const float* vertices) const;
 

@@ -25,6 +25,9 @@ const RenderBuffer& CurrentRenderBuffer() {
 void shShader3D::Init() {
     if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
     Compile();
+}
+
+void shShader3D::OnCompiled() {
     mvpLocation = program ? glGetUniformLocation(program, "MVP") : -1;
     if (mvpLocation >= 0) glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, glm::value_ptr(mvp));
 }

@@ -26,5 +26,6 @@ public:
     glm::mat4 mvp{1.0f};
 
 protected:
+    void OnCompiled() override; // the MVP location
     void UploadMvpFromRenderBuffer();
 };
