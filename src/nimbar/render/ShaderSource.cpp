@@ -112,8 +112,8 @@ int CleanShaderSource(std::string& text) {
 }
 
 ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin origin, const std::string& cleaned) {
-    if (origin == ShaderSourceOrigin::PreAssembled) return ShaderSourceFormat::PreAssembled;
     if (!source) return ShaderSourceFormat::None;
+    if (origin == ShaderSourceOrigin::PreAssembled) return ShaderSourceFormat::PreAssembled;
     auto startsWith = [source](const char* marker) { return std::strncmp(source, marker, std::strlen(marker)) == 0; };
     if (startsWith(kShaderHeaderMarker)) return ShaderSourceFormat::EngineHeader;
     // Shadertoy's own template writes the signature with blanks; cleaning
@@ -259,7 +259,7 @@ bool ParseIncludeLine(const std::string& text, size_t at, IncludeLine& include) 
 
 bool shShader::AssembleStage(int stage) {
     if (stage == SHADER_ID_Count) return true; // no stage
-    if (stage < 0 || stage > SHADER_ID_Count) return false;
+    if (stage < 0 || stage >= SHADER_ID_Count) return false;
     ShaderStage& s = stages[static_cast<size_t>(stage)];
     std::string& buffer = MutableAssemblyBuffer();
     std::string& errors = MutableErrorText();
@@ -274,18 +274,34 @@ bool shShader::AssembleStage(int stage) {
         header += "#define FULL_DEMO\n";
         ++s.headerLines;
     }
-
-    const char* source = s.source ? s.source : "";
-    std::string cleaned = source;
+    std::string cleaned = s.source ? s.source : "";
     CleanShaderSource(cleaned);
-    s.format = RecognizeShaderSource(source, s.origin, cleaned);
+    s.format = RecognizeShaderSource(s.source, s.origin, cleaned);
+    AssembleBody(stage, cleaned, header);
 
+    if (buffer.empty() || s.format == ShaderSourceFormat::None) {
+        errors += kFormatUnknown;
+        return false;
+    }
+    UpdateConstants();
+    if (!header.empty()) {
+        for (const ShaderConstLine& line : constLines) header += line.text;
+        s.headerLines += static_cast<int>(constLines.size());
+        buffer.insert(0, header);
+    }
+    return errors.size() == errorsBefore;
+}
+
+// The assembly buffer's text for the stage's form, and what goes into the header.
+void shShader::AssembleBody(int stage, std::string& cleaned, std::string& header) {
+    ShaderStage& s = stages[static_cast<size_t>(stage)];
+    std::string& buffer = MutableAssemblyBuffer();
     auto registerImplied = [this](const auto& table) {
         for (const ImpliedUniform& u : table) RegisterUniform(u.name, u.type, u.semantic, 0, 1, nullptr);
     };
     switch (s.format) {
     case ShaderSourceFormat::PreAssembled:
-        buffer = source; // brings its own header; no constant lines either
+        buffer = s.source; // brings its own header; no constant lines either
         header.clear();
         s.headerLines = 0;
         if (stage == SHADER_ID_Fragment) LoadShaderFinalVariables(stage);
@@ -312,23 +328,11 @@ bool shShader::AssembleStage(int stage) {
         buffer = std::move(cleaned);
         break;
     case ShaderSourceFormat::Raw:
-        buffer = source + std::strlen(kShaderRawMarker);
+        buffer = s.source + std::strlen(kShaderRawMarker);
         break;
     case ShaderSourceFormat::None:
         break;
     }
-
-    if (buffer.empty() || s.format == ShaderSourceFormat::None) {
-        errors += kFormatUnknown;
-        return false;
-    }
-    UpdateConstants();
-    if (!header.empty()) {
-        for (const ShaderConstLine& line : constLines) header += line.text;
-        s.headerLines += static_cast<int>(constLines.size());
-        buffer.insert(0, header);
-    }
-    return errors.size() == errorsBefore;
 }
 
 bool shShader::ResolveIncludes(int stage) {

@@ -137,6 +137,7 @@ protected:
     void MarkAllStagesDirty() { dirtyMask = kAllStagesDirty; }
     void ForgetLocations();
     bool BuildProgram();
+    void AssembleBody(int stage, std::string& cleaned, std::string& header);
     bool LinkProgram();
     void LookUpLocations();
     void UploadResolution();
