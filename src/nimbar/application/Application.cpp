@@ -25,7 +25,6 @@
 #include <cstdlib>
 
 int runModeBit = 1;
-std::string mainSequenceFile;
 
 namespace {
 

@@ -21,7 +21,6 @@ struct GLFWmonitor;
 class Sequence;
 
 extern int runModeBit;                // 1 << AppSettings::runMode
-extern std::string mainSequenceFile;  // the sequence file the application plays
 
 class Application : public Letterbox {
 public:

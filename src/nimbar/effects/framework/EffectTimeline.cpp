@@ -1,3 +1,4 @@
 #include "nimbar/effects/framework/EffectTimeline.h"
 
 float ticksPerSecond = 60.0f;
+std::string mainSequenceFile;

@@ -9,12 +9,18 @@
 // ticksPerSecond is the one rate every conversion between timeline ticks and
 // seconds uses, in every timeline, effect and driver.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class fxBase;
 
 // Timeline ticks per second: 60 until the root timeline's load sets
 // FramerateBPM x FramerateSubdiv / 60.
 extern float ticksPerSecond;
+
+// The sequence file the application plays, set before it is loaded; the
+// reference effects take it as their "Sequence File" when they are created.
+extern std::string mainSequenceFile;
 
 // An item's place on its timeline, in ticks; FrameEnd is inclusive.
 struct ItemSpan {
@@ -34,4 +40,7 @@ public:
     // whose class chain holds `className` (any class when null); with
     // searchParents the timelines around this one are searched next.
     virtual fxBase* FindEffect(const char* name, const char* className, bool searchParents) const = 0;
+    // Every item's effect of this timeline, in track and item order; effects
+    // of nested timelines are not visited. A timeline without items visits none.
+    virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
 };
