@@ -34,8 +34,8 @@ void BM_EngineMainLoop(benchmark::State& state) {
     StartApplication();
     Application& app = Application::Get();
     Sequence sequence(1);
-    sequence.endTick = 1 << 30; // never ends while measured
     app.BeginRun(settings, sequence);
+    sequence.endTick = 1 << 30; // the file has no items; the timeline never ends while measured
     for (auto _ : state) app.RunFrame(settings, sequence);
     app.EndRun(sequence);
 }

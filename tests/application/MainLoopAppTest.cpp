@@ -51,10 +51,14 @@ protected:
         glfwTerminate();
     }
 
-    // Plays `sequence` the way Application::Run does, with a longer timeline.
+    // Plays `sequence` the way Application::Run does, with a longer timeline:
+    // the timeline file holds no items, so the length set before loading is
+    // given back after it.
     void Play(Sequence& sequence) {
         Application& app = Application::Get();
+        const int32_t endTick = sequence.endTick;
         app.BeginRun(settings, sequence);
+        sequence.endTick = endTick;
         while (!glfwWindowShouldClose(app.window) && frames < 100) app.RunFrame(settings, sequence);
         app.EndRun(sequence);
     }

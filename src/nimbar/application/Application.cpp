@@ -186,9 +186,12 @@ void Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
     sequence.LoadSequence(settings.sequenceFile, true, true);
     LoaderBar::Off();
     platform::SetSwapInterval(startSwapInterval);
+    // The play range first, so that a run with one starts where it loops.
+    if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);
     sequence.time = sequence.previousTime = sequence.looping ? sequence.loopStartTick / ticksPerSecond : 0.0f;
     sequence.playing = true;
-    if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);
+    sequence.SetAllEffectStates(2);
+    sequence.ResetMusicVolume();
     lastTime = platform::GetTime();
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+// A frame-time track: besides its items it keeps one measured frame duration
+// per tick (seconds; 0 = no sample), drawn as a bar graph in a timeline view,
+// and an enabled flag of its own that leaves its items alone.
+//
+//   auto track = SequenceTrack::Create(SequenceTrackType_FrameTime);
+//   track->Load(trackJson, sequence);     // the "Fps" samples are kept aside...
+//   fps.ApplySamples(sequence.endTick);   // ...until the timeline knows its end (Sequence::Parse)
+//   track->Save(out);                     // + "Fps": [{"f": tick, "dt": seconds}, ...]
+//
+// Every frame-time track is listed in GetAll() while it exists.
+#include "nimbar/sequence/SequenceTrack.h"
+
+#include <cstdint>
+#include <vector>
+
+class SequenceTrackFps : public SequenceTrack {
+public:
+    // Ticks a track keeps samples for at most: 19 hours at 60 ticks per
+    // second, 16 MB of samples, whatever end tick a file claims.
+    static constexpr int32_t kMaxSamples = 1 << 22;
+
+    static const std::vector<SequenceTrackFps*>& GetAll();
+
+    SequenceTrackFps();
+    ~SequenceTrackFps() override;
+
+    // Bars of the largest sample of each pixel's ticks: full height at 30
+    // frames per second or less, none at 90 or more; red to green from 30 to 60.
+    void DrawTimeline(TimelineCanvas& canvas, float x0, float y0, float x1, float y1, int32_t firstTick,
+                      float ticksPerPixel) override;
+    // The base track, then the "Fps" samples with a positive duration and a
+    // tick of 0 or more, kept for ApplySamples.
+    void Load(const Json::Value& json, Sequence& owner) override;
+    void Save(Json::Value& json) const override;
+    float GetMaxValue() const override;
+    bool IsEnabled() const override;
+    void SetEnabled(bool enabled) override;
+
+    // Makes the samples read by Load the track's samples, sized to the largest
+    // tick below min(endTick, kMaxSamples) plus one; a tick holding two samples
+    // keeps the longer duration. Returns how many samples lay beyond that
+    // limit (or had a tick that is not an int) and were ignored.
+    int ApplySamples(int32_t endTick);
+
+    std::vector<float> samples; // seconds per tick
+    bool enabled = true;
+
+private:
+    struct ReadSample {
+        int32_t tick;
+        float duration;
+    };
+    std::vector<ReadSample> readSamples; // from Load until ApplySamples
+    int unreadableTicks = 0;             // "f" values that are not an int
+};

@@ -1,0 +1,3 @@
+#include "nimbar/sequence/SequenceTrackFreq.h"
+
+SequenceTrackFreq::SequenceTrackFreq() { type = SequenceTrackType_Frequency; }
