@@ -116,7 +116,7 @@ protected:
     void SetUp() override {
         ticksPerSecond = 60.0f;
         driversDirty = false;
-        buffer.Create("fxBaseUpdateGl", 64, 64, 0, 0x3);
+        buffer.Create("fxBaseUpdateGl", 64, 64, 0, 0x7); // the stencil tests need a stencil attachment
         RenderBuffer::Bind(&buffer);
     }
     void TearDown() override {
@@ -291,7 +291,8 @@ TEST_F(fxBaseUpdateGl, TheInputViewportPlacesShiftsAndScalesItsRectangle) {
         effect->ScaleIn = c.scale;
         std::array<GLint, 4> during{};
         effect->onUpdate = [&] { during = GlViewport(); };
-        RenderBuffer::Bind(&buffer); // the whole buffer
+        RenderBuffer::Bind(&buffer);
+        buffer.ApplyViewport(); // the whole buffer: within one frame a bind restores the last viewport
         effect->ExternalUpdate();
         ExpectRect(effect->inputViewport, c.expected);
         EXPECT_EQ(during, c.glViewport);
@@ -358,6 +359,7 @@ TEST_F(fxBaseUpdateGl, TheOutputViewportIsWhatTheFollowingEffectsDrawInto) {
     scaled->OffsetOut = {0.0f, 0.25f};
     scaled->ScaleOut = 0.5f;
     RenderBuffer::Bind(&buffer);
+    buffer.ApplyViewport();
     scaled->ExternalUpdate();
     ExpectRect(scaled->outputViewport, {0.25f, 0.5f, 0.75f, 1.0f});
 }

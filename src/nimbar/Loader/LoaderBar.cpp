@@ -2,7 +2,9 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/StringHelpers.h"
+#include "nimbar/render/BuiltinShaders.h"
 #include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/shDrawRect2D.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
 
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace LoaderBar {
 namespace {
@@ -28,9 +31,29 @@ void FollowWindowSize() {
     RenderBuffer::FollowWindowSize(w, h);
 }
 
+// Fractions of the render target from its top-left corner.
+struct BarRect {
+    glm::vec4 color;
+    float left, top, width, height;
+};
+
+void DrawBar() {
+    const float filled = total > 0 ? static_cast<float>(progress) / static_cast<float>(total) : 0.0f;
+    const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f}, black{0.0f, 0.0f, 0.0f, 1.0f};
+    shDrawRect2D& rect = GetDrawRect2D();
+    for (const BarRect& r : {BarRect{white, 0.25f, 0.49f, 0.5f, 0.02f},             // frame
+                             BarRect{black, 0.251f, 0.491f, 0.498f, 0.018f},         // inside
+                             BarRect{white, 0.251f, 0.491f, 0.498f * filled, 0.018f}}) { // fill
+        rect.BeginColor(r.color);
+        rect.DrawRect(DrawRectFlags_AnchorLeft | DrawRectFlags_AnchorTop, r.left, r.top, r.width, r.height);
+        rect.End();
+    }
+}
+
 void DrawFrame() {
     RenderBuffer::BeginFrame(0.0f, false);
     glDisable(GL_DEPTH_TEST);
+    DrawBar();
     RenderBuffer::EndFrame(0);
     platform::SetSwapInterval(0); // loading frames never wait for the vertical blank
     glfwSwapBuffers(barWindow);
@@ -69,7 +92,9 @@ void Update(int bytes) {
     if (!barWindow) return;
     platform::ProfileBlock block("Loader:Update", 0xff2196f3);
     progress += std::min(std::max(bytes, 0), total - progress);
-    if (glfwWindowShouldClose(barWindow)) std::exit(-1);
+    // At once: no static destructor may run while the window, its context
+    // and the render buffers are still alive (the log is flushed line by line).
+    if (glfwWindowShouldClose(barWindow)) std::_Exit(-1);
     glfwPollEvents();
     FollowWindowSize();
     DrawFrame();

@@ -5,6 +5,7 @@
 #include "nimbar/application/ScreenRecorderConfig.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/BuiltinShaders.h"
 #include "nimbar/render/RenderBuffer.h"
@@ -12,6 +13,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
+#include "nimbar/vector/DisplayFactory.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Input.h"
@@ -62,6 +64,9 @@ void Application::Init(const AppSettings& settings) {
     CreateMainWindow();
     LoadGl();
     LogGlInfo();
+    // The higher layers hand down what the render layer builds and creates for them.
+    InstallImagePrograms();
+    InstallDisplayClasses();
     CreateBuiltinShaders();
     RenderBuffer::SetDefaultFormat(static_cast<uint32_t>(settings.defaultDisplayBits),
                                    static_cast<uint32_t>(settings.defaultBufferFlags));

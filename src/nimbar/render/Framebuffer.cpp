@@ -259,7 +259,10 @@ void Framebuffer::AddStencil() {
     if (!targets) return;
     targets->flags = flags;
     const int sets = (flags & FramebufferFlag_DoubleBuffered) ? 2 : 1;
-    for (int i = 0; i < sets; ++i) AttachDepthStencil(i);
+    for (int i = 0; i < sets; ++i) {
+        AttachDepthStencil(i);
+        QueryCompleteness(i);
+    }
 }
 
 GLuint Framebuffer::NameOfSet(GLuint (FramebufferTargets::*names)[2], int offset) {
@@ -281,6 +284,15 @@ void Framebuffer::BuildSet(int set) {
     if ((flags & (FramebufferFlag_Depth | FramebufferFlag_Stencil)) == FramebufferFlag_Depth) AttachDepth(set);
     if ((flags & FramebufferFlag_Stencil) && !depthOnly) AttachDepthStencil(set);
     if (depthOnly) glNamedFramebufferDrawBuffer(targets->framebuffer[set], GL_NONE);
+    QueryCompleteness(set);
+}
+
+// The answer is not acted on (IsComplete is the callers' check). Mesa takes
+// the buffer's bit depths from this check, and until a draw or this query
+// makes it, state clamped to the stencil depth (the stencil reference) reads
+// back as if there were no stencil.
+void Framebuffer::QueryCompleteness(int set) {
+    glCheckNamedFramebufferStatus(targets->framebuffer[set], GL_FRAMEBUFFER);
 }
 
 void Framebuffer::AttachColor(int set) {

@@ -156,6 +156,7 @@ private:
     void AttachColor(int set);
     void AttachDepth(int set);
     void AttachDepthStencil(int set);
+    void QueryCompleteness(int set);
     void RebindAfterBuild(bool boundWasOwn);
     bool IsBound() const;
     GLuint NameOfSet(GLuint (FramebufferTargets::*names)[2], int offset);

@@ -1,69 +1,215 @@
 #include "nimbar/render/RenderBuffer.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/render/BuiltinShaders.h"
+#include "nimbar/render/DebugText.h"
+#include "nimbar/render/FrameOverlay.h"
 #include "nimbar/render/Letterbox.h"
+#include "nimbar/render/StencilWrite.h"
+#include "nimbar/render/shCopyColor2D.h"
 
 #include <glad/gl.h>
+
+#include <cmath>
 
 RenderBuffer RenderBuffer::Default;
 RenderBuffer* RenderBuffer::Current = nullptr;
 FrameClock RenderBuffer::Clock;
 
 namespace {
+
+constexpr const char* kDisplayKindNames[RenderBuffer::kDisplayCount] = {"Vector", "Fluid", "Particles"};
+// U+E002, an icon glyph of the editor's font, in front of the first-access line.
+constexpr const char* kDisplayIcon = "\xEE\x80\x82";
+
+DisplayClasses displayClasses;
 uint32_t defaultDisplayBits = 0x1000000;
 uint32_t defaultFlags = 1024;
 const Letterbox* windowLetterbox = nullptr;
-} // namespace
+float smoothedStep = -1.0f; // of the FPS overlay line
 
-RenderBuffer::~RenderBuffer() {
-    // GL objects are released explicitly while the context exists (the entry
-    // point releases "Default"); at process exit there is no context left.
-    if (Current == this) Current = nullptr;
+bool IsDisplayIndex(int index) { return index >= 0 && index < RenderBuffer::kDisplayCount; }
+uint32_t DisplayRequestBit(int index) { return 1u << (RenderBuffer::kDisplayRequestShift + index); }
+
+// round(side x scale), at least one pixel; NaN and huge values never reach the conversion.
+int ScaledSide(int side, float scale) {
+    const float v = std::round(static_cast<float>(side) * scale);
+    if (!(v >= 1.0f)) return 1;
+    return v >= static_cast<float>(kMaxFramebufferSide) ? kMaxFramebufferSide : static_cast<int>(v);
 }
 
-void RenderBuffer::Create(const std::string& name_, int width_, int height_, uint32_t displayBits_, uint32_t) {
-    if (width_ <= 0 || height_ <= 0) return;
-    if (width_ == width && height_ == height && displayBits_ == displayBits) return;
+// The integer part of side x scale, for blit rectangles.
+int TruncatedSide(int side, float scale) {
+    const float v = static_cast<float>(side) * scale;
+    if (!(v >= 0.0f)) return 0;
+    return v >= static_cast<float>(kMaxFramebufferSide) ? kMaxFramebufferSide : static_cast<int>(v);
+}
+
+// A NaN in either counts as a change.
+bool SameScale(const glm::vec2& a, const glm::vec2& b) { return a.x == b.x && a.y == b.y; }
+
+RenderBuffer* SourceOf(int32_t setting) {
+    return setting == RenderBufferSource_Default ? &RenderBuffer::Default : RenderBuffer::Current;
+}
+
+} // namespace
+
+RenderBuffer::RenderBuffer() = default;
+
+RenderBuffer::~RenderBuffer() {
+    Release();
+    framebuffer.Destroy();
+}
+
+void RenderBuffer::Create(const std::string& name_, int width, int height, uint32_t displayBits_, uint32_t flags) {
+    if (width <= 0 || height <= 0 || width > kMaxFramebufferSide || height > kMaxFramebufferSide) return;
+    if (width == GetWidth() && height == GetHeight() && displayBits_ == displayBits) return;
     Release();
     name = name_;
     displayBits = displayBits_;
-    width = width_;
-    height = height_;
-    Log::Get().Print("[Framebuffer] create %s %dx%d\n", name.c_str(), width, height);
-
-    glCreateTextures(GL_TEXTURE_2D, 1, &colorTexture);
-    glTextureStorage2D(colorTexture, 1, GL_RGBA16F, width, height);
-    glCreateRenderbuffers(1, &depthStencil);
-    glNamedRenderbufferStorage(depthStencil, GL_DEPTH24_STENCIL8, width, height);
-    glCreateFramebuffers(1, &framebuffer);
-    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, colorTexture, 0);
-    glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    framebuffer.Create(name, width, height, flags);
+    CreateRequestedDisplays();
     UpdateCamera(glm::mat4(1.0f));
+}
+
+void RenderBuffer::CreateRequestedDisplays() {
+    if (!displayClasses.create) return;
+    for (int i = 0; i < kDisplayCount; ++i) {
+        if (!(displayBits & DisplayRequestBit(i))) continue;
+        displays[i] = displayClasses.create(i);
+        if (displays[i]) displays[i]->Create(name, GetWidth(), GetHeight(), nullptr);
+    }
+}
+
+void RenderBuffer::CreateFromSettings(const std::string& name_, const RenderBufferSettings& settings) {
+    const RenderBufferFormat format = GetRenderBufferFormat(settings, Default.GetWidth(), Default.GetHeight());
+    // Always the vector display (slot 0) and no other; the fluid display comes on first access.
+    Create(name_, format.width, format.height, DisplayRequestBit(0), format.flags);
+}
+
+void RenderBuffer::SetDisplaySetup(int index, DisplaySetup* setup) {
+    if (!IsDisplayIndex(index)) return;
+    Release();
+    if (setup && displayClasses.isEnabled && displayClasses.isEnabled(*setup)) {
+        displaySetups[index] = setup;
+        displayBits |= DisplayRequestBit(index);
+    } else {
+        displayBits &= ~DisplayRequestBit(index); // a stored setup stays
+    }
+}
+
+RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
+    if (!IsDisplayIndex(index)) return nullptr;
+    if (!create) return displays[index].get();
+    if (!displays[index]) {
+        Log::Get().Print("%sDisplay %s creation on first access in framebuffer %s", kDisplayIcon,
+                         kDisplayKindNames[index], name.c_str());
+        if (displayClasses.create) displays[index] = displayClasses.create(index);
+        // The result of Create is the display's own business (it reports its errors).
+        if (displays[index]) displays[index]->Create(name, GetWidth(), GetHeight(), displaySetups[index]);
+    }
+    usedDisplays |= 1u << index;
+    return displays[index].get();
 }
 
 void RenderBuffer::Release() {
     if (Current == this) Bind(nullptr);
-    if (framebuffer) {
-        Log::Get().Print("[Framebuffer] destroy %s %dx%d\n", name.c_str(), width, height);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteTextures(1, &colorTexture);
-        glDeleteRenderbuffers(1, &depthStencil);
-    }
-    framebuffer = colorTexture = depthStencil = 0;
-    width = height = 0;
+    framebuffer.Destroy();
+    // Every display, requested or made on first access: one left behind would
+    // survive a re-creation at its old size.
+    for (std::unique_ptr<RenderBufferDisplay>& display : displays) display.reset();
+    usedDisplays = 0;
+    savedViewport = {};
     name.clear();
 }
 
 RenderBuffer* RenderBuffer::Bind(RenderBuffer* buffer) {
-    RenderBuffer* previous = Current;
-    RenderBuffer* next = buffer ? buffer : &Default;
-    Current = next;
-    glBindFramebuffer(GL_FRAMEBUFFER, next->framebuffer);
-    next->ApplyViewport();
-    return previous;
+    RenderBuffer* previousCurrent = Current;
+    if (previousCurrent) previousCurrent->Leave();
+    RenderBuffer& next = buffer ? *buffer : Default;
+    next.Enter();
+    Current = &next;
+    return previousCurrent;
 }
 
-void RenderBuffer::ApplyViewport() const { glViewport(0, 0, width > 1 ? width : 1, height > 1 ? height : 1); }
+// Renders what effects put into this buffer's displays, and remembers the
+// viewport for a later bind in the same frame.
+void RenderBuffer::Leave() {
+    for (int i = 0; i < kDisplayCount; ++i)
+        if (displays[i] && (usedDisplays & (1u << i))) displays[i]->Render(nullptr, false);
+    usedDisplays = 0;
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, v);
+    savedViewport = {v[0], v[1], v[2], v[3]};
+}
+
+void RenderBuffer::Enter() {
+    // Re-size first, so that the viewport follows the size the framebuffer has now.
+    framebuffer.EnsureTargets();
+    const bool boundThisFrame = frameStamp == Clock.frameCounter && savedViewport.width > 0 && savedViewport.height > 0;
+    if (boundThisFrame) {
+        glViewport(savedViewport.x, savedViewport.y, savedViewport.width, savedViewport.height);
+    } else {
+        frameStamp = Clock.frameCounter;
+        ApplyViewport();
+        savedViewport.width = savedViewport.height = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.GetFramebufferId());
+}
+
+void RenderBuffer::ApplyViewport() const {
+    glViewport(0, 0, ScaledSide(GetWidth(), viewportScale.x), ScaledSide(GetHeight(), viewportScale.y));
+}
+
+void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade) {
+    const glm::vec2 oldScale = viewportScale;
+    viewportScale = GetResolutionScale(settings, fade, GetWidth(), GetHeight());
+    if (!SameScale(oldScale, viewportScale) && !settings.clear) {
+        // The picture so far, re-sampled into the new part of the buffer.
+        framebuffer.CopyColor(oldScale, viewportScale);
+        framebuffer.Swap();
+    }
+    uint32_t clearMask = settings.clear ? 15u : 0u;
+    if (settings.camera != RenderBufferSource_Local) {
+        if (RenderBuffer* source = SourceOf(settings.camera)) camera = source->camera;
+    }
+    // Without a stencil attachment the stencil blit would be dropped silently
+    // and later stencil tests would draw unmasked. Added before any import:
+    // adding it replaces the depth texture, and with it an imported depth.
+    if (settings.stencil != RenderBufferSource_Local) framebuffer.AddStencil();
+    struct Import {
+        int32_t setting;
+        uint32_t clearBit;
+        GLbitfield buffers;
+    };
+    for (const Import& import : {Import{settings.depth, FramebufferFlag_Depth, GL_DEPTH_BUFFER_BIT},
+                                 Import{settings.color, FramebufferFlag_Color, GL_COLOR_BUFFER_BIT},
+                                 Import{settings.stencil, FramebufferFlag_Stencil, GL_STENCIL_BUFFER_BIT}}) {
+        if (import.setting == RenderBufferSource_Local) continue;
+        clearMask &= ~import.clearBit;
+        RenderBuffer* source = SourceOf(import.setting);
+        // A buffer cannot blit onto itself.
+        if (source && source != this) ImportByBlit(*source, import.buffers);
+    }
+    previous = Bind(this);
+    ApplyViewport();
+    if (clearMask) {
+        framebuffer.SetClearColor(settings.backColor);
+        framebuffer.Clear(clearMask);
+    }
+}
+
+// Copies depth, colour or stencil of the source's picture into this buffer's
+// picture (current sets, each at its own viewport scale).
+void RenderBuffer::ImportByBlit(RenderBuffer& source, GLbitfield buffers) {
+    const GLuint read = source.framebuffer.GetFramebufferId();
+    const GLuint draw = framebuffer.GetFramebufferId();
+    if (!read || !draw) return;
+    glBlitNamedFramebuffer(read, draw, 0, 0, TruncatedSide(source.GetWidth(), source.viewportScale.x),
+                           TruncatedSide(source.GetHeight(), source.viewportScale.y), 0, 0,
+                           TruncatedSide(GetWidth(), viewportScale.x), TruncatedSide(GetHeight(), viewportScale.y),
+                           buffers, GL_NEAREST);
+}
 
 void RenderBuffer::BeginFrame(float step, bool still) {
     Clock.totalTime += step;
@@ -71,6 +217,7 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     Clock.frameTime = still ? 0.0f : step;
     Clock.frameCounter += 1;
     Bind(&Default);
+    Default.ApplyViewport();
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -78,16 +225,33 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     Default.UpdateCamera(glm::mat4(1.0f));
+    if (IsEditorGridOn()) DrawEditorGrid();
 }
 
-void RenderBuffer::EndFrame(uint32_t) {
-    glDisable(GL_STENCIL_TEST);
-    glStencilMask(0);
+void RenderBuffer::EndFrame(uint32_t overlayFlags) {
+    // Ends stencil writing completely (colour and depth writes back), and the test.
+    SetStencilWrite(false, nullptr);
     Bind(nullptr);
-    if (Clock.frameTime != 0.0f) Clock.decayIndex = (Clock.decayIndex + 1) % 32;
+    Default.ApplyViewport();
+    Default.DrawOverlay(overlayFlags);
+    // A NaN frame time counts as not 0.
+    if (!(Clock.frameTime == 0.0f)) Clock.decayIndex = (Clock.decayIndex + 1) % 32;
+    Present();
+    glFlush();
+}
 
+void RenderBuffer::DrawOverlay(uint32_t overlayFlags) const {
+    if (!overlayFlags) return;
+    const std::vector<OverlayLine> lines =
+        GetOverlayLines(overlayFlags, Clock.frameStep, smoothedStep, GetWidth(), GetHeight());
+    for (size_t i = 0; i < lines.size(); ++i)
+        DrawDebugText(16.0f, 16.0f * static_cast<float>(i + 1), lines[i].color, lines[i].text);
+}
+
+// "Default" into the window's letterbox, its colours clamped to 0..1.
+void RenderBuffer::Present() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!windowLetterbox || !Default.framebuffer) return;
+    if (!windowLetterbox) return;
     const Letterbox& box = *windowLetterbox;
     if (box.HasBars()) {
         glViewport(box.clientX, box.clientY, box.clientWidth, box.clientHeight);
@@ -95,11 +259,16 @@ void RenderBuffer::EndFrame(uint32_t) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     glViewport(box.viewportX, box.viewportY, box.viewportWidth, box.viewportHeight);
-    glBlitNamedFramebuffer(Default.framebuffer, 0, 0, 0, Default.width, Default.height, box.viewportX, box.viewportY,
-                           box.viewportX + box.viewportWidth, box.viewportY + box.viewportHeight,
-                           GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glFlush();
+    if (!Default.framebuffer.IsCreated()) return;
+    shCopyColor2D& copy = GetCopyColor2D();
+    copy.BeginTextured(Default.framebuffer.GetColorTexture(), {1.0f, 1.0f});
+    copy.maxColor = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (copy.maxColorLocation >= 0) glUniform4f(copy.maxColorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+    copy.DrawQuad();
+    copy.End();
 }
+
+void RenderBuffer::SetDisplayClasses(const DisplayClasses& classes) { displayClasses = classes; }
 
 void RenderBuffer::SetDefaultFormat(uint32_t displayBits, uint32_t flags) {
     defaultDisplayBits = displayBits;
@@ -107,17 +276,19 @@ void RenderBuffer::SetDefaultFormat(uint32_t displayBits, uint32_t flags) {
 }
 
 void RenderBuffer::CreateDefault(int width, int height) {
-    Default.Create("Default", width, height, defaultDisplayBits, defaultFlags | 0x40000007u);
+    Default.Create("Default", width, height, defaultDisplayBits, defaultFlags | kDefaultExtraFlags);
 }
 
 void RenderBuffer::FollowWindowSize(int width, int height) {
-    const bool sameAsCurrent = Current && Current->width == width && Current->height == height;
-    const bool sameAsDefault = Default.width == width && Default.height == height;
+    const bool sameAsCurrent = Current && Current->GetWidth() == width && Current->GetHeight() == height;
+    const bool sameAsDefault = Default.GetWidth() == width && Default.GetHeight() == height;
     if (width > 0 && height > 0 && !sameAsCurrent && !sameAsDefault) CreateDefault(width, height);
 }
 
+void RenderBuffer::SetLetterbox(const Letterbox* letterbox) { windowLetterbox = letterbox; }
+
 void RenderBuffer::UpdateCamera(const glm::mat4& model) {
-    ::UpdateCamera(camera, model, static_cast<float>(width), static_cast<float>(height));
+    ::UpdateCamera(camera, model, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
 }
 
 const glm::mat4& RenderBuffer::GetInverseView(RenderBuffer& buffer) { return ::GetInverseView(buffer.camera); }
@@ -127,5 +298,3 @@ const glm::mat4& RenderBuffer::GetInverseMVP() { return GetInverseMvp((Current ?
 void RenderBuffer::ExtractCameraAngles(RenderCamera& block, RenderBuffer& buffer) {
     ::ExtractCameraAngles(block, buffer.camera);
 }
-
-void RenderBuffer::SetLetterbox(const Letterbox* letterbox) { windowLetterbox = letterbox; }

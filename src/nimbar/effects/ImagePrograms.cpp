@@ -1,0 +1,47 @@
+#include "nimbar/effects/ImagePrograms.h"
+
+#include "nimbar/effects/shImage2d.h"
+#include "nimbar/effects/shImage3d.h"
+#include "nimbar/render/BuiltinShaders.h"
+
+#include <array>
+
+namespace {
+
+// Constructed before the entry point; at process exit the GL context is gone
+// and a program the shutdown did not release must not be deleted then.
+struct ImagePrograms {
+    shImage2d image2d;
+    std::array<shImage2d, 4> image2dAlpha{shImage2d(0), shImage2d(1), shImage2d(2), shImage2d(3)};
+    shImage3d image3d;
+
+    ~ImagePrograms() {
+        image2d.ForgetGlObjects();
+        for (shImage2d& variant : image2dAlpha) variant.ForgetGlObjects();
+        image3d.ForgetGlObjects();
+    }
+};
+
+ImagePrograms programs;
+
+} // namespace
+
+shImage2d& GetImage2d() { return programs.image2d; }
+shImage2d& GetImage2dAlpha(int channel) { return programs.image2dAlpha[static_cast<size_t>(channel & 3)]; }
+shImage3d& GetImage3d() { return programs.image3d; }
+
+void CreateImagePrograms() {
+    if (programs.image2d.GetProgram()) return;
+    programs.image2d.Init();
+    programs.image3d.Init();
+    for (shImage2d& variant : programs.image2dAlpha) variant.Init();
+}
+
+void ReleaseImagePrograms() {
+    if (!programs.image2d.GetProgram()) return;
+    programs.image2d.Release();
+    programs.image3d.Release();
+    for (shImage2d& variant : programs.image2dAlpha) variant.Release();
+}
+
+void InstallImagePrograms() { SetBuiltinShaderExtension({&CreateImagePrograms, &ReleaseImagePrograms}); }
