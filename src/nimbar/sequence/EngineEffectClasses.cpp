@@ -13,6 +13,8 @@
 
 #include "nimbar/effects/fxBase.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxMusic.h"
+#include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 
 #include <cassert>
@@ -64,8 +66,8 @@ const EngineClass kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
     {1, Placeholder{"fxSequence", "fxBase", "Global", 0xff193606, kPerInstance}},
     {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
-    {3, Placeholder{"fxMusic", "fxBase", "Sound", 0xffda9ffb}},
-    {4, Placeholder{"fxMusicReference", "fxMusic", "Sound", 0xffda9ffb}},
+    {3, &fxMusic::DeclareAttributes},
+    {4, &fxMusicReference::DeclareAttributes},
     {5, Placeholder{"fxReference", "fxBase", "Global"}},
     {6, Placeholder{"fxBasicShader2d", "fxBase", ""}, &SetDebugGroup},
     {7, Placeholder{"fxBasicShader3d", "fxBase", ""}, &SetDebugGroup},
