@@ -1,8 +1,7 @@
 #pragma once
 // What the music effect's tests share: the test stream, the frames of an
 // effect as the timeline runs them (without GL), a timeline that lists its
-// effects, a spectrum driver that counts its ticks, and a record of every
-// block the audio devices played.
+// effects, and a spectrum driver that counts its ticks.
 //
 // music/Sweep.mp3 in the test archive: 3 s, 44.1 kHz stereo, a different
 // sweep per channel, so every frame differs from its neighbours; made with
@@ -10,34 +9,13 @@
 //   lame --quiet -b 96 --resample 44100 s.wav Sweep.mp3
 #include "nimbar/effects/fxBase.h"
 #include "nimbar/drivers/NoneDriver.h"
-#include "nimbar/core/FileSystem.h"
-#include "platform/audio/AudioDecoder.h"
-#include "platform/audio/AudioTap.h"
-#include "platform/audio/AudioTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <mutex>
-#include <string>
+#include <functional>
+#include <memory>
 #include <vector>
 
 constexpr const char* kSweepFile = "music/Sweep.mp3";
-constexpr float kRate = static_cast<float>(platform::kAudioSampleRate);
-
-// Every sample of an archive file's stream, decoded in one pass from the start.
-inline std::vector<float> DecodeArchiveFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(FileSystem::Get().ReadFileToVector(path, bytes)) << path;
-    return DecodeWhole(bytes);
-}
-
-// The samples of `count` frames from `frame` on.
-inline std::vector<float> FramesAt(const std::vector<float>& stream, uint64_t frame, size_t count) {
-    auto first = stream.begin() + static_cast<std::ptrdiff_t>(frame * platform::kAudioChannels);
-    return {first, first + static_cast<std::ptrdiff_t>(count * platform::kAudioChannels)};
-}
 
 // One frame as the timeline runs it (fxBase::ExternalUpdate's clock, then
 // OnUpdate): the local time advanced by dt.
@@ -94,53 +72,3 @@ inline RecordingDriver& AddRecordingDriver(fxBase& effect, uint8_t type = Driver
     effect.AddDriver(std::move(driver));
     return recorded;
 }
-
-// Every sample the devices play, in order, from construction on: the first
-// kCapacity samples are kept (so the audio thread never allocates), all are
-// counted. A device that is stopped delivers nothing: frames counted after a
-// Mark() taken while every device is stopped were played after the next start.
-class PlayedSamples {
-public:
-    static constexpr size_t kCapacity = 256 * 512 * platform::kAudioChannels;
-
-    PlayedSamples() {
-        samples.reserve(kCapacity);
-        EXPECT_EQ(tap.Init([this](const float* input, uint32_t frameCount) {
-            std::lock_guard guard(lock);
-            size_t kept = std::min<size_t>(frameCount * platform::kAudioChannels, kCapacity - samples.size());
-            samples.insert(samples.end(), input, input + kept);
-            framesPlayed += frameCount;
-        }), platform::AudioResult_Success);
-        tap.Start();
-    }
-
-    // Frames played so far.
-    size_t Mark() {
-        std::lock_guard guard(lock);
-        return framesPlayed;
-    }
-
-    // Waits until `count` frames were played after frame `mark`; false after a minute.
-    bool WaitForFrames(size_t mark, size_t count) {
-        return WaitFor([&] {
-            std::lock_guard guard(lock);
-            return framesPlayed >= mark + count;
-        });
-    }
-
-    // The `count` frames played from frame `mark` on; empty when they did not
-    // come or were not kept.
-    std::vector<float> Since(size_t mark, size_t count) {
-        const size_t end = (mark + count) * platform::kAudioChannels;
-        if (end > kCapacity || !WaitForFrames(mark, count)) return {};
-        std::lock_guard guard(lock);
-        return {samples.begin() + static_cast<std::ptrdiff_t>(mark * platform::kAudioChannels),
-                samples.begin() + static_cast<std::ptrdiff_t>(end)};
-    }
-
-private:
-    std::mutex lock;
-    std::vector<float> samples;
-    size_t framesPlayed = 0;
-    platform::AudioTap tap; // last: stopped before the samples go
-};

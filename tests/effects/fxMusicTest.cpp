@@ -1,9 +1,14 @@
 #include "nimbar/effects/fxMusic.h"
 
 #include "effects/MusicTestSupport.h"
+#include "sequence/SequenceTestEffects.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioTap.h"
+#include "platform/audio/AudioTestSupport.h"
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +21,77 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr size_t kBlock = platform::AudioDevice::kFramesPerCallback;
+constexpr float kRate = static_cast<float>(platform::kAudioSampleRate);
+
+// Every sample of an archive file's stream, decoded in one pass from the start.
+std::vector<float> DecodeArchiveFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(FileSystem::Get().ReadFileToVector(path, bytes)) << path;
+    return DecodeWhole(bytes);
+}
+
+// The samples of `count` frames from `frame` on.
+std::vector<float> FramesAt(const std::vector<float>& stream, uint64_t frame, size_t count) {
+    auto first = stream.begin() + static_cast<std::ptrdiff_t>(frame * platform::kAudioChannels);
+    return {first, first + static_cast<std::ptrdiff_t>(count * platform::kAudioChannels)};
+}
+
+// Every sample the devices play, in order, from construction on: the first
+// kCapacity samples are kept (so the audio thread never allocates), all are
+// counted. A device that is stopped delivers nothing: frames counted after a
+// Mark() taken while every device is stopped were played after the next start.
+class PlayedSamples {
+public:
+    static constexpr size_t kCapacity = 256 * 512 * platform::kAudioChannels;
+
+    PlayedSamples() {
+        samples.reserve(kCapacity);
+        EXPECT_EQ(tap.Init([this](const float* input, uint32_t frameCount) {
+            std::lock_guard guard(lock);
+            size_t kept = std::min<size_t>(frameCount * platform::kAudioChannels, kCapacity - samples.size());
+            samples.insert(samples.end(), input, input + kept);
+            framesPlayed += frameCount;
+        }), platform::AudioResult_Success);
+        tap.Start();
+    }
+
+    // Frames played so far.
+    size_t Mark() {
+        std::lock_guard guard(lock);
+        return framesPlayed;
+    }
+
+    // Waits until `count` frames were played after frame `mark`; false after a minute.
+    bool WaitForFrames(size_t mark, size_t count) {
+        return WaitFor([&] {
+            std::lock_guard guard(lock);
+            return framesPlayed >= mark + count;
+        });
+    }
+
+    // The `count` frames played from frame `mark` on; empty when they did not
+    // come or were not kept.
+    std::vector<float> Since(size_t mark, size_t count) {
+        const size_t end = (mark + count) * platform::kAudioChannels;
+        if (end > kCapacity || !WaitForFrames(mark, count)) return {};
+        std::lock_guard guard(lock);
+        return {samples.begin() + static_cast<std::ptrdiff_t>(mark * platform::kAudioChannels),
+                samples.begin() + static_cast<std::ptrdiff_t>(end)};
+    }
+
+private:
+    std::mutex lock;
+    std::vector<float> samples;
+    size_t framesPlayed = 0;
+    platform::AudioTap tap; // last: stopped before the samples go
+};
 
 std::unique_ptr<fxMusic> MakeMusic(const char* file = kSweepFile) {
     auto music = std::make_unique<fxMusic>(fxMusic::DeclareAttributes());
@@ -492,6 +562,31 @@ TEST(fxMusicReference, ReadsNothingOpensNothingAndTicksNothing) {
     EXPECT_FALSE(reference.device.IsInitialized());
     EXPECT_EQ(spectrum.ticks, 0);
     EXPECT_EQ(Log::Get().GetText().find("[Music]"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// In a timeline
+
+// Only the music that opened is set to full volume after a load; an
+// uninitialised load opens nothing and sets nothing.
+TEST(fxMusic, AfterALoadOnlyMusicThatOpenedPlaysAtFullVolume) {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    const std::string text = R"({"Tracks": [
+        {"Items": [{"FrameStart": 0, "FrameEnd": 119, "FX": {"Class": "fxMusic",
+            "Properties": {"Name": "Opened", "MP3 File": "music/Sweep.mp3", "Volume": 0.25}}}]},
+        {"Items": [{"FrameStart": 0, "FrameEnd": 119, "FX": {"Class": "fxMusic",
+            "Properties": {"Name": "Missing", "MP3 File": "music/Missing.mp3", "Volume": 0.25}}}]}]})";
+    for (bool initEffects : {true, false}) {
+        SCOPED_TRACE(initEffects);
+        std::unique_ptr<Sequence> sequence = sequence_test::ParseSequence(text, initEffects);
+        auto* opened = dynamic_cast<fxMusic*>(sequence->FindEffectByName("Opened"));
+        auto* missing = dynamic_cast<fxMusic*>(sequence->FindEffectByName("Missing"));
+        ASSERT_TRUE(opened && missing);
+        EXPECT_EQ(opened->IsMusicOpen(), initEffects);
+        EXPECT_EQ(opened->Volume, initEffects ? 1.0f : 0.25f);
+        EXPECT_FALSE(missing->IsMusicOpen());
+        EXPECT_EQ(missing->Volume, 0.25f);
+    }
 }
 
 // ---------------------------------------------------------------------------

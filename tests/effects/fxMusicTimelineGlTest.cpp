@@ -1,0 +1,80 @@
+// Music in a played timeline: the per-frame update (which needs GL for the
+// viewports) runs the music effect, which steps the spectrum drivers.
+#include "nimbar/effects/fxMusic.h"
+
+#include "effects/MusicTestSupport.h"
+#include "sequence/SequenceTestEffects.h"
+#include "nimbar/sequence/Sequence.h"
+#include "support/GlEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// SDL's silent driver for the test's devices; the one chosen before is back afterwards.
+class fxMusicTimeline : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) previousDriver = driver;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override {
+        if (previousDriver.empty()) {
+            unsetenv("SDL_AUDIODRIVER");
+        } else {
+            setenv("SDL_AUDIODRIVER", previousDriver.c_str(), 1);
+        }
+    }
+
+    std::string previousDriver;
+};
+
+std::unique_ptr<Sequence> StartedSequence(const std::string& text) {
+    std::unique_ptr<Sequence> sequence = sequence_test::ParseSequence(text);
+    sequence->playing = true;
+    sequence->SetAllEffectStates(2);
+    sequence->ResetMusicVolume();
+    return sequence;
+}
+
+} // namespace
+
+// The music plays for the first second; "Closed" runs to the end without
+// its file. A nested timeline, owned by an effect of this one, has drivers
+// of its own.
+TEST_F(fxMusicTimeline, TicksTheSpectrumDriversOfItsTimelineOncePerFrameWhileItPlays) {
+    sequence_test::TickRate rate(60.0f);
+    std::unique_ptr<Sequence> sequence = StartedSequence(R"({"Tracks": [
+        {"Items": [{"FrameStart": 0, "FrameEnd": 59,
+                    "FX": {"Class": "fxMusic", "Properties": {"Name": "Music", "MP3 File": "music/Sweep.mp3"}}}]},
+        {"Items": [{"FrameStart": 0, "FrameEnd": 119,
+                    "FX": {"Class": "fxMusic", "Properties": {"Name": "Closed", "MP3 File": "music/Missing.mp3"}}}]},
+        {"Items": [{"FrameStart": 0, "FrameEnd": 119, "FX": {"Class": "fxBasicScene", "Properties": {"Name": "Driven"}}}]}
+    ]})");
+    std::unique_ptr<Sequence> nested = StartedSequence(R"({"Tracks": [
+        {"Items": [{"FrameStart": 0, "FrameEnd": 119, "FX": {"Class": "fxBasicScene", "Properties": {"Name": "Inner"}}}]}
+    ]})");
+    fxBase& driven = *sequence->FindEffectByName("Driven");
+    nested->owner = &driven;
+    RecordingDriver& spectrum = AddRecordingDriver(driven);
+    RecordingDriver& wave = AddRecordingDriver(driven, DriverType_Sinus);
+    RecordingDriver& own = AddRecordingDriver(*sequence->FindEffectByName("Music"));
+    RecordingDriver& inner = AddRecordingDriver(*nested->FindEffectByName("Inner"));
+    ASSERT_TRUE(dynamic_cast<fxMusic&>(*sequence->FindEffectByName("Music")).IsMusicOpen());
+
+    std::vector<int> ticks;
+    for (int frame = 0; frame < 6; ++frame) {
+        sequence->Update(0.25f);
+        nested->Update(0.25f);
+        ticks.push_back(spectrum.ticks);
+    }
+    EXPECT_EQ(ticks, (std::vector<int>{1, 2, 3, 3, 3, 3})); // the music's item ends at 1 s
+    EXPECT_EQ(own.ticks, 3);
+    EXPECT_EQ(wave.ticks, 0);
+    EXPECT_EQ(inner.ticks, 0);
+}
