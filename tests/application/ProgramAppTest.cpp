@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,11 +19,24 @@ bool HasLine(const std::string& output, const std::string& pattern) {
     return std::regex_search(output, std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern));
 }
 
+// Seconds between the first and the last time stamp ("[%X]") of the log.
+int LoggedSeconds(const std::string& output) {
+    const std::regex stamp("(^|\n)\\[(\\d+):(\\d+):(\\d+)\\]");
+    std::vector<int> seconds;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), stamp); it != std::sregex_iterator(); ++it)
+        seconds.push_back(std::stoi((*it)[2]) * 3600 + std::stoi((*it)[3]) * 60 + std::stoi((*it)[4]));
+    if (seconds.size() < 2) return 0;
+    return (seconds.back() - seconds.front() + 86400) % 86400; // a run may pass midnight
+}
+
 } // namespace
 
-TEST(Program, StartsPlaysTheEmptyTimelineAndExitsZero) {
+TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
     const ProcessResult run = RunTesmar("-win -size640x480");
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    // The timeline runs on the real clock and never faster (steps are capped,
+    // not stretched): its minute takes at least that long to reach the end.
+    EXPECT_GE(LoggedSeconds(run.output), 59) << run.output;
     for (const char* line : {"GLFW Version ", "OpenGL Version 4\\.5", "Compute:\n",
                              "- Max local work group invocations \\d+\n",
                              "- Max local work group sizes x:\\d+ y:\\d+ z:\\d+\n",

@@ -1,0 +1,132 @@
+// The application playing real timelines, frame by frame with a hand-made
+// clock: the production's own file from its archive, a play range, and a
+// root file that is not there.
+#include "nimbar/application/Application.h"
+#include "nimbar/sequence/Sequence.h"
+#include "nimbar/effects/fxBase.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/render/RenderBuffer.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Input.h"
+#include "support/TestArchive.h"
+#include "veltrions/tesmar/Demo.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TimelineRun : public testing::Test {
+protected:
+    void SetUp() override {
+        tesmar::FillSettings(settings);
+        settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
+        settings.onFrame = [this] { OnFrame(); };
+        platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+        platform::SetTimeSource([this] { return now; });
+        Log::Get().Clear();
+    }
+
+    void TearDown() override {
+        platform::SetTimeSource({});
+        platform::ResetProcessCommandLine();
+        Application& app = Application::Get();
+        if (!app.window) return;
+        RenderBuffer::Current = nullptr;
+        RenderBuffer::Default.Release();
+        glfwDestroyWindow(app.window);
+        app.window = nullptr;
+        glfwTerminate();
+    }
+
+    void OnFrame() {
+        ++frames;
+        if (onFrame) onFrame();
+        now += step;
+    }
+
+    AppSettings settings;
+    double now = 10.0;
+    double step = 0.1; // seconds per frame
+    int frames = 0;
+    std::function<void()> onFrame;
+};
+
+} // namespace
+
+TEST_F(TimelineRun, TheProductionPlaysItsTimelineToTheEndAndReturnsZero) {
+    EXPECT_EQ(tesmar::RunDemo(settings), 0);
+    // The first frame's step is the time since loading (0 here), then 0.1 s a
+    // frame up to the minute: 601 frames, one more when the sum of the steps
+    // falls just short of 60 s.
+    EXPECT_GE(frames, 601);
+    EXPECT_LE(frames, 602);
+    EXPECT_EQ(Log::Get().GetText().find("[Sequence]"), std::string::npos) << Log::Get().GetText();
+}
+
+TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
+    Application& app = Application::Get();
+    app.Init(settings);
+    Sequence sequence(1);
+    std::vector<int> titleStates; // "Title" spans ticks 120..599: 2 s to 10 s
+    onFrame = [&] { titleStates.push_back(sequence.FindEffectByName("Title")->state); };
+    app.BeginRun(settings, sequence);
+    while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+    EXPECT_EQ(sequence.time, 60.0f) << "played to the end tick";
+    ASSERT_GE(titleStates.size(), 601u);
+    EXPECT_EQ(titleStates[10], 2) << "1.0 s: not started";
+    EXPECT_EQ(titleStates[21], 3) << "2.0 s: playing";
+    EXPECT_EQ(titleStates[99], 3) << "9.8 s";
+    EXPECT_EQ(titleStates[102], 2) << "10.1 s: stopped";
+    EXPECT_EQ(titleStates.back(), 1) << "past the end every effect is back in state 1";
+    app.EndRun(sequence);
+    EXPECT_TRUE(sequence.tracks.empty());
+}
+
+TEST_F(TimelineRun, ThePerFrameCallbackSeesThePlayRangeWrapToItsStart) {
+    settings.playRange = true;
+    settings.playStart = 120; // 2 s
+    settings.playEnd = 240;   // 4 s, within the timeline's 3600 ticks
+    Application& app = Application::Get();
+    app.Init(settings);
+    Sequence sequence(1);
+    std::vector<float> times;
+    onFrame = [&] {
+        times.push_back(sequence.time);
+        if (times.size() == 40) platform::SimulateEscapeTap();
+    };
+    app.BeginRun(settings, sequence);
+    while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+    app.EndRun(sequence);
+
+    ASSERT_EQ(times.size(), 40u);
+    EXPECT_EQ(times.front(), 2.0f) << "the first frame already plays at the start of the range";
+    size_t wraps = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(times[i], 2.0f);
+        EXPECT_LE(times[i], 4.0f + 1e-4f);
+        if (i > 0 && times[i] < times[i - 1]) {
+            ++wraps;
+            EXPECT_EQ(times[i], 2.0f);
+            EXPECT_GT(times[i - 1], 3.85f);
+        }
+    }
+    EXPECT_EQ(wraps, 1u) << "20 frames of 0.1 s per pass through the range";
+}
+
+TEST_F(TimelineRun, AMissingRootSequenceIsLoggedAndPlaysOneFrame) {
+    settings.dataArchive = TestArchivePath();
+    settings.loadCostList = "app/demo.csv";
+    settings.sequenceFile = "sequence/not-there.seq";
+    EXPECT_EQ(tesmar::RunDemo(settings), 0);
+    EXPECT_EQ(frames, 1);
+    EXPECT_NE(Log::Get().GetText().find("[Sequence] Couldn't read the sequence file \"sequence/not-there.seq\""),
+              std::string::npos)
+        << Log::Get().GetText();
+}
