@@ -1,10 +1,26 @@
 // The production program started as a user starts it, from the folder that
 // holds its archive.
+#include "nimbar/effects/ImagePrograms.h"
+#include "nimbar/effects/shImage2d.h"
+#include "nimbar/effects/shImage3d.h"
+#include "nimbar/render/BuiltinShaders.h"
+#include "nimbar/render/shBufferStencil.h"
+#include "nimbar/render/shCopyColor2D.h"
+#include "nimbar/render/shDisplayAlpha2D.h"
+#include "nimbar/render/shDisplayDepth2D.h"
+#include "nimbar/render/shDisplaySpeed2D.h"
+#include "nimbar/render/shDisplayStencil2D.h"
+#include "nimbar/render/shDrawCircle2D.h"
+#include "nimbar/render/shDrawRect2D.h"
+#include "nimbar/render/shSimpleDepthShader.h"
+#include "platform/CommandLine.h"
 #include "support/Subprocess.h"
 #include "support/TestArchive.h"
+#include "veltrions/tesmar/Demo.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +33,16 @@ ProcessResult RunTesmar(const std::string& arguments) {
 
 bool HasLine(const std::string& output, const std::string& pattern) {
     return std::regex_search(output, std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern));
+}
+
+// The built-in programs and the image programs built with them.
+std::vector<shShader*> EveryStartUpProgram() {
+    std::vector<shShader*> programs = GetBuiltinShaders();
+    for (shShader* image : std::initializer_list<shShader*>{&GetImage2d(), &GetImage3d(), &GetImage2dAlpha(0),
+                                                            &GetImage2dAlpha(1), &GetImage2dAlpha(2),
+                                                            &GetImage2dAlpha(3)})
+        programs.push_back(image);
+    return programs;
 }
 
 // Seconds between the first and the last time stamp ("[%X]") of the log.
@@ -67,4 +93,40 @@ TEST(Program, AForcedRatioRendersAtTheFixedWidthLetterboxed) {
     const ProcessResult run = RunTesmar("-win -size1920x1080 -ratio4/3");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1440\n")) << run.output;
+}
+
+TEST(Program, AWideRatioRendersAt1920x822AndBuildsEveryProgramWithoutAnError) {
+    const ProcessResult run = RunTesmar("-win -size1920x1080 -ratio21/9");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x822\n")) << run.output;
+    for (const char* name : {shCopyColor2D::kFragmentName, shDisplayAlpha2D::kFragmentName,
+                             shDisplayDepth2D::kFragmentName, shDisplaySpeed2D::kFragmentName,
+                             shDisplayStencil2D::kFragmentName, shDrawCircle2D::kFragmentName,
+                             shDrawRect2D::kFragmentName, shBufferStencil::kFragmentName,
+                             shSimpleDepthShader::kFragmentName, shImage2d::kFragmentName, shImage3d::kFragmentName}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(HasLine(run.output, std::string("\\[Shader\\] compile ") + name + "\n")) << run.output;
+    }
+    // The headings a failed build logs its errors under.
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(run.output.find(heading), std::string::npos) << run.output;
+    }
+}
+
+TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
+    AppSettings settings;
+    tesmar::FillSettings(settings);
+    settings.dataArchive = TestArchivePath();
+    settings.loadCostList = "app/demo.csv";
+    settings.sequenceFile = "app/empty.seq";
+    platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+    int built = 0;
+    settings.onFrame = [&built] {
+        for (shShader* program : EveryStartUpProgram()) built += program->GetProgram() != 0;
+    };
+    EXPECT_EQ(tesmar::RunDemo(settings), 0);
+    platform::ResetProcessCommandLine();
+    EXPECT_EQ(built, static_cast<int>(EveryStartUpProgram().size())) << "all built while the frame ran";
+    for (shShader* program : EveryStartUpProgram()) EXPECT_EQ(program->GetProgram(), 0u);
 }
