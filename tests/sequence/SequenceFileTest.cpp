@@ -254,7 +254,7 @@ TEST(SequenceFile, FrameTimeSamplesAreSizedFromTheFilesOwnEndTick) {
     EXPECT_FLOAT_EQ(fps.samples[119], 0.01f);
     EXPECT_EQ(fps.samples[7], 0.0f);
     EXPECT_EQ(fps.samples[8], 0.0f);
-    EXPECT_TRUE(Logged("1 frame-time samples beyond tick 119 ignored")) << Log::Get().GetText();
+    EXPECT_TRUE(Logged("1 frame-time samples at tick 120 or later ignored")) << Log::Get().GetText();
 }
 
 TEST(SequenceFile, AHugeEndTickNeverSizesTheFrameTimesBeyondTheirSamples) {
@@ -265,7 +265,14 @@ TEST(SequenceFile, AHugeEndTickNeverSizesTheFrameTimesBeyondTheirSamples) {
         {"Items": [)" + ProbeItem("A", 0, INT_MAX) + "]}]}");
     const auto& fps = dynamic_cast<const SequenceTrackFps&>(*sequence->tracks[0]);
     EXPECT_EQ(fps.samples.size(), 11u);
-    EXPECT_TRUE(Logged("2 frame-time samples beyond tick 4194303 ignored")) << Log::Get().GetText();
+    EXPECT_TRUE(Logged("2 frame-time samples at tick 4194304 or later ignored")) << Log::Get().GetText();
+
+    auto beforeZero = ParseSequence(R"({"Tracks": [{"Type": 1, "Fps": [{"f": 1, "dt": 0.02}]},
+        {"Items": [)" + ProbeItem("A", INT_MIN, INT_MIN) + "]}]}");
+    EXPECT_EQ(beforeZero->endTick, INT_MIN);
+    EXPECT_TRUE(dynamic_cast<const SequenceTrackFps&>(*beforeZero->tracks[0]).samples.empty())
+        << "a timeline ending before tick 0 keeps no sample";
+    EXPECT_TRUE(Logged("1 frame-time samples at tick 0 or later ignored")) << Log::Get().GetText();
 }
 
 TEST(SequenceFile, TheMusicVolumePassReachesOnlyOpenMusic) {

@@ -110,11 +110,12 @@ void Sequence::ReadLegacyItems(const Json::Value& list) {
         const auto [trackIndex, itemIndex] = AddEffect(std::move(effect));
         if (trackIndex < 0) continue;
         SequenceItem& item = tracks[static_cast<size_t>(trackIndex)]->items[static_cast<size_t>(itemIndex)];
-        const Json::Value* properties = JsonRead::Member(element, "Properties");
+        const Json::Value* found = JsonRead::Member(element, "Properties");
+        const Json::Value& properties = found ? *found : noMembers;
         item.FrameStart = 0;
         item.FrameEnd = kLegacyDefaultFrameEnd;
-        SequenceJson::ReadNumber(properties ? *properties : noMembers, "FrameStart", item.FrameStart);
-        SequenceJson::ReadNumber(properties ? *properties : noMembers, "FrameEnd", item.FrameEnd);
+        SequenceJson::ReadNumber(properties, "FrameStart", item.FrameStart);
+        SequenceJson::ReadNumber(properties, "FrameEnd", item.FrameEnd);
     }
 }
 
@@ -126,8 +127,8 @@ void Sequence::ApplyFrameTimeSamples() {
         if (!frameTimes) continue;
         const int ignored = frameTimes->ApplySamples(endTick);
         if (ignored > 0)
-            Log::Get().Print("[Sequence] \"%s\": %d frame-time samples beyond tick %d ignored\n", path.c_str(),
-                             ignored, std::min(endTick, SequenceTrackFps::kMaxSamples) - 1);
+            Log::Get().Print("[Sequence] \"%s\": %d frame-time samples at tick %d or later ignored\n", path.c_str(),
+                             ignored, SequenceTrackFps::GetSampleLimit(endTick));
     }
 }
 

@@ -41,7 +41,10 @@ SequenceTrackFps::~SequenceTrackFps() { std::erase(Registry(), this); }
 
 void SequenceTrackFps::DrawTimeline(TimelineCanvas& canvas, float x0, float y0, float x1, float y1,
                                     int32_t firstTick, float ticksPerPixel) {
-    if (!(ticksPerPixel > 0.0f) || !(x1 > x0)) return;
+    // A view wider than the int range of ticks, or a NaN, draws nothing.
+    constexpr float kLargestView = 1e12f;
+    if (!(ticksPerPixel > 0.0f && ticksPerPixel < kLargestView && x1 > x0 && (x1 - x0) * ticksPerPixel < kLargestView))
+        return;
     canvas.PushClipRect(x0, y0, x1, y1);
     const int64_t first = firstTick;
     const int64_t last = first + static_cast<int64_t>((x1 - x0) * ticksPerPixel) + 1;
@@ -85,8 +88,10 @@ void SequenceTrackFps::Load(const Json::Value& json, Sequence& owner) {
     }
 }
 
+int32_t SequenceTrackFps::GetSampleLimit(int32_t endTick) { return std::clamp(endTick, 0, kMaxSamples); }
+
 int SequenceTrackFps::ApplySamples(int32_t endTick) {
-    const int32_t limit = std::min(endTick, kMaxSamples);
+    const int32_t limit = GetSampleLimit(endTick);
     int32_t largest = -1;
     int ignored = unreadableTicks;
     for (const ReadSample& s : readSamples) {

@@ -37,10 +37,12 @@ public:
     bool IsEnabled() const override;
     void SetEnabled(bool enabled) override;
 
+    // The first tick a timeline ending at endTick keeps no sample for.
+    static int32_t GetSampleLimit(int32_t endTick);
     // Makes the samples read by Load the track's samples, sized to the largest
-    // tick below min(endTick, kMaxSamples) plus one; a tick holding two samples
-    // keeps the longer duration. Returns how many samples lay beyond that
-    // limit (or had a tick that is not an int) and were ignored.
+    // tick below GetSampleLimit(endTick) plus one; a tick holding two samples
+    // keeps the longer duration. Returns how many samples lay at or beyond
+    // that limit (or had a tick that is not an int) and were ignored.
     int ApplySamples(int32_t endTick);
 
     std::vector<float> samples; // seconds per tick
