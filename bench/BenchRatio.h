@@ -3,33 +3,78 @@
 // with the plain alternative measured beside it.
 //
 //   int main(int argc, char** argv) {
-//       return RunAndPrintRatio(argc, argv, "BM_Engine", "BM_Plain", 1.05);
+//       return RunAndPrintRatio(argc, argv, {{"BM_Engine", "BM_Plain", 1.05}});
 //   }
+//
+// Each benchmark runs in several repetitions, interleaved at random with the
+// others, and the ratio compares medians: a burst of load from another process
+// then hits both sides alike instead of skewing whichever ran at that moment.
+// Command-line flags given to the program override these defaults.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) timePerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) Record(run);
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> timePerIteration;
+
+    // The median of the repetitions when they were aggregated, else the
+    // median of the single runs seen; 0 when the benchmark did not run.
+    double GetTimePerIteration(const std::string& name) const {
+        if (const auto median = medians.find(name); median != medians.end()) return median->second;
+        const auto found = runTimes.find(name);
+        if (found == runTimes.end() || found->second.empty()) return 0.0;
+        std::vector<double> times = found->second;
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        return times[times.size() / 2];
+    }
+
+private:
+    void Record(const Run& run) {
+        if (run.error_occurred) return;
+        const std::string& name = run.run_name.function_name;
+        if (run.run_type == Run::RT_Iteration)
+            runTimes[name].push_back(run.GetAdjustedRealTime());
+        else if (run.aggregate_name == "median") // mean, stddev and cv are not times of a run
+            medians[name] = run.GetAdjustedRealTime();
+    }
+
+    std::map<std::string, std::vector<double>> runTimes;
+    std::map<std::string, double> medians;
 };
 
-inline int RunAndPrintRatio(int argc, char** argv, const std::string& ours, const std::string& plain, double goal) {
-    benchmark::Initialize(&argc, argv);
+struct BenchPair {
+    const char* ours;
+    const char* plain;
+    double goal; // the largest acceptable ratio ours / plain
+};
+
+inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPair> pairs) {
+    std::vector<char*> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                              "--benchmark_report_aggregates_only=true"};
+    for (std::string& flag : defaults) args.push_back(flag.data());
+    args.insert(args.end(), argv + 1, argv + argc); // later flags win
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto a = reporter.timePerIteration.find(ours);
-    const auto b = reporter.timePerIteration.find(plain);
-    if (a == reporter.timePerIteration.end() || b == reporter.timePerIteration.end() || b->second <= 0.0) return 0;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %s / %s = %.3f (goal: at most %.2f) %s\n", ours.c_str(), plain.c_str(), ratio, goal,
-                ratio <= goal ? "met" : "NOT met");
+    for (const BenchPair& pair : pairs) {
+        const double a = reporter.GetTimePerIteration(pair.ours);
+        const double b = reporter.GetTimePerIteration(pair.plain);
+        if (a <= 0.0 || b <= 0.0) continue;
+        const double ratio = a / b;
+        std::printf("ratio %s / %s = %.3f (goal: at most %.2f) %s\n", pair.ours, pair.plain, ratio, pair.goal,
+                    ratio <= pair.goal ? "met" : "NOT met");
+    }
     return 0;
 }

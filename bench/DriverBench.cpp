@@ -125,5 +125,5 @@ BENCHMARK(BM_PlainArithmetic);
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunAndPrintRatio(argc, argv, "BM_DriversOnAttributes", "BM_PlainArithmetic", 3.0);
+    return RunAndPrintRatio(argc, argv, {{"BM_DriversOnAttributes", "BM_PlainArithmetic", 3.0}});
 }

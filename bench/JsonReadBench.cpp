@@ -57,5 +57,5 @@ BENCHMARK(BM_JsonReadChecked);
 BENCHMARK(BM_JsonCppUnchecked);
 
 int main(int argc, char** argv) {
-    return RunAndPrintRatio(argc, argv, "BM_JsonReadChecked", "BM_JsonCppUnchecked", 1.2);
+    return RunAndPrintRatio(argc, argv, {{"BM_JsonReadChecked", "BM_JsonCppUnchecked", 1.2}});
 }

@@ -211,7 +211,9 @@ TEST_F(BuiltinShadersGl, TheStencilRangePassKeepsWhatLiesInItsRanges) {
         pass.End();
         EXPECT_EQ(target.Pixel(16, 32)[3] > 0, c.left);
         EXPECT_EQ(target.Pixel(48, 32)[3] > 0, c.right);
-        if (c.left) EXPECT_PIXEL_NEAR(target.Pixel(16, 32), Level(0.75f), Level(0.25f), 0, 255);
+        if (c.left) {
+            EXPECT_PIXEL_NEAR(target.Pixel(16, 32), Level(0.75f), Level(0.25f), 0, 255);
+        }
     }
     RenderBuffer::Current = nullptr;
 }
