@@ -76,6 +76,12 @@ void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+GLint InternalFormat(GLuint texture) {
+    GLint format = 0;
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    return format;
+}
+
 int CountOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -370,6 +376,49 @@ TEST_F(RenderBufferGl, ImportsCopyFromTheirSourceAndAreNotCleared) {
         if (c.stencil) {
             EXPECT_NE(buffer.framebuffer.GetFlags() & 0x4, 0u) << "a stencil attachment first";
             EXPECT_EQ(ReadStencil(picture, 10, 10), c.expectedStencil);
+        }
+        RenderBuffer::Current = nullptr;
+    }
+}
+
+TEST_F(RenderBufferGl, ADepthImportGetsTheDepthFormatOfItsSource) {
+    RenderBuffer::CreateDefault(64, 64); // colour, depth and stencil
+    RenderBuffer::Bind(&RenderBuffer::Default);
+    Fill(kGreen, 0.25f, 5);
+    RenderBuffer plain;
+    plain.Create("Plain", 64, 64, 0, 0x3); // depth without stencil
+    RenderBuffer::Bind(&plain);
+    Fill(kBlue, 0.75f);
+
+    struct Case {
+        const char* what;
+        int32_t depth;
+        RenderBuffer* current;
+        RenderBuffer* source;
+        float expectedDepth;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"from Default, with stencil", RenderBufferSource_Default, &plain, &RenderBuffer::Default, 0.25f},
+             {"from a current buffer with stencil", RenderBufferSource_Current, &RenderBuffer::Default,
+              &RenderBuffer::Default, 0.25f},
+             {"from a current buffer without stencil", RenderBufferSource_Current, &plain, &plain, 0.75f},
+         }) {
+        SCOPED_TRACE(c.what);
+        RenderBuffer::Bind(c.current);
+        RenderBuffer buffer;
+        buffer.Create("DepthImport", 64, 64, 0, 0x3);
+        RenderBufferSettings settings;
+        settings.depth = c.depth;
+        settings.clear = 1;
+        buffer.BeginRender(settings, 1.0f);
+        const GLuint picture = buffer.framebuffer.GetFramebufferId();
+        EXPECT_NEAR(ReadDepth(picture, 10, 10), c.expectedDepth, 1e-4f);
+        // A depth blit between different depth-stencil formats is an error on
+        // strict drivers, which then copy nothing.
+        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()),
+                  InternalFormat(c.source->framebuffer.GetDepthTexture()));
+        if (buffer.framebuffer.GetFlags() & 0x4) {
+            EXPECT_EQ(ReadStencil(picture, 10, 10), 0) << "cleared, not imported";
         }
         RenderBuffer::Current = nullptr;
     }

@@ -176,7 +176,8 @@ void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade)
     // Without a stencil attachment the stencil blit would be dropped silently
     // and later stencil tests would draw unmasked. Added before any import:
     // adding it replaces the depth texture, and with it an imported depth.
-    if (settings.stencil != RenderBufferSource_Local) framebuffer.AddStencil();
+    if (settings.stencil != RenderBufferSource_Local || NeedsStencilForDepthImport(settings.depth))
+        framebuffer.AddStencil();
     struct Import {
         int32_t setting;
         uint32_t clearBit;
@@ -197,6 +198,20 @@ void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade)
         framebuffer.SetClearColor(settings.backColor);
         framebuffer.Clear(clearMask);
     }
+}
+
+// A depth blit needs the same depth and stencil format on both sides: GL
+// refuses a blit from depth-stencil into plain depth with an error and copies
+// nothing (Mesa lets it pass because the depth bits agree; stricter drivers
+// do not). A buffer with depth that imports it from a buffer with stencil
+// therefore takes a stencil attachment too.
+bool RenderBuffer::NeedsStencilForDepthImport(int32_t depthSetting) const {
+    if (depthSetting == RenderBufferSource_Local) return false;
+    const RenderBuffer* source = SourceOf(depthSetting);
+    if (!source || source == this) return false;
+    const uint32_t own = framebuffer.GetFlags();
+    return (own & FramebufferFlag_Depth) && !(own & FramebufferFlag_Stencil) &&
+           (source->framebuffer.GetFlags() & FramebufferFlag_Stencil);
 }
 
 // Copies depth, colour or stencil of the source's picture into this buffer's

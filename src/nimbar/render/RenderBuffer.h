@@ -123,6 +123,7 @@ private:
     void Leave();
     void Enter();
     void CreateRequestedDisplays();
+    bool NeedsStencilForDepthImport(int32_t depthSetting) const;
     void ImportByBlit(RenderBuffer& source, GLbitfield buffers);
     void DrawOverlay(uint32_t overlayFlags) const;
     static void Present();
