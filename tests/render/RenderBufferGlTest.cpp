@@ -253,6 +253,39 @@ TEST_F(RenderBufferGl, ADisplayMadeOnFirstAccessGetsTheStoredSetup) {
     EXPECT_EQ(buffer.GetDisplay(7, true), nullptr);
 }
 
+TEST_F(RenderBufferGl, AFirstAccessThatMakesNoDisplayIsLoggedOnceOnALineOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool classes;
+        int kind;
+        const char* line;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a kind without a class", true, DisplayKind_Particles,
+              "\xEE\x80\x82"
+              "Display Particles creation on first access in framebuffer Slots\n"},
+             {"no display classes at all", false, DisplayKind_Vector,
+              "\xEE\x80\x82"
+              "Display Vector creation on first access in framebuffer Slots\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (c.classes) CountingDisplay::Install();
+        else CountingDisplay::Uninstall();
+        RenderBuffer buffer;
+        buffer.Create("Slots", 16, 16, 0, 0x3);
+        Log::Get().Clear();
+        EXPECT_EQ(buffer.GetDisplay(c.kind, true), nullptr);
+        EXPECT_EQ(buffer.GetDisplay(c.kind, true), nullptr);
+        Log::Get().Print("[Test] next line\n");
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "creation on first access"), 1) << Log::Get().GetText();
+        EXPECT_EQ(CountOf(Log::Get().GetText(), c.line), 1) << "ends its line: " << Log::Get().GetText();
+
+        buffer.Create("Slots", 32, 32, 0, 0x3);
+        buffer.GetDisplay(c.kind, true);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "creation on first access"), 2) << "a re-created buffer logs again";
+    }
+}
+
 TEST_F(RenderBufferGl, ReCreationDeletesEveryDisplayAlsoOnesMadeOnFirstAccess) {
     CountingDisplay::Install();
     RenderBuffer buffer;

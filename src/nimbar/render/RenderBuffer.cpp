@@ -102,8 +102,12 @@ RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
     if (!IsDisplayIndex(index)) return nullptr;
     if (!create) return displays[index].get();
     if (!displays[index]) {
-        Log::Get().Print("%sDisplay %s creation on first access in framebuffer %s", kDisplayIcon,
-                         kDisplayKindNames[index], name.c_str());
+        // Once per slot: a kind without a class never gets a display, and an
+        // effect asks for it every frame.
+        if (!(announcedDisplays & (1u << index)))
+            Log::Get().Print("%sDisplay %s creation on first access in framebuffer %s\n", kDisplayIcon,
+                             kDisplayKindNames[index], name.c_str());
+        announcedDisplays |= 1u << index;
         if (displayClasses.create) displays[index] = displayClasses.create(index);
         // The result of Create is the display's own business (it reports its errors).
         if (displays[index]) displays[index]->Create(name, GetWidth(), GetHeight(), displaySetups[index]);
@@ -119,6 +123,7 @@ void RenderBuffer::Release() {
     // survive a re-creation at its old size.
     for (std::unique_ptr<RenderBufferDisplay>& display : displays) display.reset();
     usedDisplays = 0;
+    announcedDisplays = 0;
     savedViewport = {};
     name.clear();
 }
