@@ -286,6 +286,68 @@ TEST_F(RenderBufferGl, AFirstAccessThatMakesNoDisplayIsLoggedOnceOnALineOfItsOwn
     }
 }
 
+TEST_F(RenderBufferGl, CreateFromSettingsSizesTheBufferOnTheScreenWithTheVectorDisplay) {
+    CountingDisplay::Install();
+    RenderBuffer::Default.Create("Default", 128, 64, 0, 0x3); // the screen
+    RenderBufferSettings fixed;
+    fixed.sizePixel = {48, 24};
+    fixed.keepRatio = 0;
+    fixed.repeatUv = 0;
+    RenderBufferSettings units = fixed;
+    units.sizePixel = {0, 0};
+    units.sizeUnit = {0.5f, 0.25f};
+    units.interpColor = 0;
+    units.colorFormat = 2;
+    RenderBufferSettings shadow = units;
+    shadow.sizeUnit = {0, 0};
+    shadow.shadowMap = 1;
+
+    struct Case {
+        const char* what;
+        RenderBufferSettings settings;
+        int width, height;
+        uint32_t flags;     // after the framebuffer's normalisation
+        GLint colorFormat;  // 0: no colour texture
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"defaults: the screen size, following the screen", RenderBufferSettings{}, 128, 64, 0x0E000103, GL_RGBA8},
+             {"fixed pixels", fixed, 48, 24, 0x3, GL_RGBA8},
+             {"units of the screen height, half-float, nearest", units, 32, 16, 0x06000A03, GL_RGBA16F},
+             {"a shadow map without a size is the screen size", shadow, 128, 64, 0x10000002, 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        CountingDisplay::counts = {};
+        RenderBuffer buffer;
+        buffer.CreateFromSettings("Settings", c.settings);
+        EXPECT_EQ(buffer.GetName(), "Settings");
+        EXPECT_EQ(buffer.GetWidth(), c.width);
+        EXPECT_EQ(buffer.GetHeight(), c.height);
+        EXPECT_EQ(buffer.framebuffer.GetFlags(), c.flags) << std::hex << buffer.framebuffer.GetFlags();
+        EXPECT_TRUE(buffer.framebuffer.IsComplete());
+        EXPECT_EQ(glCheckNamedFramebufferStatus(buffer.framebuffer.GetFramebufferId(), GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        const GLuint color = buffer.framebuffer.GetColorTexture();
+        EXPECT_EQ(color ? InternalFormat(color) : 0, c.colorFormat);
+        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()), GL_DEPTH_COMPONENT24);
+
+        EXPECT_EQ(buffer.GetDisplayBits(), 0x1000000u) << "the vector display and no other";
+        EXPECT_EQ(CountingDisplay::counts.created, 1);
+        EXPECT_NE(buffer.GetDisplay(DisplayKind_Vector, false), nullptr);
+        EXPECT_EQ(buffer.GetDisplay(DisplayKind_Fluid, false), nullptr) << "the fluid display comes on first access";
+    }
+
+    RenderBuffer following, fixedSize;
+    following.CreateFromSettings("Following", RenderBufferSettings{});
+    fixedSize.CreateFromSettings("Fixed", fixed);
+    RenderBuffer::Default.Create("Default", 64, 32, 0, 0x3); // the screen shrinks
+    following.framebuffer.EnsureTargets();
+    fixedSize.framebuffer.EnsureTargets();
+    EXPECT_EQ(following.GetWidth(), 64);
+    EXPECT_EQ(following.GetHeight(), 32);
+    EXPECT_EQ(fixedSize.GetWidth(), 48);
+    EXPECT_EQ(fixedSize.GetHeight(), 24);
+}
+
 TEST_F(RenderBufferGl, ReCreationDeletesEveryDisplayAlsoOnesMadeOnFirstAccess) {
     CountingDisplay::Install();
     RenderBuffer buffer;
