@@ -546,13 +546,21 @@ TEST_F(RenderBufferGl, EndFrameShowsDefaultInTheLetterboxWithBlackBarsAndClamped
     EXPECT_EQ(maxColor, glm::vec4(1.0f)) << "the presented picture is clamped to 0..1";
     EXPECT_EQ(RenderBuffer::Current, &RenderBuffer::Default);
 
+    // The letterbox is the client area: no bars. Inside the client area the
+    // picture covers every pixel, cleared or not; a clear shows outside it
+    // (it ignores the viewport), so the client area here is a part of the window.
+    box.clientWidth = box.clientHeight = 128;
     box.viewportY = 0;
-    box.viewportHeight = 256; // the letterbox is the client area: no bars
+    box.viewportWidth = box.viewportHeight = 128;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Fill({1, 1, 1, 1});
     RenderBuffer::BeginFrame(0.0f, false);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     RenderBuffer::EndFrame(0);
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(128, 20), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(2, 2), 0, 255, 0, 255) << "the picture fills the client area";
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(125, 125), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(200, 200), 255, 255, 255, 255) << "no clear for bars that do not exist";
 }
 
 TEST_F(RenderBufferGl, AfterTheFirstCopyOfTheCurrentBufferLaterDrawsAreShown) {
