@@ -76,6 +76,12 @@ void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+GLint InternalFormat(GLuint texture) {
+    GLint format = 0;
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    return format;
+}
+
 int CountOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -247,6 +253,101 @@ TEST_F(RenderBufferGl, ADisplayMadeOnFirstAccessGetsTheStoredSetup) {
     EXPECT_EQ(buffer.GetDisplay(7, true), nullptr);
 }
 
+TEST_F(RenderBufferGl, AFirstAccessThatMakesNoDisplayIsLoggedOnceOnALineOfItsOwn) {
+    struct Case {
+        const char* what;
+        bool classes;
+        int kind;
+        const char* line;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a kind without a class", true, DisplayKind_Particles,
+              "\xEE\x80\x82"
+              "Display Particles creation on first access in framebuffer Slots\n"},
+             {"no display classes at all", false, DisplayKind_Vector,
+              "\xEE\x80\x82"
+              "Display Vector creation on first access in framebuffer Slots\n"},
+         }) {
+        SCOPED_TRACE(c.what);
+        if (c.classes) CountingDisplay::Install();
+        else CountingDisplay::Uninstall();
+        RenderBuffer buffer;
+        buffer.Create("Slots", 16, 16, 0, 0x3);
+        Log::Get().Clear();
+        EXPECT_EQ(buffer.GetDisplay(c.kind, true), nullptr);
+        EXPECT_EQ(buffer.GetDisplay(c.kind, true), nullptr);
+        Log::Get().Print("[Test] next line\n");
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "creation on first access"), 1) << Log::Get().GetText();
+        EXPECT_EQ(CountOf(Log::Get().GetText(), c.line), 1) << "ends its line: " << Log::Get().GetText();
+
+        buffer.Create("Slots", 32, 32, 0, 0x3);
+        buffer.GetDisplay(c.kind, true);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "creation on first access"), 2) << "a re-created buffer logs again";
+    }
+}
+
+TEST_F(RenderBufferGl, CreateFromSettingsSizesTheBufferOnTheScreenWithTheVectorDisplay) {
+    CountingDisplay::Install();
+    RenderBuffer::Default.Create("Default", 128, 64, 0, 0x3); // the screen
+    RenderBufferSettings fixed;
+    fixed.sizePixel = {48, 24};
+    fixed.keepRatio = 0;
+    fixed.repeatUv = 0;
+    RenderBufferSettings units = fixed;
+    units.sizePixel = {0, 0};
+    units.sizeUnit = {0.5f, 0.25f};
+    units.interpColor = 0;
+    units.colorFormat = 2;
+    RenderBufferSettings shadow = units;
+    shadow.sizeUnit = {0, 0};
+    shadow.shadowMap = 1;
+
+    struct Case {
+        const char* what;
+        RenderBufferSettings settings;
+        int width, height;
+        uint32_t flags;     // after the framebuffer's normalisation
+        GLint colorFormat;  // 0: no colour texture
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"defaults: the screen size, following the screen", RenderBufferSettings{}, 128, 64, 0x0E000103, GL_RGBA8},
+             {"fixed pixels", fixed, 48, 24, 0x3, GL_RGBA8},
+             {"units of the screen height, half-float, nearest", units, 32, 16, 0x06000A03, GL_RGBA16F},
+             {"a shadow map without a size is the screen size", shadow, 128, 64, 0x10000002, 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        CountingDisplay::counts = {};
+        RenderBuffer buffer;
+        buffer.CreateFromSettings("Settings", c.settings);
+        EXPECT_EQ(buffer.GetName(), "Settings");
+        EXPECT_EQ(buffer.GetWidth(), c.width);
+        EXPECT_EQ(buffer.GetHeight(), c.height);
+        EXPECT_EQ(buffer.framebuffer.GetFlags(), c.flags) << std::hex << buffer.framebuffer.GetFlags();
+        EXPECT_TRUE(buffer.framebuffer.IsComplete());
+        EXPECT_EQ(glCheckNamedFramebufferStatus(buffer.framebuffer.GetFramebufferId(), GL_FRAMEBUFFER),
+                  static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        const GLuint color = buffer.framebuffer.GetColorTexture();
+        EXPECT_EQ(color ? InternalFormat(color) : 0, c.colorFormat);
+        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()), GL_DEPTH_COMPONENT24);
+
+        EXPECT_EQ(buffer.GetDisplayBits(), 0x1000000u) << "the vector display and no other";
+        EXPECT_EQ(CountingDisplay::counts.created, 1);
+        EXPECT_NE(buffer.GetDisplay(DisplayKind_Vector, false), nullptr);
+        EXPECT_EQ(buffer.GetDisplay(DisplayKind_Fluid, false), nullptr) << "the fluid display comes on first access";
+    }
+
+    RenderBuffer following, fixedSize;
+    following.CreateFromSettings("Following", RenderBufferSettings{});
+    fixedSize.CreateFromSettings("Fixed", fixed);
+    RenderBuffer::Default.Create("Default", 64, 32, 0, 0x3); // the screen shrinks
+    following.framebuffer.EnsureTargets();
+    fixedSize.framebuffer.EnsureTargets();
+    EXPECT_EQ(following.GetWidth(), 64);
+    EXPECT_EQ(following.GetHeight(), 32);
+    EXPECT_EQ(fixedSize.GetWidth(), 48);
+    EXPECT_EQ(fixedSize.GetHeight(), 24);
+}
+
 TEST_F(RenderBufferGl, ReCreationDeletesEveryDisplayAlsoOnesMadeOnFirstAccess) {
     CountingDisplay::Install();
     RenderBuffer buffer;
@@ -375,6 +476,49 @@ TEST_F(RenderBufferGl, ImportsCopyFromTheirSourceAndAreNotCleared) {
     }
 }
 
+TEST_F(RenderBufferGl, ADepthImportGetsTheDepthFormatOfItsSource) {
+    RenderBuffer::CreateDefault(64, 64); // colour, depth and stencil
+    RenderBuffer::Bind(&RenderBuffer::Default);
+    Fill(kGreen, 0.25f, 5);
+    RenderBuffer plain;
+    plain.Create("Plain", 64, 64, 0, 0x3); // depth without stencil
+    RenderBuffer::Bind(&plain);
+    Fill(kBlue, 0.75f);
+
+    struct Case {
+        const char* what;
+        int32_t depth;
+        RenderBuffer* current;
+        RenderBuffer* source;
+        float expectedDepth;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"from Default, with stencil", RenderBufferSource_Default, &plain, &RenderBuffer::Default, 0.25f},
+             {"from a current buffer with stencil", RenderBufferSource_Current, &RenderBuffer::Default,
+              &RenderBuffer::Default, 0.25f},
+             {"from a current buffer without stencil", RenderBufferSource_Current, &plain, &plain, 0.75f},
+         }) {
+        SCOPED_TRACE(c.what);
+        RenderBuffer::Bind(c.current);
+        RenderBuffer buffer;
+        buffer.Create("DepthImport", 64, 64, 0, 0x3);
+        RenderBufferSettings settings;
+        settings.depth = c.depth;
+        settings.clear = 1;
+        buffer.BeginRender(settings, 1.0f);
+        const GLuint picture = buffer.framebuffer.GetFramebufferId();
+        EXPECT_NEAR(ReadDepth(picture, 10, 10), c.expectedDepth, 1e-4f);
+        // A depth blit between different depth-stencil formats is an error on
+        // strict drivers, which then copy nothing.
+        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()),
+                  InternalFormat(c.source->framebuffer.GetDepthTexture()));
+        if (buffer.framebuffer.GetFlags() & 0x4) {
+            EXPECT_EQ(ReadStencil(picture, 10, 10), 0) << "cleared, not imported";
+        }
+        RenderBuffer::Current = nullptr;
+    }
+}
+
 TEST_F(RenderBufferGl, EndFrameShowsDefaultInTheLetterboxWithBlackBarsAndClampedColours) {
     RenderBuffer::SetDefaultFormat(0, 0x800); // half-float: colours above 1 are stored
     RenderBuffer::CreateDefault(64, 32);
@@ -402,13 +546,21 @@ TEST_F(RenderBufferGl, EndFrameShowsDefaultInTheLetterboxWithBlackBarsAndClamped
     EXPECT_EQ(maxColor, glm::vec4(1.0f)) << "the presented picture is clamped to 0..1";
     EXPECT_EQ(RenderBuffer::Current, &RenderBuffer::Default);
 
+    // The letterbox is the client area: no bars. Inside the client area the
+    // picture covers every pixel, cleared or not; a clear shows outside it
+    // (it ignores the viewport), so the client area here is a part of the window.
+    box.clientWidth = box.clientHeight = 128;
     box.viewportY = 0;
-    box.viewportHeight = 256; // the letterbox is the client area: no bars
+    box.viewportWidth = box.viewportHeight = 128;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Fill({1, 1, 1, 1});
     RenderBuffer::BeginFrame(0.0f, false);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     RenderBuffer::EndFrame(0);
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(128, 20), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(2, 2), 0, 255, 0, 255) << "the picture fills the client area";
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(125, 125), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadWindowPixel(200, 200), 255, 255, 255, 255) << "no clear for bars that do not exist";
 }
 
 TEST_F(RenderBufferGl, AfterTheFirstCopyOfTheCurrentBufferLaterDrawsAreShown) {

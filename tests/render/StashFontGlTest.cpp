@@ -168,14 +168,31 @@ TEST(StashFont, ANewContextStartsWithoutTheOldFont) {
     EXPECT_EQ(font.GetFontId(), 0);
     font.CreateContext(0, 128);
     EXPECT_EQ(font.GetContext(), nullptr) << "an impossible size leaves no context";
+    EXPECT_EQ(font.GetFontId(), -1);
     font.CreateContext(64, 64);
     ASSERT_NE(font.GetContext(), nullptr);
+    EXPECT_EQ(font.GetFontId(), -1) << "the font belonged to the deleted context";
     TestTarget target(64, 64);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    font.BeginDraw();
-    font.GetContext()->SetSize(32.0f);
-    font.GetContext()->DrawText(0.0f, 40.0f, kBlock, kBlock + 3);
-    font.EndDraw();
-    EXPECT_TRUE(LitBox(target).Empty()) << "the font belonged to the deleted context";
+    const auto drawBlock = [&font] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        font.BeginDraw();
+        font.GetContext()->SetSize(32.0f);
+        font.GetContext()->DrawText(0.0f, 40.0f, kBlock, kBlock + 3);
+        font.EndDraw();
+    };
+    drawBlock();
+    EXPECT_TRUE(LitBox(target).Empty()) << "no font in the new context";
+
+    ASSERT_TRUE(font.LoadFont("font/PIXEARG_.TTF"));
+    EXPECT_EQ(font.GetFontId(), 0) << "the first font of the new context";
+    drawBlock();
+    EXPECT_FALSE(LitBox(target).Empty()) << "loaded again, it draws";
+
+    font.CreateContext(256, 128);
+    font.CreateContext(256, 128);
+    EXPECT_EQ(font.GetFontId(), -1) << "two re-creations in a row";
+    ASSERT_TRUE(font.LoadFont("font/PIXEARG_.TTF"));
+    font.DeleteContext();
+    EXPECT_EQ(font.GetFontId(), -1) << "deleting the context takes the font along";
 }

@@ -306,8 +306,9 @@ void Framebuffer::AttachColor(int set) {
 }
 
 void Framebuffer::AttachDepth(int set) {
-    // 24-bit depth, so that depth blits from the "Default" buffer's
-    // depth-stencil texture (24 + 8 bits) find matching depth formats.
+    // 24-bit depth, as in the depth-stencil texture. A depth blit still needs
+    // the stencil on both sides or on neither: render buffers add it before
+    // importing depth from a buffer that has one.
     const GLint filter = (flags & FramebufferFlag_DepthOnly) ? GL_LINEAR : GL_NEAREST;
     targets->depth[set] = CreateTexture(GL_DEPTH_COMPONENT24, width, height, filter, GL_CLAMP_TO_EDGE);
     glNamedFramebufferTexture(targets->framebuffer[set], GL_DEPTH_ATTACHMENT, targets->depth[set], 0);

@@ -102,8 +102,12 @@ RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
     if (!IsDisplayIndex(index)) return nullptr;
     if (!create) return displays[index].get();
     if (!displays[index]) {
-        Log::Get().Print("%sDisplay %s creation on first access in framebuffer %s", kDisplayIcon,
-                         kDisplayKindNames[index], name.c_str());
+        // Once per slot: a kind without a class never gets a display, and an
+        // effect asks for it every frame.
+        if (!(announcedDisplays & (1u << index)))
+            Log::Get().Print("%sDisplay %s creation on first access in framebuffer %s\n", kDisplayIcon,
+                             kDisplayKindNames[index], name.c_str());
+        announcedDisplays |= 1u << index;
         if (displayClasses.create) displays[index] = displayClasses.create(index);
         // The result of Create is the display's own business (it reports its errors).
         if (displays[index]) displays[index]->Create(name, GetWidth(), GetHeight(), displaySetups[index]);
@@ -119,6 +123,7 @@ void RenderBuffer::Release() {
     // survive a re-creation at its old size.
     for (std::unique_ptr<RenderBufferDisplay>& display : displays) display.reset();
     usedDisplays = 0;
+    announcedDisplays = 0;
     savedViewport = {};
     name.clear();
 }
@@ -176,7 +181,8 @@ void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade)
     // Without a stencil attachment the stencil blit would be dropped silently
     // and later stencil tests would draw unmasked. Added before any import:
     // adding it replaces the depth texture, and with it an imported depth.
-    if (settings.stencil != RenderBufferSource_Local) framebuffer.AddStencil();
+    if (settings.stencil != RenderBufferSource_Local || NeedsStencilForDepthImport(settings.depth))
+        framebuffer.AddStencil();
     struct Import {
         int32_t setting;
         uint32_t clearBit;
@@ -197,6 +203,20 @@ void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade)
         framebuffer.SetClearColor(settings.backColor);
         framebuffer.Clear(clearMask);
     }
+}
+
+// A depth blit needs the same depth and stencil format on both sides: GL
+// refuses a blit from depth-stencil into plain depth with an error and copies
+// nothing (Mesa lets it pass because the depth bits agree; stricter drivers
+// do not). A buffer with depth that imports it from a buffer with stencil
+// therefore takes a stencil attachment too.
+bool RenderBuffer::NeedsStencilForDepthImport(int32_t depthSetting) const {
+    if (depthSetting == RenderBufferSource_Local) return false;
+    const RenderBuffer* source = SourceOf(depthSetting);
+    if (!source || source == this) return false;
+    const uint32_t own = framebuffer.GetFlags();
+    return (own & FramebufferFlag_Depth) && !(own & FramebufferFlag_Stencil) &&
+           (source->framebuffer.GetFlags() & FramebufferFlag_Stencil);
 }
 
 // Copies depth, colour or stencil of the source's picture into this buffer's

@@ -123,6 +123,7 @@ private:
     void Leave();
     void Enter();
     void CreateRequestedDisplays();
+    bool NeedsStencilForDepthImport(int32_t depthSetting) const;
     void ImportByBlit(RenderBuffer& source, GLbitfield buffers);
     void DrawOverlay(uint32_t overlayFlags) const;
     static void Present();
@@ -130,6 +131,7 @@ private:
     std::string name;
     uint32_t displayBits = 0;  // bits 24..26 request displays 0..2 at creation
     uint32_t usedDisplays = 0; // bit i: display i drawn into since this buffer became current
+    uint32_t announcedDisplays = 0; // bit i: the first access to display i was logged (until Release)
     uint32_t frameStamp = kNeverBound; // the frame counter at the last bind
     PixelRect savedViewport;   // the GL viewport when the buffer was last left in this frame
     std::array<std::unique_ptr<RenderBufferDisplay>, kDisplayCount> displays;

@@ -30,7 +30,12 @@ void StashFont::CreateContext(int width, int height) {
     context = GlyphAtlas::Create(width, height);
 }
 
-void StashFont::DeleteContext() { context.reset(); }
+// The font id names a font of the deleted context: a new context has none
+// until LoadFont adds it again.
+void StashFont::DeleteContext() {
+    context.reset();
+    fontId = -1;
+}
 
 bool StashFont::LoadFont(const std::string& path) {
     if (!context) CreateContext(kDefaultAtlasSide, kDefaultAtlasSide);

@@ -26,8 +26,8 @@ public:
     StashFont(const StashFont&) = delete;
     StashFont& operator=(const StashFont&) = delete;
 
-    // Replaces the context (and its glyphs) with an empty one; on failure
-    // there is none.
+    // Replaces the context (and its glyphs and font) with an empty one; on
+    // failure there is none. The font id is -1 until LoadFont.
     void CreateContext(int width, int height);
     // Reads the font file whole through the file system and adds it to the
     // context; true when the context has the font.
@@ -37,7 +37,7 @@ public:
     // channels written, no depth test, the loaded font selected.
     void BeginDraw();
     void EndDraw() { drawing = false; }
-    void DeleteContext();
+    void DeleteContext(); // the font goes with it: the id becomes -1
 
     GlyphAtlas* GetContext() const { return context.get(); }
     int GetFontId() const { return fontId; }
