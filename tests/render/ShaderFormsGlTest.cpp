@@ -68,6 +68,9 @@ TEST_F(ShaderForms, EachFormCompilesLinksAndDraws) {
              {"shader/test/forms/shadertoy.fs", ShaderSourceFormat::Shadertoy},
              {"shader/test/forms/bonzomatic.glsl", ShaderSourceFormat::Bonzomatic},
              {"shader/test/forms/raw.fs", ShaderSourceFormat::Raw},
+             // Shadertoy's template called from the file's own main keeps the file's form.
+             {"shader/test/forms/bonzomatic_mainimage.glsl", ShaderSourceFormat::Bonzomatic},
+             {"shader/test/forms/raw_mainimage.fs", ShaderSourceFormat::Raw},
          }) {
         SCOPED_TRACE(c.path);
         shShader2D program;
