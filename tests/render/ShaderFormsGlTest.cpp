@@ -68,6 +68,9 @@ TEST_F(ShaderForms, EachFormCompilesLinksAndDraws) {
              {"shader/test/forms/shadertoy.fs", ShaderSourceFormat::Shadertoy},
              {"shader/test/forms/bonzomatic.glsl", ShaderSourceFormat::Bonzomatic},
              {"shader/test/forms/raw.fs", ShaderSourceFormat::Raw},
+             // Shadertoy's template called from the file's own main keeps the file's form.
+             {"shader/test/forms/bonzomatic_mainimage.glsl", ShaderSourceFormat::Bonzomatic},
+             {"shader/test/forms/raw_mainimage.fs", ShaderSourceFormat::Raw},
          }) {
         SCOPED_TRACE(c.path);
         shShader2D program;
@@ -121,26 +124,10 @@ TEST_F(ShaderForms, ShadertoyAndBonzomaticNeedAValueBuffer) {
 }
 
 TEST(ShaderStages, AGeometryStageProgramLinksAndDraws) {
-    static const char* kGeometry = R"(SHADER_HEADER
-layout(triangles) in;
-layout(triangle_strip, max_vertices = 3) out;
-in vec2 TexCoords[];
-out vec2 uv;
-void main() {
-    for (int i = 0; i < 3; ++i) {
-        uv = TexCoords[i];
-        gl_Position = gl_in[i].gl_Position;
-        EmitVertex();
-    }
-    EndPrimitive();
-}
-)";
-    static const char* kFragment = "SHADER_HEADER\nin vec2 uv;\nout vec4 FragColor;\n"
-                                   "void main() { FragColor = vec4(uv, 1.0, 1.0); }\n";
     TestTarget target(64, 64);
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Geometry, kGeometry, "test_geometry_gs");
-    program.SetStageSource(SHADER_ID_Fragment, kFragment, "test_geometry_fs");
+    LoadTestStage(program, SHADER_ID_Geometry, "shader/test/stages/geometry.gs");
+    LoadTestStage(program, SHADER_ID_Fragment, "shader/test/stages/geometry.fs");
     program.Begin();
     program.DrawQuad();
     program.End();
@@ -150,13 +137,8 @@ void main() {
 }
 
 TEST(ShaderStages, AComputeOnlyProgramLinksAndRuns) {
-    static const char* kCompute = R"(SHADER_HEADER
-layout(local_size_x = 1) in;
-layout(std430, binding = 0) buffer Result { float value; };
-void main() { value = iTime + 1.0; }
-)";
     shShader program;
-    program.SetStageSource(SHADER_ID_Compute, kCompute, "test_compute_cs");
+    LoadTestStage(program, SHADER_ID_Compute, "shader/test/stages/compute.cs");
     program.timeOffset = 2.0f; // no effect is updated: mode 0 reads 0
     GLuint buffer = 0;
     glCreateBuffers(1, &buffer);

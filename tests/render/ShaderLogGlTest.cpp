@@ -101,10 +101,9 @@ TEST(ShaderLog, ErrorTextIsLoggedCharacterForCharacter) {
     EXPECT_NE(shShader::GetErrorText().find(expected), std::string::npos);
     EXPECT_NE(Log::Get().GetText().find(expected), std::string::npos) << Log::Get().GetText();
 
-    const std::string longName(3000, 'n');
-    const std::string text = "SHADER_HEADER\n#include \"" + longName + "\"\nvoid main(){}";
+    const std::string longName(3000, 'n'); // the include name in "long_include.fs"
     shShader2D longer;
-    longer.SetStageSource(SHADER_ID_Fragment, text.c_str(), "long_include_fs");
+    LoadTestStage(longer, SHADER_ID_Fragment, "shader/test/logmap/long_include.fs");
     EXPECT_FALSE(longer.Compile());
     EXPECT_NE(shShader::GetErrorText().find("ERROR: included file " + longName + " not found or empty\n"),
               std::string::npos);

@@ -61,6 +61,13 @@ TEST(ShaderSource, RecognisesEachFormInItsOrder) {
               F::Shadertoy},
              {"#version 410 core\nuniform float fGlobalTime; // in seconds\n", O::LoadedFile, F::Bonzomatic},
              {"SHADER_RAW\nvoid main(){}", O::LoadedFile, F::Raw},
+             // The template inside a text of another form, called from that text's own main.
+             {"#version 410 core\nuniform float fGlobalTime;\nout vec4 c;\n"
+              "void mainImage( out vec4 fragColor, in vec2 fragCoord ) {}\nvoid main() { mainImage(c, vec2(0)); }",
+              O::LoadedFile, F::Bonzomatic},
+             {"SHADER_RAW\nout vec4 c;\n"
+              "void mainImage( out vec4 fragColor, in vec2 fragCoord ) {}\nvoid main() { mainImage(c, vec2(0)); }",
+              O::LoadedFile, F::Raw},
              {"void main() {}", O::LoadedFile, F::None},
          }) {
         SCOPED_TRACE(c.text);

@@ -2,6 +2,8 @@
 // Small helpers of the shader program tests.
 #include "nimbar/render/shShader.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,12 @@ struct ValueBufferOwner {
     std::array<uint32_t, 256> words{};
     void Attach(shShader& shader) { shader.SetValueBuffer(words.data(), 0, static_cast<int>(words.size())); }
 };
+
+// Loads a stage of `shader` from the test archive, the way effects load theirs.
+inline void LoadTestStage(shShader& shader, int stage, const char* path) {
+    shader.LoadStageFile(stage, path, false);
+    EXPECT_EQ(shader.GetStage(stage).path, path) << "missing from the test archive?";
+}
 
 inline int CountOccurrences(const std::string& text, const std::string& what) {
     int count = 0;

@@ -1,5 +1,6 @@
 #include "nimbar/render/VertexArray.h"
 
+#include "render/ShaderTestSupport.h"
 #include "support/GlEnvironment.h"
 #include "nimbar/render/VertexBuffer.h"
 #include "nimbar/render/shShader.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-constexpr const char* kPositionVertex = "SHADER_HEADER\nlayout(location = 0) in vec2 aPos;\n"
-                                        "void main() { gl_Position = vec4(aPos, 0.0, 1.0); }\n";
-constexpr const char* kRedFragment = "SHADER_HEADER\nout vec4 c;\nvoid main() { c = vec4(1, 0, 0, 1); }\n";
+constexpr const char* kPositionVertex = "shader/test/buffers/position.vs"; // attribute 0 only
+constexpr const char* kRedFragment = "shader/test/buffers/red.fs";
 
 std::unique_ptr<VertexBuffer> QuadBuffer() {
     auto buffer = std::make_unique<VertexBuffer>(GL_ARRAY_BUFFER, GL_STATIC_DRAW);
@@ -49,8 +49,8 @@ TEST(ShaderGlBuffers, AttributesSetTheStrideAndTheVertexCount) {
 TEST(ShaderGlBuffers, AReleasedVertexArrayTakesNewBuffersAndDraws) {
     TestTarget target(64, 64);
     shShader program;
-    program.SetStageSource(SHADER_ID_Vertex, kPositionVertex, "buffers_vs");
-    program.SetStageSource(SHADER_ID_Fragment, kRedFragment, "buffers_fs");
+    LoadTestStage(program, SHADER_ID_Vertex, kPositionVertex);
+    LoadTestStage(program, SHADER_ID_Fragment, kRedFragment);
     VertexArray array;
     auto drawRed = [&] {
         glClearColor(0, 0, 0, 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSolidRed = "SHADER_HEADER\nout vec4 FragColor;\nvoid main() { FragColor = vec4(1, 0, 0, 1); }\n";
+constexpr const char* kSolidRed = "shader/test/2d/solid_red.fs";
 
 // An RGBA8 texture of `width` x `height` texels, all `rgba`.
 GLuint SolidTexture(int width, int height, std::array<uint8_t, 4> rgba) {
@@ -44,7 +44,7 @@ void ClearToBlack() {
 TEST(Shader2D, BeginAndEndRestoreTheStatesFoundAtBegin) {
     TestTarget target(64, 64);
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment, kSolidRed, "states_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kSolidRed);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -107,7 +107,7 @@ TEST(Shader2D, ColourControlsMultiplyAddAndClamp) {
 TEST(Shader2D, RectanglesLandWhereTheirAnchorsSay) {
     TestTarget target(64, 64);
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment, kSolidRed, "rects_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kSolidRed);
     struct Sample {
         int x, y;
         bool red;
@@ -199,14 +199,14 @@ TEST(Shader2D, BuiltinsAreReleasedWithTheSharedQuadAndRebuiltOnUse) {
 
 TEST(Shader2D, ADirectCompileRefreshesTheColourLocations) {
     TestTarget target(64, 64);
-    static const char* kTinted = "SHADER_HEADER\nuniform vec4 vMulColor;\nout vec4 FragColor;\n"
-                                 "void main() { FragColor = vMulColor; }\n";
-    static const char* kBroken = "SHADER_HEADER\nout vec4 FragColor;\nvoid main() { FragColor = broken; }\n";
+    static const char* kTinted = "shader/test/2d/tinted.fs"; // paints vMulColor
+    static const char* kBroken = "shader/test/2d/broken.fs";
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment, kTinted, "direct_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kTinted);
     program.Init();
     ASSERT_GE(program.mulColorLocation, 0);
-    program.SetStageSource(SHADER_ID_Fragment, kBroken, "direct_fs");
+    program.LoadStageFile(SHADER_ID_Fragment, kBroken, true); // an edited file, reloaded
+    ASSERT_EQ(program.GetStage(SHADER_ID_Fragment).path, kBroken);
     {
         GlErrorsExpected compileErrors; // Mesa also reports compile errors as debug messages
         EXPECT_FALSE(program.Compile());
@@ -214,7 +214,8 @@ TEST(Shader2D, ADirectCompileRefreshesTheColourLocations) {
     EXPECT_EQ(program.mulColorLocation, -1) << "no location into the deleted program";
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    program.SetStageSource(SHADER_ID_Fragment, kTinted, "direct_fs");
+    program.LoadStageFile(SHADER_ID_Fragment, kTinted, true);
+    ASSERT_EQ(program.GetStage(SHADER_ID_Fragment).path, kTinted);
     EXPECT_TRUE(program.Compile()) << "a shader effect rebuilds its program this way";
     program.Begin(); // built and clean: no Init, the locations come from Compile
     program.mulColor = {1, 1, 0, 1};

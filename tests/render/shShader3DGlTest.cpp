@@ -1,5 +1,6 @@
 #include "nimbar/render/shShader3D.h"
 
+#include "render/ShaderTestSupport.h"
 #include "support/GlEnvironment.h"
 #include "nimbar/render/RenderBuffer.h"
 #include "nimbar/render/VertexArray.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr const char* kColorFragment = "SHADER_HEADER\nuniform vec4 uColor;\nout vec4 FragColor;\n"
-                                       "void main() { FragColor = uColor; }\n";
+constexpr const char* kColorFragment = "shader/test/3d/color.fs"; // paints uColor
 
 // The full-screen quad at attribute 0, which the 3D vertex stage reads as (x, y, 0, 1).
 std::unique_ptr<VertexArray> MakeQuad() {
@@ -51,7 +51,7 @@ protected:
 TEST_F(Shader3D, TakesItsMvpFromTheCurrentRenderBuffer) {
     buffer.camera.mvp = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     shShader3D program;
-    program.SetStageSource(SHADER_ID_Fragment, kColorFragment, "mvp_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kColorFragment);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program.Begin();
@@ -71,7 +71,7 @@ TEST_F(Shader3D, TakesItsMvpFromTheCurrentRenderBuffer) {
 
 TEST_F(Shader3D, DepthTestIsOnDuringThePassAndOffAtEnd) {
     shShader3D program;
-    program.SetStageSource(SHADER_ID_Fragment, kColorFragment, "depth_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kColorFragment);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr const char* kTimeAndResolution = "SHADER_HEADER\nout vec4 FragColor;\n"
-                                           "void main() { FragColor = vec4(iTime, iResolution, 1.0); }\n";
+// Paints (iTime, iResolution, 1).
+constexpr const char* kTimeAndResolution = "shader/test/program/time_resolution.fs";
 
 float UniformFloat(const shShader& shader, const char* name) {
     float value = -1.0f;
@@ -56,7 +56,7 @@ TEST_F(ShaderProgram, TimeComesFromTheSourceItsModeNames) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.inEffect ? " in an effect" : ""));
         ShaderContext::currentEffect = c.inEffect ? &effect : nullptr;
         shShader2D program;
-        program.SetStageSource(SHADER_ID_Fragment, kTimeAndResolution, "time_fs");
+        LoadTestStage(program, SHADER_ID_Fragment, kTimeAndResolution);
         program.timeMode = c.mode;
         program.timeOffset = 0.25f;
         program.Begin();
@@ -72,9 +72,7 @@ TEST_F(ShaderProgram, ASecondBeginInTheSameFrameHasNoDelta) {
     owner.Attach(program);
     program.LoadStageFile(SHADER_ID_Vertex, shShader::kDefaultVertexFile, false);
     // Shadertoy's iTimeDelta is the program's delta time.
-    program.SetStageSource(SHADER_ID_Fragment,
-                           "void mainImage(out vec4 fragColor, in vec2 fragCoord) { fragColor = vec4(iTimeDelta); }",
-                           "delta_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, "shader/test/program/delta.fs");
     program.timeMode = ShaderTimeMode_System;
     RenderBuffer::Clock.totalTime = 1.0;
     program.Begin();
@@ -92,7 +90,7 @@ TEST_F(ShaderProgram, ASecondBeginInTheSameFrameHasNoDelta) {
 
 TEST_F(ShaderProgram, ResolutionIsTheViewportOfEachBegin) {
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment, kTimeAndResolution, "resolution_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kTimeAndResolution);
     for (const auto& [width, height] : {std::pair{64, 32}, std::pair{16, 8}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         glViewport(0, 0, width, height);
@@ -108,10 +106,8 @@ TEST_F(ShaderProgram, ResolutionIsTheViewportOfEachBegin) {
 
 TEST_F(ShaderProgram, ConstantsRebuildTheProgramOnlyWhenTheyChange) {
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment,
-                           "SHADER_HEADER\nout vec4 FragColor;\n"
-                           "void main() { FragColor = vec4(float(LEVEL) / 4.0, RED ? 1.0 : 0.0, SCALE, 1.0); }\n",
-                           "constants_fs");
+    // Paints (LEVEL / 4, RED ? 1 : 0, SCALE, 1).
+    LoadTestStage(program, SHADER_ID_Fragment, "shader/test/program/constants.fs");
     program.SetConstInt("LEVEL", 2);
     program.SetConstBool("RED", false);
     program.SetConstFloat("SCALE", 0.25f);
@@ -120,7 +116,7 @@ TEST_F(ShaderProgram, ConstantsRebuildTheProgramOnlyWhenTheyChange) {
         program.Begin();
         program.DrawQuad();
         program.End();
-        return CountOccurrences(Log::Get().GetText(), "[Shader] compile constants_fs");
+        return CountOccurrences(Log::Get().GetText(), "[Shader] compile shader/test/program/constants.fs\n");
     };
     EXPECT_EQ(draw(), 1);
     EXPECT_PIXEL_NEAR(target.Pixel(10, 10), Level(0.5f), 0, Level(0.25f), 255);
@@ -134,7 +130,7 @@ TEST_F(ShaderProgram, ConstantsRebuildTheProgramOnlyWhenTheyChange) {
 
 TEST_F(ShaderProgram, ReleaseThenBeginRebuildsAndLooksUpAgain) {
     shShader2D program;
-    program.SetStageSource(SHADER_ID_Fragment, kTimeAndResolution, "release_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kTimeAndResolution);
     program.timeOffset = 0.75f;
     program.Begin();
     program.End();
@@ -148,7 +144,7 @@ TEST_F(ShaderProgram, ReleaseThenBeginRebuildsAndLooksUpAgain) {
 
 TEST_F(ShaderProgram, DestroyingTheCurrentShaderLeavesNoneCurrent) {
     auto program = std::make_unique<shShader2D>();
-    program->SetStageSource(SHADER_ID_Fragment, kTimeAndResolution, "destroy_fs");
+    LoadTestStage(*program, SHADER_ID_Fragment, kTimeAndResolution);
     glEnable(GL_BLEND);
     program->Begin();
     EXPECT_EQ(shShader::GetCurrent(), program.get());
@@ -162,7 +158,7 @@ TEST_F(ShaderProgram, DestroyingTheCurrentShaderLeavesNoneCurrent) {
 
 TEST_F(ShaderProgram, AFragmentOnlyProgramGetsTheDefaultVertexStage) {
     shShader program;
-    program.SetStageSource(SHADER_ID_Fragment, kTimeAndResolution, "fragment_only_fs");
+    LoadTestStage(program, SHADER_ID_Fragment, kTimeAndResolution);
     EXPECT_TRUE(program.Compile()) << shShader::GetErrorText();
     EXPECT_EQ(program.GetStage(SHADER_ID_Vertex).path, shShader::kDefaultVertexFile);
     EXPECT_NE(program.GetStage(SHADER_ID_Vertex).object, 0u);

@@ -116,13 +116,13 @@ ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin 
     if (origin == ShaderSourceOrigin::PreAssembled) return ShaderSourceFormat::PreAssembled;
     auto startsWith = [source](const char* marker) { return std::strncmp(source, marker, std::strlen(marker)) == 0; };
     if (startsWith(kShaderHeaderMarker)) return ShaderSourceFormat::EngineHeader;
-    // Shadertoy's own template writes the signature with blanks; cleaning
-    // turns it into the exact form. The raw text is tried too, so that every
-    // text recognised there still is.
-    if (cleaned.find(kShadertoyMainImage) != std::string::npos || std::strstr(source, kShadertoyMainImage))
-        return ShaderSourceFormat::Shadertoy;
+    if (std::strstr(source, kShadertoyMainImage)) return ShaderSourceFormat::Shadertoy;
     if (std::strstr(source, kBonzomaticTimeUniform)) return ShaderSourceFormat::Bonzomatic;
     if (startsWith(kShaderRawMarker)) return ShaderSourceFormat::Raw;
+    // Shadertoy's own template writes the signature with blanks; cleaning
+    // turns it into the exact form. Tried last, so that a raw or Bonzomatic
+    // text calling mainImage from its own main keeps its form.
+    if (cleaned.find(kShadertoyMainImage) != std::string::npos) return ShaderSourceFormat::Shadertoy;
     return ShaderSourceFormat::None;
 }
 

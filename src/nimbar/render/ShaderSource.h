@@ -30,7 +30,10 @@ constexpr const char* kBonzomaticTimeUniform = "uniform float fGlobalTime;";
 // Returns the number of lines (1 + newlines).
 int CleanShaderSource(std::string& text);
 
-// The form of a stage's source. `cleaned` is the source after CleanShaderSource.
+// The form of a stage's source, tested on the text as loaded in the order
+// pre-assembled, engine header, Shadertoy, Bonzomatic, raw. `cleaned` is the
+// source after CleanShaderSource: only when nothing matched is the Shadertoy
+// signature looked for there, blanks of the template removed.
 ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin origin, const std::string& cleaned);
 
 // Rewrites a compiler log of `stage` line by line: lines that name a line of
