@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Makes one entry of a ZIP archive claim more bytes than it holds.
+"""Makes entries of a ZIP archive claim more bytes than they hold.
 
-    corrupt_zip_entry.py <archive> <entry name> <extra bytes>
+    corrupt_zip_entry.py <archive> <entry name> <extra bytes> [<entry name> <extra bytes> ...]
 
-Raises the entry's uncompressed size in its local header and in the central
-directory, so a reader gets a short read: the form a truncated or damaged
-entry takes. Used to build the test archive of damaged entries.
+Raises each entry's uncompressed size in its local header and in the central
+directory, so a reader gets a short read (the form a truncated or damaged
+entry takes) or, with 2 GiB or more, a length no reader should allocate.
+Used to build the test archive of damaged entries.
 """
 import struct
 import sys
@@ -36,10 +37,13 @@ def patch(data, name, extra):
 
 
 def main():
-    path, name, extra = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    path, pairs = sys.argv[1], sys.argv[2:]
+    if not pairs or len(pairs) % 2:
+        sys.exit(__doc__)
     data = bytearray(open(path, "rb").read())
-    if patch(data, name, extra) != 2:
-        sys.exit(f"{name}: expected one local and one central header in {path}")
+    for name, extra in zip(pairs[0::2], pairs[1::2]):
+        if patch(data, name, int(extra)) != 2:
+            sys.exit(f"{name}: expected one local and one central header in {path}")
     open(path, "wb").write(data)
 
 

@@ -130,3 +130,13 @@ TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
     EXPECT_EQ(built, static_cast<int>(EveryStartUpProgram().size())) << "all built while the frame ran";
     for (shShader* program : EveryStartUpProgram()) EXPECT_EQ(program->GetProgram(), 0u);
 }
+
+TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
+    const ProcessResult symbols = RunProcess("nm -D --defined-only '" + BinaryDir() + "/tesmar'");
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.output;
+    for (const char* flag : {"NvOptimusEnablement", "AmdPowerXpressRequestHighPerformance"}) {
+        SCOPED_TRACE(flag);
+        EXPECT_TRUE(std::regex_search(symbols.output, std::regex(std::string(" [DB] ") + flag + "\n")))
+            << symbols.output;
+    }
+}

@@ -91,9 +91,19 @@ TEST(FileSystem, CachesByPathIgnoringCase) {
     EXPECT_EQ(first[length], '\0') << "bytes are 0-terminated";
     EXPECT_EQ(layer.reports.size(), 1u) << "a cache hit opens nothing and reports nothing";
 
-    // Pointers handed out stay valid while the cache grows past its reserve.
-    for (int i = 0; i < 1100; ++i) layer.fs.ReadFile("fs/missing-" + std::to_string(i), length);
-    EXPECT_STREQ(first, "upper and lower case\n");
+}
+
+TEST(FileSystem, HandedOutBytesStayValidWhileTheCacheGrows) {
+    Layer layer(ManyArchivePath());
+    int length = 0;
+    std::vector<const char*> handedOut;
+    for (int i = 0; i < 1100; ++i) handedOut.push_back(layer.fs.ReadFile("many/" + std::to_string(i) + ".txt", length));
+    for (int i = 0; i < 1100; ++i) {
+        ASSERT_NE(handedOut[static_cast<size_t>(i)], nullptr) << i;
+        EXPECT_EQ(std::string(handedOut[static_cast<size_t>(i)]), std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(layer.fs.ReadFile("many/0.txt", length), handedOut[0]) << "still the cached bytes";
+    EXPECT_EQ(layer.reports.size(), 1100u);
 }
 
 TEST(FileSystem, KeepsTwoPathsWithOneCrcApart) {
@@ -151,4 +161,16 @@ TEST(FileSystem, ADamagedEntryReadsAsMissingWithALogLine) {
     EXPECT_NE(Log::Get().GetText().find("[FileSystem] short read of DataTesmar/broken/long.txt"), std::string::npos);
     EXPECT_EQ(layer.reports, (std::vector<int>{0, 0}));
     EXPECT_EQ(layer.Read("broken/fine.txt"), "an intact entry next to a damaged one\n");
+}
+
+TEST(FileSystem, AnEntryClaimingOverTwoGigabytesReadsAsMissingWithALogLine) {
+    Layer layer(BrokenArchivePath());
+    Log::Get().Clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(layer.Read("broken/huge.txt"), "<missing>");
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Log::Get().GetText().find("[FileSystem] DataTesmar/broken/huge.txt has no usable length"),
+              std::string::npos)
+        << Log::Get().GetText();
+    EXPECT_EQ(layer.reports, (std::vector<int>{0}));
 }

@@ -8,6 +8,7 @@
 void UseTestArchive();
 
 const char* TestArchivePath();
-const char* BrokenArchivePath(); // "broken/long.txt" is damaged, "broken/fine.txt" intact
+const char* BrokenArchivePath(); // "broken/long.txt" and "broken/huge.txt" are damaged, "broken/fine.txt" intact
+const char* ManyArchivePath();   // "many/0.txt" .. "many/1099.txt", each holding its number
 std::string BinaryDir();     // where tesmar and its archive are built
 std::string TestBinaryDir(); // where the test programs' own files are built

@@ -7,6 +7,7 @@
 #include <physfs.h>
 
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -119,7 +120,14 @@ std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
         PHYSFS_close(file);
         return nullptr;
     }
-    auto data = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
+    // A damaged header may claim far more than the entry holds: allocate
+    // without filling (the read finds the lie) and without throwing.
+    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!data) {
+        Log::Get().Print("[FileSystem] no memory for %s (%lld bytes)\n", lastPath.c_str(), static_cast<long long>(size));
+        PHYSFS_close(file);
+        return nullptr;
+    }
     const PHYSFS_sint64 got = PHYSFS_readBytes(file, data.get(), static_cast<PHYSFS_uint64>(size));
     PHYSFS_close(file);
     if (got != size) {
