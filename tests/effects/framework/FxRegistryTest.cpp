@@ -4,11 +4,10 @@
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
+#include "support/ChildChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -33,25 +32,20 @@ public:
 };
 
 // Adds two production classes to the registry of a process that has not
-// touched it yet; one line per broken expectation, empty when all hold.
-std::string AddProductionClassesToAFreshRegistry() {
-    std::string problems;
-    const auto expect = [&problems](bool holds, const char* what) {
-        if (!holds) problems += std::string(what) + "\n";
-    };
+// touched it yet.
+void AddProductionClassesToAFreshRegistry(ChildChecks& checks) {
     static FxClassInfo second(fxBase::GetClassInfo(), "fxProductionTest2", &fxProductionTest::CreateInstance);
     FxRegistry& registry = FxRegistry::GetInstance();
     FxClassInfo* info = fxProductionTest::GetClassInfo();
-    expect(registry.GetClasses().size() == 40u, "a fresh registry holds exactly the engine's 40 classes");
-    expect(registry.Add(info) == 40, "the first Add returns 40");
-    expect(info->classIndex == 40, "the first added record has class index 40");
-    expect(registry.Add(&second) == 41 && second.classIndex == 41, "the next Add gives 41");
-    expect(registry.GetClasses().size() == 42u, "both records are appended");
-    expect(registry.FindClass("fxProductionTest") == info, "an added class is found by name");
+    checks.Expect(registry.GetClasses().size() == 40u, "a fresh registry holds exactly the engine's 40 classes");
+    checks.Expect(registry.Add(info) == 40, "the first Add returns 40");
+    checks.Expect(info->classIndex == 40, "the first added record has class index 40");
+    checks.Expect(registry.Add(&second) == 41 && second.classIndex == 41, "the next Add gives 41");
+    checks.Expect(registry.GetClasses().size() == 42u, "both records are appended");
+    checks.Expect(registry.FindClass("fxProductionTest") == info, "an added class is found by name");
     std::unique_ptr<fxBase> effect =
         registry.CreateFromJson(ParseOrFail(R"({"Class": "fxProductionTest2"})"), nullptr);
-    expect(effect && effect->classInfo == &second, "an added class makes effects of its record");
-    return problems;
+    checks.Expect(effect && effect->classInfo == &second, "an added class makes effects of its record");
 }
 
 } // namespace
@@ -177,9 +171,9 @@ TEST(FxRegistry, AddGivesProductionClassesTheIndicesAfterTheEngines) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const std::string problems = AddProductionClassesToAFreshRegistry();
-            std::fputs(problems.c_str(), stderr);
-            std::exit(problems.empty() ? 0 : 1);
+            ChildChecks checks;
+            AddProductionClassesToAFreshRegistry(checks);
+            checks.Exit();
         },
         testing::ExitedWithCode(0), "");
 }
