@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
+#include "support/ChildChecks.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -37,6 +38,7 @@ protected:
         platform::OverrideProcessCommandLine("tesmar -win -size640x480");
         platform::SetTimeSource([this] { return now; });
         Log::Get().Clear();
+        platform::ProfilerClear(); // the records of earlier tests in this process
     }
 
     void TearDown() override {
@@ -153,14 +155,26 @@ TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
 }
 
 TEST_F(MainLoop, RegistersContentAfterTheLoaderBarAndBeforeTheConfiguration) {
-    bool registered = false;
-    settings.registerContent = [&registered](FxRegistry&) {
-        registered = true;
-        EXPECT_TRUE(LoaderBar::IsOn()) << "the loader bar is already up";
-        EXPECT_EQ(LoaderBar::GetTotal(), 120);
-        EXPECT_EQ(LoaderBar::GetProgress(), 0) << "no configuration file read yet";
-    };
-    Application::Get().Init(settings);
-    EXPECT_TRUE(registered);
-    EXPECT_EQ(LoaderBar::GetProgress(), 6) << "both configuration files read after registering";
+    // The loader bar counts a file when it is first read, and the file cache
+    // lasts for the process: after an earlier test's start-up the configuration
+    // files are cached and count nothing. The child runs this binary afresh up
+    // to this statement, with nothing read yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            bool registered = false;
+            settings.registerContent = [&](FxRegistry&) {
+                registered = true;
+                checks.Expect(LoaderBar::IsOn(), "the loader bar is already up");
+                checks.Expect(LoaderBar::GetTotal() == 120, "the load costs are read");
+                checks.Expect(LoaderBar::GetProgress() == 0, "no configuration file read yet");
+            };
+            Application::Get().Init(settings);
+            checks.Expect(registered, "the content is registered");
+            checks.Expect(LoaderBar::GetProgress() == 6, "both configuration files read after registering");
+            TearDown();
+            checks.Exit();
+        },
+        testing::ExitedWithCode(0), "");
 }

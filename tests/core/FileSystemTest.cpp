@@ -116,6 +116,18 @@ TEST(FileSystem, KeepsTwoPathsWithOneCrcApart) {
     EXPECT_EQ(layer.reports.size(), 2u);
 }
 
+TEST(FileSystem, ALayerOverAnArchiveMountedBeforeLeavesItMountedWhenItGoes) {
+    Layer first(TestArchivePath());
+    {
+        Layer second(TestArchivePath());
+        ASSERT_TRUE(second.fs.IsMounted());
+        EXPECT_EQ(second.Read("fs/forms.txt"), "one file, many path forms\n");
+    }
+    // Not in the first layer's cache yet: read from the archive.
+    EXPECT_EQ(first.Read("fs/Mixed/Case.txt"), "upper and lower case\n");
+    EXPECT_EQ(first.reports.size(), 1u);
+}
+
 TEST(FileSystem, ReportsMissingAndEmptyFilesWithoutCachingThem) {
     Layer layer(TestArchivePath());
     int length = -1;

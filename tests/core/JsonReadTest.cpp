@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +42,40 @@ TEST(JsonRead, ParsesCommentedTextAndLeavesANullRootOnFailure) {
         EXPECT_TRUE(root.isNull());
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(JsonRead, ParseKeepingPartialKeepsWhatWasReadBeforeTheError) {
+    struct Case {
+        const char* text;
+        const char* kept; // as JSON
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {R"({"FramerateBPM": 140, "Tracks": [{"Name": "a"}, {"Name": "b"}, {"Na)",
+              R"({"FramerateBPM": 140, "Tracks": [{"Name": "a"}, {"Name": "b"}, {}]})"},
+             {R"({"a": 1, "b": [2, 3)", R"({"a": 1, "b": [2, 3]})"},
+             {R"({"a": {"b": 1, "c": )", R"({"a": {"b": 1, "c": null}})"},
+             {R"({"a": 1, "b": x, "c": 2})", R"({"a": 1, "b": null})"},
+             {R"([1, 2)", R"([1, 2])"},
+             {"not JSON at all", "null"},
+             {"", "null"},
+         }) {
+        SCOPED_TRACE(c.text);
+        Json::Value root = ParseOrFail(R"({"left": "from before"})");
+        std::string error;
+        EXPECT_FALSE(JsonRead::ParseKeepingPartial(c.text, root, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(root, ParseOrFail(c.kept)) << root.toStyledString();
+    }
+
+    // A document that parses is the same through both.
+    Json::Value root;
+    std::string error = "old";
+    EXPECT_TRUE(JsonRead::ParseKeepingPartial(R"({"a": [1, 2]} // done)", root, &error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_EQ(root, ParseOrFail(R"({"a": [1, 2]})"));
+
+    EXPECT_NO_THROW(JsonRead::ParseKeepingPartial(std::string(100000, '['), root, &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(JsonRead, ReportsNestingBeyondTheReaderLimitInsteadOfThrowing) {

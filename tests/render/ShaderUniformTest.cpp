@@ -122,12 +122,15 @@ TEST(ShaderUniforms, AConstantUniformFollowsItsValueWord) {
 
 TEST(ShaderUniforms, TheRegistryGrowsByWholeSteps) {
     ShaderRegistry& registry = shShader::GetRegistry();
-    ASSERT_LE(registry.shaders.size(), ShaderRegistry::kShaderListStep);
+    // The list never shrinks: an earlier run of this test in the process may have grown it.
+    const size_t capacity = registry.shaders.capacity();
+    ASSERT_GE(capacity, ShaderRegistry::kShaderListStep);
+    ASSERT_EQ(capacity % ShaderRegistry::kShaderListStep, 0u);
     std::vector<std::unique_ptr<shShader>> shaders;
-    while (registry.shaders.size() < ShaderRegistry::kShaderListStep) shaders.push_back(std::make_unique<shShader>());
-    EXPECT_EQ(registry.shaders.capacity(), ShaderRegistry::kShaderListStep);
-    shaders.push_back(std::make_unique<shShader>()); // the 1025th
-    EXPECT_EQ(registry.shaders.capacity(), 2 * ShaderRegistry::kShaderListStep);
+    while (registry.shaders.size() < capacity) shaders.push_back(std::make_unique<shShader>());
+    EXPECT_EQ(registry.shaders.capacity(), capacity);
+    shaders.push_back(std::make_unique<shShader>()); // one beyond the capacity
+    EXPECT_EQ(registry.shaders.capacity(), capacity + ShaderRegistry::kShaderListStep);
     const shShader* second = shaders[1].get();
     const size_t before = registry.shaders.size();
     shaders.erase(shaders.begin());

@@ -189,7 +189,7 @@ TEST(SequenceFile, MalformedMembersReadAsAbsentAndNeverEndTheProcess) {
 
 TEST(SequenceFile, ADocumentThatIsNotAnObjectGivesAnEmptyTimelineWithALogLine) {
     TickRate rate(60.0f);
-    for (const char* document : {"[1, 2]", "\"text\"", "42", "true"}) {
+    for (const char* document : {"[1, 2]", "\"text\"", "42", "true", "null"}) {
         SCOPED_TRACE(document);
         Log::Get().Clear();
         auto sequence = ParseSequence(document, true, true);
@@ -200,9 +200,39 @@ TEST(SequenceFile, ADocumentThatIsNotAnObjectGivesAnEmptyTimelineWithALogLine) {
     }
 }
 
+TEST(SequenceFile, ATruncatedFilePlaysTheTracksReadBeforeTheCutWithALogLine) {
+    RegisterProbeClasses();
+    TickRate rate(60.0f);
+    Log::Get().Clear();
+    Sequence sequence(1);
+    sequence.AddTrack();
+    // Two tracks, then the file stops inside the class name of the second track's second item.
+    ASSERT_TRUE(sequence.LoadSequence("sequence/truncated.seq", true, true));
+    EXPECT_TRUE(Logged("[Sequence] \"sequence/truncated.seq\" is not valid JSON")) << Log::Get().GetText();
+    EXPECT_FALSE(Logged("does not hold a JSON object")) << Log::Get().GetText();
+    EXPECT_EQ(ticksPerSecond, 56.0f) << "the rates before the cut: 140 x 24 / 60";
+    ASSERT_EQ(sequence.tracks.size(), 2u);
+    EXPECT_EQ(sequence.tracks[0]->name, "One");
+    EXPECT_EQ(sequence.tracks[1]->name, "Two");
+    ASSERT_EQ(sequence.tracks[0]->items.size(), 1u);
+    ASSERT_EQ(sequence.tracks[1]->items.size(), 1u) << "the item cut in its class name names no class";
+    EXPECT_EQ(EffectAt(sequence, 0, 0).Name, "First");
+    EXPECT_EQ(EffectAt(sequence, 1, 0).Name, "Second");
+    EXPECT_EQ(sequence.endTick, 240);
+
+    // They play: at 1 s (tick 56) only the first item has started.
+    sequence.playing = true;
+    sequence.Update(1.0f);
+    EXPECT_EQ(EffectAt(sequence, 0, 0).state, 3);
+    EXPECT_EQ(EffectAt(sequence, 1, 0).state, 1);
+    sequence.Update(2.0f);
+    EXPECT_EQ(EffectAt(sequence, 0, 0).state, 2) << "tick 168 is past its span 0..120";
+    EXPECT_EQ(EffectAt(sequence, 1, 0).state, 3);
+}
+
 TEST(SequenceFile, AFileThatIsNotJsonGivesAnEmptyTimelineWithALogLine) {
     RegisterProbeClasses();
-    for (const char* path : {"sequence/truncated.seq", "sequence/array.seq"}) {
+    for (const char* path : {"sequence/notjson.seq", "sequence/array.seq"}) {
         SCOPED_TRACE(path);
         Log::Get().Clear();
         Sequence sequence(1);

@@ -52,10 +52,14 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_)
     : dataFolder(std::move(dataFolder_)), archivePath(std::move(archivePath_)) {
     if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
     cache.reserve(1024);
-    if (PHYSFS_isInit() && !archivePath.empty() && PHYSFS_mount(archivePath.c_str(), nullptr, 1)) {
-        password = kArchivePassword;
-        ownsMount = true;
-    }
+    if (!PHYSFS_isInit() || archivePath.empty()) return;
+    // Mounting an archive that is already mounted succeeds without adding it
+    // again; the layer that mounted it first keeps it, so this one must not
+    // unmount it when it goes.
+    const bool mountedBefore = PHYSFS_getMountPoint(archivePath.c_str()) != nullptr;
+    if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return;
+    password = kArchivePassword;
+    ownsMount = !mountedBefore;
 }
 
 FileSystem::~FileSystem() {

@@ -33,7 +33,8 @@ public:
     static const std::string& GetDataFolder();
     static const std::string& GetArchivePath();
 
-    // A layer of its own over `archivePath` (tests); unmounts it when destroyed.
+    // A layer of its own over `archivePath` (tests); unmounts it when destroyed,
+    // unless another layer had mounted it first.
     FileSystem(std::string dataFolder, std::string archivePath);
     ~FileSystem();
     FileSystem(const FileSystem&) = delete;

@@ -34,18 +34,27 @@ bool GetInteger(const Json::Value& value, T& out, double lo, double hiExclusive)
 } // namespace
 
 bool Parse(std::string_view text, Json::Value& root, std::string* error) {
+    const bool parsed = ParseKeepingPartial(text, root, error);
+    // JsonCpp builds the value as it reads: drop the part of a broken document.
+    if (!parsed) root = Json::Value();
+    return parsed;
+}
+
+bool ParseKeepingPartial(std::string_view text, Json::Value& root, std::string* error) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // A document without a single value leaves the reader's target untouched.
+    root = Json::Value();
     std::string message;
     bool parsed = false;
     try {
         parsed = reader->parse(text.data(), text.data() + text.size(), &root, &message);
     } catch (const Json::Exception& e) {
-        // Nesting deeper than the reader's stack limit throws instead of failing.
+        // Nesting deeper than the reader's stack limit throws instead of
+        // failing; what was built up to there is complete values all the same.
         message = e.what();
     }
-    if (!parsed) root = Json::Value();
     if (error) *error = parsed ? std::string() : message;
     return parsed;
 }

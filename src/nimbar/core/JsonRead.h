@@ -30,6 +30,12 @@ namespace JsonRead {
 // Parses a whole document; comments are allowed and dropped. On failure `root`
 // is null, `error` (when given) holds the reader's message and false is returned.
 bool Parse(std::string_view text, Json::Value& root, std::string* error = nullptr);
+// The same, except that on failure `root` keeps what the reader built before
+// the error: the members and elements read so far of every open object and
+// array, a member or element whose value had not begun as null (a cut-off
+// `{"a": 1, "b": [2, 3` gives {"a": 1, "b": [2, 3]}, `{"a": ` gives {"a": null});
+// null when not one value was read. For files applied as far as they can be read.
+bool ParseKeepingPartial(std::string_view text, Json::Value& root, std::string* error = nullptr);
 
 // The member `key` of `object`; null when `object` is not an object or has no such member.
 const Json::Value* Member(const Json::Value& object, std::string_view key);

@@ -19,6 +19,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -104,6 +105,7 @@ const EngineClass kEngineClasses[] = {
     {38, Placeholder{"fxVectorShadow", "fxBase", "Vector", 0xff5ceaf4}},
     {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
 };
+static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 
 // Placeholder records live, like every shared record, until the process ends.
 std::vector<std::unique_ptr<FxClassInfo>>& PlaceholderRecords() {

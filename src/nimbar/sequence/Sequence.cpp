@@ -57,9 +57,10 @@ bool Sequence::LoadSequence(const std::string& path_, bool initEffects_, bool se
     }
     Json::Value document;
     std::string error;
-    if (!JsonRead::Parse(WithoutCarriageReturns(bytes, length), document, &error))
-        Log::Get().Print("[Sequence] \"%s\" is not valid JSON, the timeline is empty: %s\n", path_.c_str(),
-                         error.c_str());
+    // A file cut off or damaged part way still plays the tracks read before the break.
+    if (!JsonRead::ParseKeepingPartial(WithoutCarriageReturns(bytes, length), document, &error))
+        Log::Get().Print("[Sequence] \"%s\" is not valid JSON, reading what came before the error: %s\n",
+                         path_.c_str(), error.c_str());
     path = path_;
     Parse(document, initEffects_, setGlobalRate);
     return true;
@@ -68,7 +69,7 @@ bool Sequence::LoadSequence(const std::string& path_, bool initEffects_, bool se
 void Sequence::Parse(const Json::Value& document, bool initEffects_, bool setGlobalRate) {
     Clear();
     initEffects = initEffects_;
-    if (!document.isObject() && !document.isNull())
+    if (!document.isObject())
         Log::Get().Print("[Sequence] \"%s\" does not hold a JSON object, the timeline is empty\n", path.c_str());
     FramerateBPM = 120;
     FramerateSubdiv = 30;

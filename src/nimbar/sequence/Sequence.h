@@ -48,8 +48,9 @@ public:
 
     // Reads and builds the timeline from a sequence file. False, with the
     // timeline and its path unchanged, when the file is missing or empty (the
-    // root timeline logs it). A file that is not a JSON object gives an empty
-    // timeline, with a log line.
+    // root timeline logs it). A file broken part way (cut off, say) plays what
+    // was read before the break, with a log line; a document that is not a
+    // JSON object gives an empty timeline, with a log line.
     bool LoadSequence(const std::string& path, bool initEffects, bool setGlobalRate);
     // Builds the timeline from a parsed document: rates, tracks (or the legacy
     // "Items"), the end tick; with setGlobalRate ticksPerSecond; with

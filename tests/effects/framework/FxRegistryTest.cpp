@@ -4,9 +4,11 @@
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
+#include "support/ChildChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace {
@@ -28,6 +30,23 @@ public:
         return std::make_unique<fxProductionTest>(info);
     }
 };
+
+// Adds two production classes to the registry of a process that has not
+// touched it yet.
+void AddProductionClassesToAFreshRegistry(ChildChecks& checks) {
+    static FxClassInfo second(fxBase::GetClassInfo(), "fxProductionTest2", &fxProductionTest::CreateInstance);
+    FxRegistry& registry = FxRegistry::GetInstance();
+    FxClassInfo* info = fxProductionTest::GetClassInfo();
+    checks.Expect(registry.GetClasses().size() == 40u, "a fresh registry holds exactly the engine's 40 classes");
+    checks.Expect(registry.Add(info) == 40, "the first Add returns 40");
+    checks.Expect(info->classIndex == 40, "the first added record has class index 40");
+    checks.Expect(registry.Add(&second) == 41 && second.classIndex == 41, "the next Add gives 41");
+    checks.Expect(registry.GetClasses().size() == 42u, "both records are appended");
+    checks.Expect(registry.FindClass("fxProductionTest") == info, "an added class is found by name");
+    std::unique_ptr<fxBase> effect =
+        registry.CreateFromJson(ParseOrFail(R"({"Class": "fxProductionTest2"})"), nullptr);
+    checks.Expect(effect && effect->classInfo == &second, "an added class makes effects of its record");
+}
 
 } // namespace
 
@@ -81,8 +100,10 @@ TEST(FxRegistry, ListsTheFortyEngineClassesInTheirFixedOrder) {
         {"fxVectorShadow", "fxBase", "Vector", 0xff5ceaf4, false},
         {"fxLensflare", "fxBase", "Post", 0xff7c2f99, false},
     };
+    EXPECT_EQ(FxRegistry::kEngineClassCount, static_cast<int>(std::size(rows)));
+    // Classes that other tests of this process add follow the engine's.
     const std::vector<FxClassInfo*>& classes = FxRegistry::GetInstance().GetClasses();
-    ASSERT_EQ(classes.size(), std::size(rows));
+    ASSERT_GE(classes.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
         const FxClassInfo& info = *classes[i];
@@ -103,7 +124,9 @@ TEST(FxRegistry, ListsTheFortyEngineClassesInTheirFixedOrder) {
 }
 
 TEST(FxRegistry, EveryEngineClassMakesAnEffectOfItsRecordThatRunsThroughItsStates) {
-    for (FxClassInfo* info : FxRegistry::GetInstance().GetClasses()) {
+    const std::vector<FxClassInfo*>& classes = FxRegistry::GetInstance().GetClasses();
+    ASSERT_GE(classes.size(), static_cast<size_t>(FxRegistry::kEngineClassCount));
+    for (FxClassInfo* info : std::span(classes).first(FxRegistry::kEngineClassCount)) {
         SCOPED_TRACE(info->className);
         std::unique_ptr<fxBase> effect = info->factory(info);
         ASSERT_NE(effect, nullptr);
@@ -143,16 +166,16 @@ TEST(FxRegistry, TheCameraReferenceNamesItsCameraInAStringAttribute) {
 }
 
 TEST(FxRegistry, AddGivesProductionClassesTheIndicesAfterTheEngines) {
-    FxRegistry& registry = FxRegistry::GetInstance();
-    FxClassInfo* info = fxProductionTest::GetClassInfo();
-    EXPECT_EQ(registry.Add(info), 40);
-    EXPECT_EQ(info->classIndex, 40);
-    EXPECT_EQ(registry.GetClasses().size(), 41u);
-    EXPECT_EQ(registry.FindClass("fxProductionTest"), info);
-
-    std::unique_ptr<fxBase> effect = registry.CreateFromJson(ParseOrFail(R"({"Class": "fxProductionTest"})"), nullptr);
-    ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->classInfo, info);
+    // Other tests of this process add classes to the one registry, so the
+    // child runs this binary afresh: its registry holds the engine's classes only.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            AddProductionClassesToAFreshRegistry(checks);
+            checks.Exit();
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(FxRegistry, TheLegacyShaderClassNameMakesA2dShader) {
@@ -189,7 +212,7 @@ TEST(FxRegistry, CreateFromJsonLoadsWithTheSequenceSetAndReturnsTheEffectInState
         EffectTimeline* sequenceWhileLoading = nullptr;
     };
     static FxClassInfo info(fxBase::GetClassInfo(), "fxSeesSequence", &fxSeesSequence::CreateInstance);
-    FxRegistry::GetInstance().Add(&info);
+    if (!FxRegistry::GetInstance().FindClass(info.className)) FxRegistry::GetInstance().Add(&info);
 
     std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(
         ParseOrFail(R"({"Class": "fxSeesSequence", "Properties": {"Name": "Loaded", "FadeIn": 12}})"), &timeline);

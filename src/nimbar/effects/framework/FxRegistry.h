@@ -26,6 +26,10 @@ class fxBase;
 
 class FxRegistry {
 public:
+    // The engine's classes take indices 0 .. kEngineClassCount - 1; the
+    // production's first class gets kEngineClassCount.
+    static constexpr int kEngineClassCount = 40;
+
     // The process-wide registry, filled with the engine's classes on the first call.
     static FxRegistry& GetInstance();
 
