@@ -151,11 +151,13 @@ void fxMusic::TickSpectrumDrivers() {
 // ---------------------------------------------------------------------------
 // Decoder and device
 
+// Outside the decoder lock (the device may be reading): the decoder's
+// length is fixed when it opens and asks nothing of the stream.
 uint64_t fxMusic::FrameIndex(float seconds) const {
     const float frame = seconds * static_cast<float>(platform::kAudioSampleRate);
     if (!(frame > 0.0f)) return 0; // also NaN
-    const auto end = static_cast<float>(decoder.GetLengthInPcmFrames());
-    return frame >= end ? decoder.GetLengthInPcmFrames() : static_cast<uint64_t>(frame);
+    const uint64_t end = decoder.GetLengthInPcmFrames();
+    return frame >= static_cast<float>(end) ? end : static_cast<uint64_t>(frame);
 }
 
 void fxMusic::SeekTo(float seconds) {
