@@ -70,8 +70,12 @@ void fxMusic::OnUpdate() {
     flags = SystemTime ? flags | fxMusicFlags_SystemTime : flags & ~fxMusicFlags_SystemTime;
     freeRunning.store(SystemTime);
     if (!IsMusicOpen()) return;
-    // The volume goes first: a device started (or stopped) by the transport
-    // plays its first block at this frame's volume, not at the last one's.
+    // The volume goes first: a device the transport starts plays its first
+    // block at this frame's volume, not at the last one's, which after an
+    // open is 1 whatever the fade (an item that fades in, entered at a local
+    // time above 0, could start with a block at full volume). A device the
+    // transport stops for a seek is already silent. The two steps share no
+    // other state; the resync request is read once, here.
     const bool resync = resyncRequest;
     UpdateVolume(resync);
     UpdateTransport(resync);
