@@ -15,6 +15,9 @@
 // fails. An unknown name fails Init with AudioResult_NoBackend. The driver is
 // chosen when the first context starts: every context of the process shares
 // it until the last one is released. Main thread only.
+//
+// SDL's own SIGINT and SIGTERM handlers stay off: the signals end the process
+// as they would without audio.
 #include "platform/audio/AudioTypes.h"
 
 #include <string>

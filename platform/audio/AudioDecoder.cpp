@@ -103,6 +103,9 @@ AudioResult AudioDecoder::Open() {
     if (!readable) {
         return FailFromLibrary(AudioResult_InvalidData);
     }
+    // Asked for here only: mpg123 works out the length from handle state
+    // that every read and seek changes.
+    lengthInPcmFrames = static_cast<uint64_t>(mpg123_length(decoder));
     errorText.clear();
     return AudioResult_Success;
 }
@@ -110,6 +113,7 @@ AudioResult AudioDecoder::Open() {
 void AudioDecoder::Uninit() {
     handle.reset();
     stream = {};
+    lengthInPcmFrames = 0;
 }
 
 AudioResult AudioDecoder::SeekToPcmFrame(uint64_t frame) {
@@ -155,14 +159,6 @@ AudioResult AudioDecoder::ReadPcmFrames(float* frames, uint64_t frameCount, uint
         return AudioResult_InvalidOperation;
     }
     return status == MPG123_DONE ? AudioResult_AtEnd : AudioResult_Error;
-}
-
-uint64_t AudioDecoder::GetLengthInPcmFrames() const {
-    if (!IsInitialized()) {
-        return 0;
-    }
-    off_t length = mpg123_length(handle.get());
-    return length > 0 ? static_cast<uint64_t>(length) : 0;
 }
 
 AudioResult AudioDecoder::Fail(AudioResult result, std::string text) {

@@ -17,6 +17,7 @@
 //
 // One thread at a time: a decoder read by an audio callback and sought by the
 // main thread needs a lock of the caller's, held around every read and seek.
+// Only the length can be asked for without it.
 #include "platform/audio/AudioTypes.h"
 
 #include <cstddef>
@@ -48,7 +49,9 @@ public:
     // then the result is AudioResult_AtEnd. framesRead (optional) counts the
     // decoded frames.
     AudioResult ReadPcmFrames(float* frames, uint64_t frameCount, uint64_t* framesRead = nullptr);
-    uint64_t GetLengthInPcmFrames() const; // 0 when not initialised
+    // Found once by Init (0 when not initialised): reading it never touches
+    // the stream, so it needs no lock while another thread reads and seeks.
+    uint64_t GetLengthInPcmFrames() const { return lengthInPcmFrames; }
 
     // The library's words for the last failure, for the caller's log.
     const std::string& GetErrorText() const { return errorText; }
@@ -72,6 +75,7 @@ private:
 
     MemoryStream stream; // mpg123 holds its address: the decoder never moves
     std::unique_ptr<mpg123_handle_struct, HandleDeleter> handle;
+    uint64_t lengthInPcmFrames = 0; // exact: Init indexes the whole stream
     std::string errorText;
 };
 

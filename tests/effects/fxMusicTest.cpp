@@ -514,8 +514,36 @@ TEST(fxMusic, TicksEverySpectrumDriverOfItsTimelineOncePerFrame) {
     EXPECT_EQ(first.ticks, 3);
 }
 
-// SDL's dummy and disk drivers open one playback device at a time: the two
-// music effects play one after the other.
+// Every running music effect steps the drivers of its timeline. SDL's disk
+// driver opens a device for each of them (its dummy driver only one).
+TEST(fxMusic, TwoRunningMusicEffectsTickEachSpectrumDriverOfTheirTimelineTwicePerFrame) {
+    DiskDriver driver("/dev/null");
+    EffectList timeline;
+    std::unique_ptr<fxMusic> first = MakeMusic();
+    std::unique_ptr<fxMusic> second = MakeMusic();
+    fxBase other(fxBase::DeclareAttributes());
+    timeline.Add(*first);
+    timeline.Add(*second);
+    timeline.Add(other);
+    RecordingDriver* spectrumDrivers[] = {&AddRecordingDriver(*first), &AddRecordingDriver(*second),
+                                          &AddRecordingDriver(other)};
+
+    first->SetState(3);
+    second->SetState(3);
+    for (int frame = 0; frame < 3; ++frame) {
+        Frame(*first, 0.25f);
+        Frame(*second, 0.25f);
+    }
+    ASSERT_TRUE(first->started);
+    ASSERT_TRUE(second->started);
+    for (size_t i = 0; i < std::size(spectrumDrivers); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(spectrumDrivers[i]->ticks, 6);
+    }
+}
+
+// SDL's dummy driver opens one playback device at a time: the two music
+// effects play one after the other.
 TEST(fxMusic, LeavesTheSpectrumDriversOfNestedAndParentTimelinesAlone) {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     EffectList parent;

@@ -70,8 +70,12 @@ void fxMusic::OnUpdate() {
     flags = SystemTime ? flags | fxMusicFlags_SystemTime : flags & ~fxMusicFlags_SystemTime;
     freeRunning.store(SystemTime);
     if (!IsMusicOpen()) return;
-    // The volume goes first: a device started (or stopped) by the transport
-    // plays its first block at this frame's volume, not at the last one's.
+    // The volume goes first: a device the transport starts plays its first
+    // block at this frame's volume, not at the last one's, which after an
+    // open is 1 whatever the fade (an item that fades in, entered at a local
+    // time above 0, could start with a block at full volume). A device the
+    // transport stops for a seek is already silent. The two steps share no
+    // other state; the resync request is read once, here.
     const bool resync = resyncRequest;
     UpdateVolume(resync);
     UpdateTransport(resync);
@@ -151,11 +155,13 @@ void fxMusic::TickSpectrumDrivers() {
 // ---------------------------------------------------------------------------
 // Decoder and device
 
+// Outside the decoder lock (the device may be reading): the decoder's
+// length is fixed when it opens and asks nothing of the stream.
 uint64_t fxMusic::FrameIndex(float seconds) const {
     const float frame = seconds * static_cast<float>(platform::kAudioSampleRate);
     if (!(frame > 0.0f)) return 0; // also NaN
-    const auto end = static_cast<float>(decoder.GetLengthInPcmFrames());
-    return frame >= end ? decoder.GetLengthInPcmFrames() : static_cast<uint64_t>(frame);
+    const uint64_t end = decoder.GetLengthInPcmFrames();
+    return frame >= static_cast<float>(end) ? end : static_cast<uint64_t>(frame);
 }
 
 void fxMusic::SeekTo(float seconds) {

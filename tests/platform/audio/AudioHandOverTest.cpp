@@ -1,6 +1,7 @@
 // The hand-over between the audio thread and the main thread, as the music
 // plays it: the callback reads the decoder under the caller's lock while the
-// main thread seeks under it, sets the volume and copies what a tap heard.
+// main thread seeks under it, asks for the length without it (as the music's
+// frame index does), sets the volume and copies what a tap heard.
 // Built into `audio_tests` with NIMBAR_TSAN, ThreadSanitizer checks it.
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioDevice.h"
@@ -23,6 +24,7 @@ TEST(AudioHandOver, SeeksVolumeChangesAndTapCopiesRaceCleanlyWithTheCallback) {
     std::mutex decoderLock;
     platform::AudioDecoder decoder;
     ASSERT_EQ(decoder.InitFromMemory(bytes.data(), bytes.size()), AudioResult_Success);
+    const uint64_t length = decoder.GetLengthInPcmFrames();
     std::atomic<int> blocks{0};
     platform::AudioDevice device;
     ASSERT_EQ(device.Init([&](float* output, uint32_t frameCount) {
@@ -52,6 +54,7 @@ TEST(AudioHandOver, SeeksVolumeChangesAndTapCopiesRaceCleanlyWithTheCallback) {
             std::lock_guard guard(decoderLock);
             decoder.SeekToPcmFrame(static_cast<uint64_t>(i) * 1237u);
         }
+        EXPECT_EQ(decoder.GetLengthInPcmFrames(), length);
         device.SetMasterVolume(i % 2 == 0 ? 1.0f : 0.5f);
         std::array<float, 512> copy;
         {

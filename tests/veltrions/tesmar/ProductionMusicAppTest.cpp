@@ -2,6 +2,8 @@
 // driver writing what the music effect plays.
 #include "support/Subprocess.h"
 #include "support/TestArchive.h"
+#include "nimbar/core/FileSystem.h"
+#include "platform/audio/AudioDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,39 @@
 #include <unistd.h>
 
 namespace {
+
+// Where the audible samples (|s| above -40 dB) of a stream lie.
+struct AudibleSamples {
+    void Add(float s) {
+        if (std::fabs(s) > 0.01f) {
+            if (count == 0) first = position;
+            last = position;
+            ++count;
+        }
+        ++position;
+    }
+    // From the first audible sample to the last, both included.
+    uint64_t Span() const { return count == 0 ? 0 : last - first + 1; }
+
+    uint64_t count = 0;
+    uint64_t first = 0;
+    uint64_t last = 0;
+    uint64_t position = 0; // samples seen
+};
+
+// The production's music as the decoder gives it.
+AudibleSamples AudibleSamplesOfTheMusic() {
+    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(production.ReadFileToVector("Audio/Dorvik-Tidecrest-FINAL.mp3", bytes));
+    platform::AudioDecoder decoder;
+    EXPECT_EQ(decoder.InitFromMemory(bytes.data(), bytes.size()), platform::AudioResult_Success);
+    std::vector<float> samples(decoder.GetLengthInPcmFrames() * platform::kAudioChannels);
+    decoder.ReadPcmFrames(samples.data(), decoder.GetLengthInPcmFrames());
+    AudibleSamples audible;
+    for (float s : samples) audible.Add(s);
+    return audible;
+}
 
 // The disk driver, unthrottled, writes its blocks as fast as it can for as
 // long as the program runs: gigabytes of silence after the music. A named
@@ -50,8 +85,7 @@ public:
     }
 
     const std::string path;
-    uint64_t samples = 0;
-    uint64_t audibleSamples = 0; // |s| above -40 dB
+    AudibleSamples written;
 
 private:
     void Read() {
@@ -80,8 +114,7 @@ private:
         for (size_t i = 0; i < whole; ++i) {
             float s = 0.0f;
             std::memcpy(&s, buffer.data() + i * sizeof(float), sizeof(float));
-            ++samples;
-            if (std::fabs(s) > 0.01f) ++audibleSamples;
+            written.Add(s);
         }
         const size_t rest = bytes - whole * sizeof(float);
         std::memmove(buffer.data(), buffer.data() + whole * sizeof(float), rest);
@@ -95,15 +128,24 @@ private:
 
 } // namespace
 
+// The disk driver writes silence until the music starts, then, unthrottled,
+// plays the music far faster than the timeline runs and the silence after
+// its end for the rest of the minute. What it wrote must be the music once,
+// in order, from within a second of its start: neither repeated nor cut short.
 TEST(ProductionMusic, PlaysToTheEndThroughTheDiskDriverAndExitsZero) {
+    // The timeline's first frame enters the music a frame's time after its
+    // start: a second of stereo samples is far more than that skips.
+    constexpr uint64_t kSecond = platform::kAudioSampleRate * platform::kAudioChannels;
+    const AudibleSamples music = AudibleSamplesOfTheMusic();
+    ASSERT_GT(music.count, kSecond);
     SampleSink sink(TestBinaryDir() + "/ProductionMusic.fifo");
     const ProcessResult run = RunProcess("cd '" + BinaryDir() + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "
                                          "SDL_DISKAUDIOFILE='" + sink.path + "' ./tesmar -win -size640x360");
     sink.Finish();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Music]"), std::string::npos) << run.output; // it opened and played
-    // A minute of stereo music; most of it well above silence.
-    constexpr uint64_t kSamplesPerSecond = 44100 * 2;
-    EXPECT_GE(sink.samples, 60 * kSamplesPerSecond);
-    EXPECT_GE(sink.audibleSamples, 30 * kSamplesPerSecond);
+    EXPECT_LE(sink.written.count, music.count);
+    EXPECT_GE(sink.written.count, music.count - kSecond);
+    EXPECT_LE(sink.written.Span(), music.Span());
+    EXPECT_GE(sink.written.Span(), music.Span() - kSecond);
 }
