@@ -148,6 +148,8 @@ TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
         Sequence sequence(1);
         app.BeginRun(settings, sequence);
         EXPECT_EQ(platform::GetSwapInterval(), c.interval) << "applied again after the loader bar's 0";
+        EXPECT_EQ(Log::Get().GetText().find("error"), std::string::npos)
+            << "a second start in a new context builds every program afresh\n" << Log::Get().GetText();
         app.EndRun(sequence);
         TearDown();
         SetUp();

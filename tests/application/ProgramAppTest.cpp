@@ -4,6 +4,7 @@
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
 #include "nimbar/render/BuiltinShaders.h"
+#include "nimbar/render/ShaderRegistry.h"
 #include "nimbar/render/shBufferStencil.h"
 #include "nimbar/render/shCopyColor2D.h"
 #include "nimbar/render/shDisplayAlpha2D.h"
@@ -129,6 +130,8 @@ TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
     platform::ResetProcessCommandLine();
     EXPECT_EQ(built, static_cast<int>(EveryStartUpProgram().size())) << "all built while the frame ran";
     for (shShader* program : EveryStartUpProgram()) EXPECT_EQ(program->GetProgram(), 0u);
+    for (const ShaderObjectList& list : shShader::GetRegistry().objectLists)
+        EXPECT_TRUE(list.empty()) << "no compiled stage object outlives the context";
 }
 
 TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {

@@ -89,6 +89,7 @@ void ReleaseBuiltinShaders() {
     }
     shShader2D::ReleaseSharedQuad();
     ReleaseDebugText();
+    shShader::ReleaseAllStageObjects();
 }
 
 void SetEditorGrid(bool on) { editorGridOn = on; }

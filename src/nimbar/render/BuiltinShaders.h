@@ -39,7 +39,8 @@ void SetBuiltinShaderExtension(const BuiltinShaderExtension& extension);
 
 void CreateBuiltinShaders();
 // Also gives back the editor grid, the shared quad of the 2D programs and the
-// overlay text's glyph atlas: everything the built-ins hold in the context.
+// overlay text's glyph atlas, and every compiled stage object of every program:
+// everything the programs hold in the context.
 void ReleaseBuiltinShaders();
 
 shCopyColor2D& GetCopyColor2D();

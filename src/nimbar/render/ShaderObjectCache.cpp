@@ -73,3 +73,10 @@ void ReleaseShaderObject(ShaderRegistry& registry, int stage, uint32_t object) {
     glDeleteShader(object);
     list.erase(std::next(found).base());
 }
+
+void ReleaseAllShaderObjects(ShaderRegistry& registry) {
+    for (ShaderObjectList& list : registry.objectLists) {
+        for (const auto& entry : list) glDeleteShader(entry->object);
+        list.clear();
+    }
+}

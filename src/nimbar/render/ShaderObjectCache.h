@@ -34,3 +34,8 @@ bool CompileShaderObject(ShaderRegistry& registry, uint32_t& object, int stage, 
 // Gives one use back; at 0 the GL object is deleted and its entry removed.
 // Objects not in the list are ignored.
 void ReleaseShaderObject(ShaderRegistry& registry, int stage, uint32_t object);
+
+// Shutdown, while the context exists: deletes every cached object whatever
+// its use count (programs destroyed earlier never gave theirs back) and
+// empties the lists, so that nothing of this context is found by text later.
+void ReleaseAllShaderObjects(ShaderRegistry& registry);

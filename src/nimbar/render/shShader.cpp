@@ -95,6 +95,15 @@ void shShader::ForgetGlObjects() {
     program = 0;
 }
 
+void shShader::ReleaseAllStageObjects() {
+    ShaderRegistry& registry = GetRegistry();
+    for (shShader* shader : registry.shaders) {
+        for (ShaderStage& stage : shader->stages) stage.object = 0;
+        shader->MarkAllStagesDirty();
+    }
+    ReleaseAllShaderObjects(registry);
+}
+
 bool shShader::Compile() {
     const bool built = BuildProgram();
     OnCompiled();

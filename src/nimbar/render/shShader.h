@@ -56,6 +56,11 @@ public:
     // Drops the program name without deleting it, so that destruction touches
     // no GL: for holders destroyed at process exit, after the context is gone.
     void ForgetGlObjects();
+    // Shutdown, while the context exists, after the programs were released:
+    // every stage of every live program lets go of its compiled object and
+    // the cache deletes them all. A later start in a new context (GL names
+    // are reused there) then compiles afresh instead of linking stale names.
+    static void ReleaseAllStageObjects();
 
     bool Compile();
     bool CompileStage(int stage);
