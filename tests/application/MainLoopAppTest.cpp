@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
+#include "support/ApplicationFixture.h"
 #include "support/ChildChecks.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
@@ -27,30 +28,13 @@ int CountOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-class MainLoop : public testing::Test {
+class MainLoop : public ApplicationFixture {
 protected:
     void SetUp() override {
-        tesmar::FillSettings(settings);
+        ApplicationFixture::SetUp();
         settings.dataArchive = TestArchivePath();
         settings.loadCostList = "app/demo.csv";
         settings.sequenceFile = "app/empty.seq";
-        settings.onFrame = [this] { OnFrame(); };
-        platform::OverrideProcessCommandLine("tesmar -win -size640x480");
-        platform::SetTimeSource([this] { return now; });
-        Log::Get().Clear();
-        platform::ProfilerClear(); // the records of earlier tests in this process
-    }
-
-    void TearDown() override {
-        platform::SetTimeSource({});
-        platform::ResetProcessCommandLine();
-        Application& app = Application::Get();
-        if (!app.window) return;
-        RenderBuffer::Current = nullptr;
-        RenderBuffer::Default.Release();
-        glfwDestroyWindow(app.window);
-        app.window = nullptr;
-        glfwTerminate();
     }
 
     // Plays `sequence` the way Application::Run does, with a longer timeline:
@@ -65,17 +49,6 @@ protected:
         app.EndRun(sequence);
     }
 
-    void OnFrame() {
-        ++frames;
-        now += step;
-        if (frameHook) frameHook(frames);
-    }
-
-    AppSettings settings;
-    double now = 10.0;
-    double step = 1.0 / 60.0;
-    int frames = 0;
-    std::function<void(int frame)> frameHook;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Input.h"
+#include "support/ApplicationFixture.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -21,40 +22,13 @@
 
 namespace {
 
-class TimelineRun : public testing::Test {
+class TimelineRun : public ApplicationFixture {
 protected:
     void SetUp() override {
-        tesmar::FillSettings(settings);
+        ApplicationFixture::SetUp();
         settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
-        settings.onFrame = [this] { OnFrame(); };
-        platform::OverrideProcessCommandLine("tesmar -win -size640x480");
-        platform::SetTimeSource([this] { return now; });
-        Log::Get().Clear();
+        step = 0.1;
     }
-
-    void TearDown() override {
-        platform::SetTimeSource({});
-        platform::ResetProcessCommandLine();
-        Application& app = Application::Get();
-        if (!app.window) return;
-        RenderBuffer::Current = nullptr;
-        RenderBuffer::Default.Release();
-        glfwDestroyWindow(app.window);
-        app.window = nullptr;
-        glfwTerminate();
-    }
-
-    void OnFrame() {
-        ++frames;
-        if (onFrame) onFrame();
-        now += step;
-    }
-
-    AppSettings settings;
-    double now = 10.0;
-    double step = 0.1; // seconds per frame
-    int frames = 0;
-    std::function<void()> onFrame;
 };
 
 } // namespace
@@ -74,7 +48,7 @@ TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
     app.Init(settings);
     Sequence sequence(1);
     std::vector<int> titleStates; // "Title" spans ticks 120..599: 2 s to 10 s
-    onFrame = [&] { titleStates.push_back(sequence.FindEffectByName("Title")->state); };
+    frameHook = [&](int) { titleStates.push_back(sequence.FindEffectByName("Title")->state); };
     app.BeginRun(settings, sequence);
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
     EXPECT_EQ(sequence.time, 60.0f) << "played to the end tick";
@@ -96,7 +70,7 @@ TEST_F(TimelineRun, ThePerFrameCallbackSeesThePlayRangeWrapToItsStart) {
     app.Init(settings);
     Sequence sequence(1);
     std::vector<float> times;
-    onFrame = [&] {
+    frameHook = [&](int) {
         times.push_back(sequence.time);
         if (times.size() == 40) platform::SimulateEscapeTap();
     };

@@ -1,0 +1,38 @@
+#include "support/ApplicationFixture.h"
+
+#include "nimbar/application/Application.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/render/RenderBuffer.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Profiler.h"
+#include "veltrions/tesmar/Demo.h"
+
+#include <GLFW/glfw3.h>
+
+void ApplicationFixture::SetUp() {
+    tesmar::FillSettings(settings);
+    settings.onFrame = [this] { OnFrame(); };
+    platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+    platform::SetTimeSource([this] { return now; });
+    Log::Get().Clear();
+    platform::ProfilerClear();
+}
+
+void ApplicationFixture::TearDown() {
+    platform::SetTimeSource({});
+    platform::ResetProcessCommandLine();
+    Application& app = Application::Get();
+    if (!app.window) return;
+    RenderBuffer::Current = nullptr;
+    RenderBuffer::Default.Release();
+    glfwDestroyWindow(app.window);
+    app.window = nullptr;
+    glfwTerminate();
+}
+
+void ApplicationFixture::OnFrame() {
+    ++frames;
+    if (frameHook) frameHook(frames);
+    now += step;
+}

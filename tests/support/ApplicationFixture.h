@@ -1,0 +1,32 @@
+#pragma once
+// Starts the application inside the test process, with a hand-made clock:
+// each presented frame (the per-frame callback) counts one frame, runs the
+// test's hook and advances the clock by `step`. Tests call Application::Init,
+// BeginRun and RunFrame themselves (or RunDemo); TearDown closes what Init
+// opened, so the next test can start again.
+//
+//   class MyRun : public ApplicationFixture {
+//       void SetUp() override { ApplicationFixture::SetUp(); settings.dataArchive = ...; }
+//   };
+#include "nimbar/application/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class ApplicationFixture : public testing::Test {
+protected:
+    // The production's settings, "-win -size640x480", the clock at `now`, an
+    // empty log and no profiler records of earlier tests.
+    void SetUp() override;
+    void TearDown() override;
+
+    AppSettings settings;
+    double now = 10.0;         // what the clock reads
+    double step = 1.0 / 60.0;  // seconds per frame
+    int frames = 0;            // frames presented so far
+    std::function<void(int frame)> frameHook;
+
+private:
+    void OnFrame();
+};
