@@ -143,3 +143,15 @@ TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
             << symbols.output;
     }
 }
+
+TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
+    // A real key event through the window system, as a viewer presses it
+    // while the minute-long production plays.
+    const ProcessResult run = RunProcess(
+        "cd '" + BinaryDir() + "' && { ./tesmar -win -size640x480 & pid=$!; "
+        "id=$(timeout 60 xdotool search --sync --name 'Veltrions - Tesmar' | head -n 1); sleep 1; "
+        "xdotool windowfocus --sync \"$id\"; xdotool key --window \"$id\" Escape; wait $pid; }");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << run.output;
+    EXPECT_LT(LoggedSeconds(run.output), 30) << "ended by the key, not by the timeline's end\n" << run.output;
+}
