@@ -26,11 +26,13 @@
 
 namespace {
 
+constexpr uint32_t kDefaultEditorColor = FxClassInfo::kDefaultEditorColor;
+
 struct Placeholder {
     const char* className;
     const char* parentName; // a class of a lower index
     const char* group;
-    uint32_t editorColor = 0; // ARGB; 0 keeps the record's default
+    uint32_t editorColor = kDefaultEditorColor; // ARGB
     bool perInstanceAttributes = false;
 };
 
@@ -70,13 +72,13 @@ const EngineClass kEngineClasses[] = {
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, Placeholder{"fxReference", "fxBase", "Global"}},
-    {6, Placeholder{"fxBasicShader2d", "fxBase", ""}, &SetDebugGroup},
-    {7, Placeholder{"fxBasicShader3d", "fxBase", ""}, &SetDebugGroup},
+    {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
+    {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
     {8, Placeholder{"fxBufferDisplay", "fxBase", "Buffer", 0xffeea600}},
     {9, Placeholder{"fxBufferDefault", "fxBase", "Buffer", 0xffeea600}},
     {10, Placeholder{"fxBufferStencil", "fxBase", "Buffer", 0xffeea600}},
     {11, Placeholder{"fxBufferClear", "fxBase", "Buffer", 0xffeea600}},
-    {12, Placeholder{"fxBasicScene", "fxBase", "Debug"}},
+    {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
     {13, Placeholder{"fxCamera", "fxBase", "Camera", 0xff1e3bfe}},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, Placeholder{"fxImage", "fxBase", "2d", 0xfff71ce6}},
@@ -94,7 +96,7 @@ const EngineClass kEngineClasses[] = {
     {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
     {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
     {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
-    {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", 0, kPerInstance}},
+    {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
     {33, Placeholder{"fxVectorDeformWave", "fxBase", "Vector", 0xff5ceaf4}},
@@ -118,7 +120,7 @@ FxClassInfo* MakePlaceholderRecord(const Placeholder& p, const FxRegistry& regis
     assert(parent && "a placeholder's parent must be registered before it");
     auto record = std::make_unique<FxClassInfo>(parent, p.className, &fxBase::CreateInstance);
     record->group = p.group;
-    if (p.editorColor != 0) record->editorColor = p.editorColor;
+    record->editorColor = p.editorColor;
     record->perInstanceAttributes = p.perInstanceAttributes;
     PlaceholderRecords().push_back(std::move(record));
     return PlaceholderRecords().back().get();

@@ -42,6 +42,8 @@ using FxFactory = std::unique_ptr<fxBase> (*)(FxClassInfo* info);
 
 class FxClassInfo {
 public:
+    static constexpr uint32_t kDefaultEditorColor = 0xff57494a; // ARGB, what a new record starts with
+
     FxClassInfo(FxClassInfo* parent, const std::string& className, FxFactory factory);
     FxClassInfo(const FxClassInfo&) = delete;
     FxClassInfo& operator=(const FxClassInfo&) = delete;
@@ -96,7 +98,7 @@ public:
     std::string prefix; // prepended to names given to AddAttribute
     FxFactory factory = nullptr;
     std::vector<std::unique_ptr<FxAttribute>> attributes; // this class's own trees
-    uint32_t editorColor = 0xff57494a;                     // ARGB
+    uint32_t editorColor = kDefaultEditorColor;            // ARGB
     bool copy = false;                                     // a per-instance copy
     bool perInstanceAttributes = false;
 
