@@ -146,11 +146,13 @@ TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
 
 TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // A real key event through the window system, as a viewer presses it
-    // while the minute-long production plays.
+    // while the minute-long production plays. Other tests may show windows of
+    // the same name on the same display: the key goes to this process's own.
     const ProcessResult run = RunProcess(
         "cd '" + BinaryDir() + "' && { ./tesmar -win -size640x480 & pid=$!; "
-        "id=$(timeout 60 xdotool search --sync --name 'Veltrions - Tesmar' | head -n 1); sleep 1; "
-        "xdotool windowfocus --sync \"$id\"; xdotool key --window \"$id\" Escape; wait $pid; }");
+        "id=$(timeout 60 xdotool search --sync --all --pid $pid --name 'Veltrions - Tesmar' | head -n 1); sleep 1; "
+        "if [ -n \"$id\" ]; then xdotool windowfocus --sync \"$id\"; xdotool key --window \"$id\" Escape; fi; "
+        "wait $pid; }");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << run.output;
     EXPECT_LT(LoggedSeconds(run.output), 30) << "ended by the key, not by the timeline's end\n" << run.output;
