@@ -17,6 +17,9 @@ namespace {
 // Returns only when the signal was swallowed (or no device opened, which
 // the message says): the death test then reports that the child lived on.
 void RaiseWhileADevicePlays(int signal) {
+    // A shell starts background jobs with SIGINT ignored, and the child
+    // inherits that: begin from the default action a program normally has.
+    std::signal(signal, SIG_DFL);
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     platform::AudioDevice device;
     if (device.Init([](float*, uint32_t) {}) != platform::AudioResult_Success) {
