@@ -4,11 +4,13 @@
 // - a bare clear-and-swap loop: the least any frame costs;
 // - a loop doing the GPU work every engine frame must do, written with raw GL
 //   calls: clear a half-float colour + depth-stencil target at the render
-//   size, then draw it clamped into the window. The ratio against this one is
+//   size, then draw it into the window with the present's colour arithmetic
+//   (multiply, add, clamp to a maximum). The ratio against this one is
 //   the engine's own overhead; the ratio against the bare loop adds the cost of
 //   rendering offscreen and presenting, which on a software rasteriser is
 //   mostly the full-window textured draw.
 #include "BenchRatio.h"
+#include "RawGl.h"
 
 #include "nimbar/application/Application.h"
 #include "nimbar/render/RenderBuffer.h"
@@ -65,12 +67,11 @@ void BM_BareGlfwLoop(benchmark::State& state) {
     }
 }
 
-// The offscreen target and the clamped copy of the raw-GL loop.
-struct RawPresent {
+// The offscreen target of the raw-GL loop.
+struct RawTarget {
     GLuint framebuffer = 0, color = 0, depth = 0;
-    GLuint vertex = 0, fragment = 0, program = 0, vao = 0, buffer = 0;
 
-    RawPresent() {
+    RawTarget() {
         glCreateTextures(GL_TEXTURE_2D, 1, &color);
         glTextureStorage2D(color, 1, GL_RGBA16F, kWidth, kHeight);
         glTextureParameteri(color, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -80,70 +81,50 @@ struct RawPresent {
         glCreateFramebuffers(1, &framebuffer);
         glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color, 0);
         glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, depth, 0);
-        vertex = Compile(GL_VERTEX_SHADER, "#version 450 core\n"
-                                           "layout(location = 0) in vec2 aPos;\n"
-                                           "out vec2 uv;\n"
-                                           "void main() { uv = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0, 1); }\n");
-        fragment = Compile(GL_FRAGMENT_SHADER, "#version 450 core\n"
-                                               "in vec2 uv;\n"
-                                               "out vec4 color;\n"
-                                               "layout(binding = 0) uniform sampler2D picture;\n"
-                                               "void main() { color = clamp(texture(picture, uv), 0.0, 1.0); }\n");
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        const float quad[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
-        glCreateBuffers(1, &buffer);
-        glNamedBufferStorage(buffer, sizeof(quad), quad, 0);
-        glCreateVertexArrays(1, &vao);
-        glVertexArrayVertexBuffer(vao, 0, buffer, 0, 2 * sizeof(float));
-        glEnableVertexArrayAttrib(vao, 0);
-        glVertexArrayAttribFormat(vao, 0, 2, GL_FLOAT, GL_FALSE, 0);
-        glVertexArrayAttribBinding(vao, 0, 0);
     }
-    ~RawPresent() {
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &buffer);
-        glDeleteProgram(program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
+    ~RawTarget() {
         glDeleteFramebuffers(1, &framebuffer);
         glDeleteTextures(1, &color);
         glDeleteTextures(1, &depth);
     }
-
-    static GLuint Compile(GLenum stage, const char* text) {
-        const GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    }
 };
+
+constexpr const char* kClampVertex = "#version 450 core\n"
+                                     "layout(location = 0) in vec2 aPos;\n"
+                                     "layout(location = 1) in vec2 aTexCoords;\n"
+                                     "out vec2 uv;\n"
+                                     "void main() { uv = aTexCoords; gl_Position = vec4(aPos, 0, 1); }\n";
+constexpr const char* kClampFragment = "#version 450 core\n"
+                                       "in vec2 uv;\n"
+                                       "out vec4 color;\n"
+                                       "layout(binding = 0) uniform sampler2D picture;\n"
+                                       "uniform vec4 mul = vec4(1.0), add = vec4(0.0), top = vec4(1.0);\n"
+                                       "void main() { color = clamp(texture(picture, uv) * mul + add, vec4(0.0), top); }\n";
 
 void BM_RawOffscreenLoop(benchmark::State& state) {
     StartApplication();
     GLFWwindow* window = Application::Get().window;
     glfwSwapInterval(0);
-    RawPresent raw;
+    const RawTarget target;
+    const RawProgram clamp(kClampVertex, kClampFragment);
+    const RawQuad quad;
     for (auto _ : state) {
         glfwPollEvents();
-        glBindFramebuffer(GL_FRAMEBUFFER, raw.framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_DEPTH_TEST);
-        glUseProgram(raw.program);
-        glBindTextureUnit(0, raw.color);
-        glBindVertexArray(raw.vao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glBindVertexArray(0);
+        glUseProgram(clamp.program);
+        glBindTextureUnit(0, target.color);
+        quad.Draw();
         glUseProgram(0);
         glfwSwapBuffers(window);
         glFinish();
     }
 }
+
 
 } // namespace
 

@@ -4,9 +4,9 @@
 // the program, set iResolution and iTime, draw six vertices. glFinish on
 // both sides, so the time is the frame's, not the queue's.
 #include "BenchRatio.h"
+#include "RawGl.h"
 
 #include "nimbar/render/RenderBuffer.h"
-#include "nimbar/render/VertexBuffer.h"
 #include "nimbar/render/shShader2D.h"
 #include "support/TestArchive.h"
 
@@ -88,55 +88,26 @@ void BM_EngineShaderEffect(benchmark::State& state) {
     }
 }
 
-GLuint CompileStage(GLenum type, const std::string& text) {
-    const GLuint shader = glCreateShader(type);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // The same assembled stages, linked and drawn with nothing of ours in between.
 void BM_PlainGlShaderEffect(benchmark::State& state) {
     Setup& setup = GetSetup();
-    const GLuint vertex = CompileStage(GL_VERTEX_SHADER, setup.program.GetStage(SHADER_ID_Vertex).finalText);
-    const GLuint fragment = CompileStage(GL_FRAGMENT_SHADER, setup.program.GetStage(SHADER_ID_Fragment).finalText);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    const GLint resolution = glGetUniformLocation(program, "iResolution");
-    const GLint time = glGetUniformLocation(program, "iTime");
-
-    GLuint buffer = 0, vao = 0;
-    glCreateBuffers(1, &buffer);
-    glNamedBufferData(buffer, sizeof VertexBuffer::kQuadVertices, VertexBuffer::kQuadVertices.data(), GL_STATIC_DRAW);
-    glCreateVertexArrays(1, &vao);
-    glVertexArrayVertexBuffer(vao, 0, buffer, 0, 4 * sizeof(float));
-    for (GLuint attribute : {0u, 1u}) {
-        glEnableVertexArrayAttrib(vao, attribute);
-        glVertexArrayAttribFormat(vao, attribute, 2, GL_FLOAT, GL_FALSE, attribute * 2 * sizeof(float));
-        glVertexArrayAttribBinding(vao, attribute, 0);
-    }
+    const RawProgram raw(setup.program.GetStage(SHADER_ID_Vertex).finalText,
+                         setup.program.GetStage(SHADER_ID_Fragment).finalText);
+    const GLint resolution = glGetUniformLocation(raw.program, "iResolution");
+    const GLint time = glGetUniformLocation(raw.program, "iTime");
+    const RawQuad quad;
 
     BindTarget(setup.target);
     float seconds = 0.0f;
     for (auto _ : state) {
         seconds += 1.0f / 60.0f;
-        glUseProgram(program);
+        glUseProgram(raw.program);
         glUniform2f(resolution, float(kWidth), float(kHeight));
         glUniform1f(time, seconds);
-        glBindVertexArray(vao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        glBindVertexArray(0);
+        quad.Draw();
         glUseProgram(0);
         glFinish();
     }
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &buffer);
-    glDeleteProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// Plain GL objects for the side of a benchmark that has nothing of ours in
+// between: a program linked from two stage texts and the engine's full-screen
+// quad (VertexBuffer::kQuadVertices: position at location 0, texture
+// coordinates at 1). Both need a current context for their whole life.
+//
+//   RawProgram program(vertexText, fragmentText);
+//   RawQuad quad;
+//   glUseProgram(program.program); quad.Draw();
+#include "nimbar/render/VertexBuffer.h"
+
+#include <glad/gl.h>
+
+#include <string>
+
+struct RawProgram {
+    RawProgram(const std::string& vertexText, const std::string& fragmentText)
+        : vertex(Compile(GL_VERTEX_SHADER, vertexText)), fragment(Compile(GL_FRAGMENT_SHADER, fragmentText)),
+          program(glCreateProgram()) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+    }
+    ~RawProgram() {
+        glDeleteProgram(program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+    }
+    RawProgram(const RawProgram&) = delete;
+    RawProgram& operator=(const RawProgram&) = delete;
+
+    static GLuint Compile(GLenum type, const std::string& text) {
+        const GLuint shader = glCreateShader(type);
+        const char* source = text.c_str();
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    }
+
+    const GLuint vertex, fragment, program;
+};
+
+struct RawQuad {
+    RawQuad() {
+        glCreateBuffers(1, &buffer);
+        glNamedBufferData(buffer, sizeof VertexBuffer::kQuadVertices, VertexBuffer::kQuadVertices.data(),
+                          GL_STATIC_DRAW);
+        glCreateVertexArrays(1, &vao);
+        glVertexArrayVertexBuffer(vao, 0, buffer, 0, 4 * sizeof(float));
+        for (GLuint attribute : {0u, 1u}) {
+            glEnableVertexArrayAttrib(vao, attribute);
+            glVertexArrayAttribFormat(vao, attribute, 2, GL_FLOAT, GL_FALSE, attribute * 2 * sizeof(float));
+            glVertexArrayAttribBinding(vao, attribute, 0);
+        }
+    }
+    ~RawQuad() {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &buffer);
+    }
+    RawQuad(const RawQuad&) = delete;
+    RawQuad& operator=(const RawQuad&) = delete;
+
+    void Draw() const {
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+    }
+
+    GLuint buffer = 0, vao = 0;
+};
