@@ -12,27 +12,26 @@ import struct
 import sys
 
 
+# The two header kinds that record an entry's uncompressed size:
+# (signature, offset of the size, offset of the name length, offset of the name).
+HEADERS = (
+    (b"PK\x03\x04", 22, 26, 30),  # local file header
+    (b"PK\x01\x02", 24, 28, 46),  # central directory header
+)
+
+
 def patch(data, name, extra):
     name = name.encode()
     done = 0
-    # Local file headers: signature PK\3\4, uncompressed size at offset 22.
-    at = data.find(b"PK\x03\x04")
-    while at >= 0:
-        name_len = struct.unpack_from("<H", data, at + 26)[0]
-        if data[at + 30:at + 30 + name_len] == name:
-            size = struct.unpack_from("<I", data, at + 22)[0]
-            struct.pack_into("<I", data, at + 22, size + extra)
-            done += 1
-        at = data.find(b"PK\x03\x04", at + 4)
-    # Central directory headers: signature PK\1\2, uncompressed size at offset 24.
-    at = data.find(b"PK\x01\x02")
-    while at >= 0:
-        name_len = struct.unpack_from("<H", data, at + 28)[0]
-        if data[at + 46:at + 46 + name_len] == name:
-            size = struct.unpack_from("<I", data, at + 24)[0]
-            struct.pack_into("<I", data, at + 24, size + extra)
-            done += 1
-        at = data.find(b"PK\x01\x02", at + 4)
+    for signature, size_at, name_len_at, name_at in HEADERS:
+        at = data.find(signature)
+        while at >= 0:
+            name_len = struct.unpack_from("<H", data, at + name_len_at)[0]
+            if data[at + name_at:at + name_at + name_len] == name:
+                size = struct.unpack_from("<I", data, at + size_at)[0]
+                struct.pack_into("<I", data, at + size_at, size + extra)
+                done += 1
+            at = data.find(signature, at + 4)
     return done
 
 
