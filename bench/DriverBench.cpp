@@ -6,7 +6,7 @@
 // type dispatch and the write at its offset). Goal: at most 3.
 #include "BenchRatio.h"
 
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"

@@ -13,7 +13,7 @@
 #include "RawGl.h"
 
 #include "nimbar/application/Application.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/CommandLine.h"
 #include "support/TestArchive.h"

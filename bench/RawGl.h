@@ -7,7 +7,7 @@
 //   RawProgram program(vertexText, fragmentText);
 //   RawQuad quad;
 //   glUseProgram(program.program); quad.Draw();
-#include "nimbar/render/VertexBuffer.h"
+#include "nimbar/render/gl/VertexBuffer.h"
 
 #include <glad/gl.h>
 

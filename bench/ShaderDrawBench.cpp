@@ -6,8 +6,8 @@
 #include "BenchRatio.h"
 #include "RawGl.h"
 
-#include "nimbar/render/RenderBuffer.h"
-#include "nimbar/render/shShader2D.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/shader/shShader2D.h"
 #include "support/TestArchive.h"
 
 #include <glad/gl.h>

@@ -1,8 +1,8 @@
 #include "nimbar/Loader/LoaderBar.h"
 
 #include "nimbar/core/FileSystem.h"
-#include "nimbar/render/BuiltinShaders.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "support/GlEnvironment.h"
 
 #include <GLFW/glfw3.h>

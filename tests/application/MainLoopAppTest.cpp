@@ -3,7 +3,7 @@
 #include "nimbar/Loader/LoaderBar.h"
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"

@@ -1,7 +1,7 @@
 #pragma once
 // An effect with one attribute of each kind a driver may drive, for the driver tests.
-#include "nimbar/effects/fxBase.h"
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 
 #include <glm/vec3.hpp>
 

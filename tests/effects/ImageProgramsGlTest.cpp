@@ -2,8 +2,8 @@
 
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
-#include "nimbar/render/BuiltinShaders.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "support/GlEnvironment.h"
 
 #include <gtest/gtest.h>

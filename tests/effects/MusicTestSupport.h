@@ -7,8 +7,8 @@
 // sweep per channel, so every frame differs from its neighbours; made with
 //   sox -R -n -r 44100 -c 2 -b 16 s.wav synth 3 sine 200-2000 sine 300-900 gain -6
 //   lame --quiet -b 96 --resample 44100 s.wav Sweep.mp3
-#include "nimbar/effects/fxBase.h"
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 
 #include <cstdint>
 #include <functional>

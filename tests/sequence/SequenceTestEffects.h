@@ -9,7 +9,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"

@@ -3,9 +3,9 @@
 // root file that is not there.
 #include "nimbar/application/Application.h"
 #include "nimbar/sequence/Sequence.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Input.h"

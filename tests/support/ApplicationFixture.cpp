@@ -2,7 +2,7 @@
 
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Profiler.h"

@@ -1,4 +1,4 @@
-#include "support/TestArchive.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    UseTestArchive();
+    StartTestProcess(argc, argv);
     testing::AddGlobalTestEnvironment(new GlEnvironment);
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,8 @@
-#include "support/TestArchive.h"
+#include "support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    UseTestArchive();
+    StartTestProcess(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,9 +2,9 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/StringHelpers.h"
-#include "nimbar/render/BuiltinShaders.h"
-#include "nimbar/render/RenderBuffer.h"
-#include "nimbar/render/shDrawRect2D.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/builtin/shDrawRect2D.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
 

@@ -5,11 +5,14 @@
 #include "nimbar/application/ScreenRecorderConfig.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/core/RunMode.h"
+#include "nimbar/drivers/DriverKinds.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/framework/FxRegistry.h"
-#include "nimbar/render/BuiltinShaders.h"
-#include "nimbar/render/RenderBuffer.h"
-#include "nimbar/render/TextureImage.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/texture/TextureImage.h"
+#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
@@ -25,8 +28,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-
-int runModeBit = 1;
 
 namespace {
 
@@ -65,6 +66,8 @@ void Application::Init(const AppSettings& settings) {
     LoadGl();
     LogGlInfo();
     // The higher layers hand down what the render layer builds and creates for them.
+    InstallEngineEffectClasses();
+    InstallDriverKinds();
     InstallImagePrograms();
     InstallDisplayClasses();
     CreateBuiltinShaders();

@@ -12,15 +12,13 @@
 // frame by frame until Escape, the timeline's end or a closed window.
 #include "nimbar/application/AppSettings.h"
 #include "nimbar/application/StartupOptions.h"
-#include "nimbar/render/Letterbox.h"
+#include "nimbar/render/target/Letterbox.h"
 
 #include <string>
 
 struct GLFWwindow;
 struct GLFWmonitor;
 class Sequence;
-
-extern int runModeBit;                // 1 << AppSettings::runMode
 
 class Application : public Letterbox {
 public:

@@ -13,7 +13,7 @@
 //
 // The noise is 0 at every integer position, so phase 0 at t = 0 gives the
 // middle of the range.
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 
 // Sum of octaves + 1 layers of 1-D simplex noise (each scaled by 0.45), the
 // amplitude multiplied by `persistence` and x doubled from layer to layer.

@@ -8,7 +8,7 @@
 //
 // "_Count" above 4 uses the four waves the driver holds. A count of 0 or
 // less, or weights summing to 0, gives 0 / 0: not a number.
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 
 class SinusDriver : public NoneDriver {
 public:

@@ -5,7 +5,7 @@
 //   w = 2f / s - 1 while f < s (rising from -1 to 1), else 1 - 2(f - s) / (1 - s)
 //
 // Symmetry 0.5 is a symmetric triangle, 0 a falling saw, 1 a rising saw.
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 
 class TriangleDriver : public NoneDriver {
 public:

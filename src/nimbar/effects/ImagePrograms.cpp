@@ -2,7 +2,7 @@
 
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
-#include "nimbar/render/BuiltinShaders.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
 
 #include <array>
 

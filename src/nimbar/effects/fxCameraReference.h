@@ -4,7 +4,7 @@
 // Minimal form: the class record and the "FxCamera" name, which the engine's
 // class list declares with the class's group and colour; finding the camera
 // and applying it come with the buffer control effects.
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 
 #include <memory>
 #include <string>

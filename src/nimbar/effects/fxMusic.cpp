@@ -1,6 +1,6 @@
 #include "nimbar/effects/fxMusic.h"
 
-#include "nimbar/drivers/NoneDriver.h"
+#include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
 #include "platform/audio/AudioTypes.h"

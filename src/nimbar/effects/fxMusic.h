@@ -25,7 +25,7 @@
 // decoder lock while it reads; every seek of the main thread takes the same
 // lock. The decoder is closed only after the device, whose close waits for a
 // running callback.
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/MusicPlayback.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioDevice.h"

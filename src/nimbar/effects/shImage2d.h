@@ -10,8 +10,8 @@
 //
 // The channel is the constant ALPHA_CHANNEL: 0 alpha, 1 red, 2 green, 3 blue;
 // -1 keeps the picture's own alpha. ImagePrograms.h holds the process-wide ones.
-#include "nimbar/render/StoredUniform.h"
-#include "nimbar/render/shCopyColor2D.h"
+#include "nimbar/render/shader/StoredUniform.h"
+#include "nimbar/render/builtin/shCopyColor2D.h"
 
 class shImage2d : public shCopyColor2D {
 public:

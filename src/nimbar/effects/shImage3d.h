@@ -7,8 +7,8 @@
 //   image.Begin();                // MVP from the current render buffer, the two colours
 //   glBindTextureUnit(0, picture);  ... draw (positions at vsPosition = 0, coordinates at vsTexCoord = 1) ...
 //   image.End();
-#include "nimbar/render/StoredUniform.h"
-#include "nimbar/render/shShader3D.h"
+#include "nimbar/render/shader/StoredUniform.h"
+#include "nimbar/render/shader/shShader3D.h"
 
 class shImage3d : public shShader3D {
 public:

@@ -1,5 +1,5 @@
-// The engine's effect classes in their fixed order, and the registry's one
-// instance that holds them (FxRegistry.h).
+// The engine's effect classes in their fixed order, handed to the registry
+// (FxRegistry.h) at start-up.
 //
 // Each row gives the record at its class index: a written class's
 // DeclareAttributes (or GetClassInfo) function, or a Placeholder for a class
@@ -9,13 +9,14 @@
 // at the same index. The last column is the registry's own edit of a record.
 // Sequence files name classes, and saved data and the production rely on
 // these indices: rows are never reordered, and production classes follow from 40.
-#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/sequence/EngineEffectClasses.h"
 
-#include "nimbar/effects/fxBase.h"
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/effects/framework/fxBase.h"
 
 #include <cassert>
 #include <cstdint>
@@ -131,20 +132,15 @@ FxClassInfo* RecordOf(const EngineClass& entry, const FxRegistry& registry) {
     return MakePlaceholderRecord(std::get<Placeholder>(entry.record), registry);
 }
 
-} // namespace
-
-FxRegistry& FxRegistry::GetInstance() {
-    static FxRegistry registry;
-    static const bool filled = (registry.RegisterEngineEffects(), true);
-    (void)filled;
-    return registry;
-}
-
-void FxRegistry::RegisterEngineEffects() {
+void AddEngineClasses(FxRegistry& registry) {
     for (const EngineClass& entry : kEngineClasses) {
-        FxClassInfo* info = RecordOf(entry, *this);
+        FxClassInfo* info = RecordOf(entry, registry);
         if (entry.edit) entry.edit(*info);
-        [[maybe_unused]] const int index = Add(info);
+        [[maybe_unused]] const int index = registry.Add(info);
         assert(index == entry.index && "the engine class table must list every index in order");
     }
 }
+
+} // namespace
+
+void InstallEngineEffectClasses() { FxRegistry::SetEngineClasses(&AddEngineClasses); }

@@ -4,7 +4,7 @@
 #include "nimbar/sequence/SequenceJson.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/sequence/SequenceTrackFps.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxAttribute.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"

@@ -2,7 +2,7 @@
 
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceJson.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/core/SafeRound.h"

@@ -3,7 +3,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceTrackFps.h"
 #include "nimbar/sequence/SequenceTrackFreq.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/core/SafeRound.h"
 

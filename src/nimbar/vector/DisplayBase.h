@@ -12,7 +12,7 @@
 // Failures go through ReportError: "[<display name>] <message>" is logged
 // and kept as the error text, and the operation returns false.
 #include "nimbar/core/Log.h"
-#include "nimbar/render/RenderBufferDisplay.h"
+#include "nimbar/render/buffer/RenderBufferDisplay.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "nimbar/vector/DisplayFactory.h"
 
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/DisplaySetup.h"
 
 namespace {

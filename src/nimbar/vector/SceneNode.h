@@ -9,7 +9,7 @@
 //
 // Minimal form: the transforms and the child list. Shapes, drawing and
 // sampling come with the vector scene.
-#include "nimbar/effects/framework/rvTransform.h"
+#include "nimbar/core/rvTransform.h"
 
 #include <memory>
 #include <vector>

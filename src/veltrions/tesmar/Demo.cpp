@@ -1,8 +1,8 @@
 #include "veltrions/tesmar/Demo.h"
 
 #include "nimbar/application/Application.h"
-#include "nimbar/render/Framebuffer.h"
-#include "nimbar/render/RenderBuffer.h"
+#include "nimbar/render/target/Framebuffer.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
 
 #include <GLFW/glfw3.h>
 

@@ -1,6 +1,6 @@
 #include "nimbar/effects/framework/FxAttribute.h"
 
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 
 #include <gtest/gtest.h>

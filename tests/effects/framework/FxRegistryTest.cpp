@@ -1,6 +1,6 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"

@@ -4,7 +4,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"

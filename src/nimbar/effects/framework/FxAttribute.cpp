@@ -3,9 +3,9 @@
 #include "nimbar/effects/framework/FieldOffset.h"
 #include "nimbar/effects/framework/NamedEntry.h"
 #include "nimbar/effects/framework/VideoClip.h"
-#include "nimbar/effects/framework/rvTransform2D.h"
-#include "nimbar/effects/framework/rvTransform3D.h"
-#include "nimbar/render/Texture.h"
+#include "nimbar/core/rvTransform2D.h"
+#include "nimbar/core/rvTransform3D.h"
+#include "nimbar/render/texture/Texture.h"
 #include "nimbar/core/SafeRound.h"
 #include "nimbar/core/StringHelpers.h"
 

@@ -1,10 +1,27 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 
-#include "nimbar/effects/fxBase.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
 
 #include <string>
+
+namespace {
+
+FxRegistry::ClassTable engineClasses = nullptr;
+
+} // namespace
+
+void FxRegistry::SetEngineClasses(ClassTable table) { engineClasses = table; }
+
+FxRegistry& FxRegistry::GetInstance() {
+    static FxRegistry registry;
+    if (!registry.engineClassesAdded && engineClasses) {
+        registry.engineClassesAdded = true;
+        engineClasses(registry);
+    }
+    return registry;
+}
 
 int FxRegistry::Add(FxClassInfo* info) {
     info->classIndex = static_cast<int32_t>(classes.size());

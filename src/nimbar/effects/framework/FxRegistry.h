@@ -2,6 +2,7 @@
 // The list of effect classes that sequence files may name, and the making of
 // effects from effect JSON.
 //
+//   FxRegistry::SetEngineClasses(&AddEngineClasses);     // start-up: InstallEngineEffectClasses()
 //   FxRegistry& registry = FxRegistry::GetInstance();   // the engine's 40 classes, indices 0..39
 //   registry.Add(fxMyEffect::DeclareAttributes());      // the production's classes: 40, 41, ...
 //   std::unique_ptr<fxBase> fx = registry.CreateFromJson(itemJson["FX"], &sequence);  // state 0, or null
@@ -10,10 +11,10 @@
 // Effect JSON: {"Class": name, "Properties": {...}, "PropertiesDynamic": {...} or null}
 // (fxBase.h). The legacy class name "fxShader" is read as "fxShader2d".
 //
-// GetInstance and the engine's class table live in
-// sequence/EngineEffectClasses.cpp: the table names effect classes of every
-// engine layer up to the timeline, so it sits at the top of them, while this
-// class needs only the effect base.
+// The engine's class table lives in sequence/EngineEffectClasses.cpp: it
+// names effect classes of every engine layer up to the timeline, so it sits
+// at the top of them and is handed down at start-up, while this class needs
+// only the effect base.
 #include <json/value.h>
 
 #include <memory>
@@ -30,7 +31,14 @@ public:
     // production's first class gets kEngineClassCount.
     static constexpr int kEngineClassCount = 40;
 
-    // The process-wide registry, filled with the engine's classes on the first call.
+    // Adds the engine's classes in their fixed order to an empty registry.
+    using ClassTable = void (*)(FxRegistry& registry);
+
+    // Start-up, before the first GetInstance: the layer that sees every
+    // engine class hands its table down.
+    static void SetEngineClasses(ClassTable table);
+    // The process-wide registry, filled with the engine's classes on the first
+    // call after SetEngineClasses.
     static FxRegistry& GetInstance();
 
     // The record's class index becomes its position; returns it.
@@ -48,8 +56,7 @@ public:
 
 private:
     FxRegistry() = default;
-    // Adds the engine's classes in their fixed order.
-    void RegisterEngineEffects();
 
     std::vector<FxClassInfo*> classes; // shared records, not owned; index = class index
+    bool engineClassesAdded = false;
 };

@@ -1,0 +1,3 @@
+#include "nimbar/core/RunMode.h"
+
+int runModeBit = 1;

@@ -1,4 +1,0 @@
-#include "nimbar/render/TextureImage.h"
-
-// No image is loaded yet: nothing to free.
-void TextureImage::FreeAll() {}

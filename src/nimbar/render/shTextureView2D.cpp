@@ -1,8 +1,0 @@
-#include "nimbar/render/shTextureView2D.h"
-
-#include <glad/gl.h>
-
-void shTextureView2D::End() {
-    glBindTexture(GL_TEXTURE_2D, 0);
-    shShader2D::End();
-}

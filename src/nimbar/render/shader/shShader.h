@@ -1,0 +1,172 @@
+#pragma once
+// The engine's GLSL program: up to six stages, each assembled from one of the
+// accepted source forms (ShaderSource.h), compiled through the shared object
+// cache (ShaderObjectCache.h), linked, and bound each pass with its uniforms.
+//
+//   shader.LoadStageFile(SHADER_ID_Fragment, "shader/fx/plasma.fs", false);
+//   shader.timeMode = ShaderTimeMode_System;  // the owner, before each Begin
+//   shader.Begin();   ... draws ...   shader.End();   // Begin builds when needed
+//   shader.Release();                         // at shutdown, while the context exists
+//
+// Errors never throw: Compile collects assembly errors, each failing stage's
+// rewritten compiler log and the link log in GetErrorText(), logs it and
+// returns false. The program then stays 0 and every later Begin tries the
+// whole build again. Main thread only.
+//
+// Drawing classes derive from it (shShader2D, shShader3D): their Init sets
+// default stage texts, then compiles, then looks up their own uniforms.
+#include "nimbar/render/shader/ShaderStage.h"
+#include "nimbar/render/shader/ShaderUniform.h"
+
+#include <glm/vec2.hpp>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ShaderRegistry;
+
+// Where Begin takes iTime from; the names of the owner's "TimeMode" attribute.
+enum ShaderTimeMode : int {
+    ShaderTimeMode_Fx = 0,       // the effect's local time
+    ShaderTimeMode_Sequence = 1, // the time of the sequence that holds the effect
+    ShaderTimeMode_Demo = 2,     // the root sequence's time
+    ShaderTimeMode_System = 3,   // the frame clock's total running time
+};
+
+enum ShaderKind : int { ShaderKind_Base = 0, ShaderKind_2D = 1, ShaderKind_3D = 2 };
+
+class shShader {
+public:
+    // The vertex stage a program gets when it has a fragment stage and no vertex stage.
+    static constexpr const char* kDefaultVertexFile = "shader/_veltrions/_Default.vs";
+
+    shShader();
+    virtual ~shShader();
+    shShader(const shShader&) = delete;
+    shShader& operator=(const shShader&) = delete;
+
+    virtual void Init();    // builds the program (here: Compile)
+    virtual void Begin();   // builds when needed, binds, uploads this frame's uniforms
+    virtual void End();     // unbinds; no current shader
+    virtual void Release(); // deletes the program; stages and uniforms stay for the next Begin
+    virtual int GetKind() const { return ShaderKind_Base; }
+
+    // Drops the program name without deleting it, so that destruction touches
+    // no GL: for holders destroyed at process exit, after the context is gone.
+    void ForgetGlObjects();
+    // Shutdown, while the context exists, after the programs were released:
+    // every stage of every live program lets go of its compiled object and
+    // the cache deletes them all. A later start in a new context (GL names
+    // are reused there) then compiles afresh instead of linking stale names.
+    static void ReleaseAllStageObjects();
+
+    bool Compile();
+    bool CompileStage(int stage);
+
+    // Reads a stage file through the file system. Without `force` a stage that
+    // already has a source is left alone. A missing or empty file never
+    // replaces the text the stage has.
+    void LoadStageFile(int stage, const char* path, bool force);
+    // Gives a stage a constant text of the program; `name` becomes its path.
+    void SetStageSource(int stage, const char* text, const char* name);
+    // For owners that supply finished text: the stage's source is used as it
+    // is, and a fragment stage reads its uniforms from "<path>.json".
+    void MarkStagePreAssembled(int stage);
+
+    // Writes min(size, 16) words into the first non-constant uniform of that
+    // name; uploaded at once when this shader is current.
+    bool SetUniform(const char* name, const void* values);
+
+    // Uniform records (ShaderUniform.cpp).
+    // The owner's value buffer, given before the first build: `words` lives
+    // inside the owner object at `byteOffset`; capacity in 32-bit words.
+    // Without one, no uniform can be registered (and the Shadertoy and
+    // Bonzomatic forms cannot build).
+    void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
+    bool ParseUniforms(const std::string& text, int stage);
+    int RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
+                        const char* variableName);
+    bool CreateUniformAttributes(int index, int attributeType, const std::string& attributeName, float minimum,
+                                 float maximum);
+    bool SetUniformByIndex(int index, const void* values, int count);
+    // Compile-time constants in every stage's header. True when the line
+    // changed; the stages are then rebuilt at the next Begin.
+    bool SetConstBool(const std::string& name, bool value, ShaderUniform* uniform = nullptr);
+    bool SetConstInt(const std::string& name, int value, ShaderUniform* uniform = nullptr);
+    bool SetConstFloat(const std::string& name, float value, ShaderUniform* uniform = nullptr);
+    void UpdateConstant(ShaderUniform& uniform);
+    void UpdateConstants();
+    void UploadUniform(const ShaderUniform& uniform) const;
+
+    // Assembly (ShaderSource.cpp).
+    bool AssembleStage(int stage);
+    bool ResolveIncludes(int stage);
+    void LoadShaderFinalVariables(int stage);
+
+    static ShaderRegistry& GetRegistry();
+    static shShader* GetCurrent();
+    // The errors of the last build; empty after a successful one.
+    static const std::string& GetErrorText();
+    // The text of the stage assembled last.
+    static const std::string& GetAssemblyBuffer();
+
+    uint32_t GetProgram() const { return program; }
+    const ShaderStage& GetStage(int stage) const { return stages.at(static_cast<size_t>(stage)); }
+    const std::vector<ShaderConstLine>& GetConstLines() const { return constLines; }
+    const std::vector<ShaderUniform>& GetUniforms() const { return uniforms; }
+    int FindUniform(const std::string& name) const; // -1 when not registered
+    uint8_t GetDirtyMask() const { return dirtyMask; }
+    float GetTime() const { return timeValue; }
+    float GetDeltaTime() const { return deltaTime; }
+    glm::vec2 GetResolution() const { return resolution; }
+    std::array<int, 4> GetViewport() const { return viewport; }
+    int GetViewportOutIndex() const { return viewportOutIndex; }
+    const uint32_t* GetValues() const { return values; }
+    int GetValuesUsed() const { return valuesUsed; }
+
+    // Set by the owner.
+    bool fullDemo = false;   // every header also defines FULL_DEMO; set before compiling
+    float timeOffset = 0.0f; // seconds added to the time source
+    int timeMode = ShaderTimeMode_Fx; // set before each Begin
+
+protected:
+    static constexpr uint8_t kAllStagesDirty = (1u << SHADER_ID_Count) - 1;
+
+    // Runs at the end of every Compile, built or not (the program is then 0):
+    // subclasses look up and upload their own uniforms here, so a direct
+    // Compile never leaves them pointing into a deleted program.
+    virtual void OnCompiled() {}
+
+    void MarkAllStagesDirty() { dirtyMask = kAllStagesDirty; }
+    void ForgetLocations();
+    bool BuildProgram();
+    void AssembleBody(int stage, std::string& cleaned, std::string& header);
+    bool LinkProgram();
+    void LookUpLocations();
+    void UploadResolution();
+    void UploadTime();
+    float ReadTimeSource() const;
+    void UploadValue(const ShaderUniform& uniform) const;
+    static std::string& MutableErrorText();
+    static std::string& MutableAssemblyBuffer();
+
+    uint32_t program = 0;
+    std::array<ShaderStage, SHADER_ID_Count> stages;
+    std::vector<ShaderConstLine> constLines;
+    std::vector<std::string> attributeNames; // name i is bound to attribute location i at link
+    uint8_t dirtyMask = kAllStagesDirty;     // bit i: stage i must be rebuilt
+    float deltaTime = 0.0f;                  // time of this Begin minus that of the previous one
+    int timeLocation = -1;                   // "iTime"
+    float timeValue = 0.0f;                  // seconds, as of the last Begin
+    std::array<int, 4> viewport{};           // x, y, width, height read by Begin
+    int resolutionLocation = -1;             // "iResolution"
+    glm::vec2 resolution{0.0f, 0.0f};        // viewport width, height
+    int viewportOutIndex = -1;               // uniform read back as the output rectangle
+    std::vector<ShaderUniform> uniforms;     // in registration order; never removed
+    uint32_t* values = nullptr;              // the owner's value buffer
+    int valuesOffset = 0;                    // its byte offset inside the owner object
+    int valuesCapacity = 0;                  // words
+    int valuesUsed = 0;                      // words
+};

@@ -1,0 +1,38 @@
+#include "nimbar/render/target/Letterbox.h"
+
+namespace {
+int EvenDown(int v) { return (v & 1) ? v - 1 : v; }
+} // namespace
+
+void Letterbox::UpdateViewport() {
+    const float w = static_cast<float>(clientWidth);
+    const float h = static_cast<float>(clientHeight);
+    const float r = ratio;
+    if (r <= 0.0f || w / h == r) {
+        viewportX = clientX;
+        viewportY = clientY;
+        viewportWidth = clientWidth;
+        viewportHeight = clientHeight;
+    } else if (r > w / h) { // bars above and below
+        viewportWidth = clientWidth;
+        viewportHeight = static_cast<int>(w / r);
+        viewportX = clientX;
+        viewportY = clientY + (clientHeight - viewportHeight) / 2;
+    } else { // bars left and right
+        viewportWidth = static_cast<int>(h * r);
+        viewportHeight = clientHeight;
+        viewportX = clientX + (clientWidth - viewportWidth) / 2;
+        viewportY = clientY;
+    }
+    if (fixedRenderWidth > 0.0f && r > 0.0f) {
+        renderWidth = static_cast<int>(fixedRenderWidth);
+        renderHeight = static_cast<int>(fixedRenderWidth / r);
+    } else {
+        renderWidth = viewportWidth;
+        renderHeight = viewportHeight;
+    }
+    renderWidth = EvenDown(renderWidth);
+    renderHeight = EvenDown(renderHeight);
+    viewportWidth = EvenDown(viewportWidth);
+    viewportHeight = EvenDown(viewportHeight);
+}

@@ -1,0 +1,4 @@
+#include "nimbar/render/texture/TextureImage.h"
+
+// No image is loaded yet: nothing to free.
+void TextureImage::FreeAll() {}

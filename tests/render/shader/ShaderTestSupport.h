@@ -1,0 +1,37 @@
+#pragma once
+// Small helpers of the shader program tests.
+#include "nimbar/render/shader/shShader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// The value buffer an effect gives its program.
+struct ValueBufferOwner {
+    std::array<uint32_t, 256> words{};
+    void Attach(shShader& shader) { shader.SetValueBuffer(words.data(), 0, static_cast<int>(words.size())); }
+};
+
+// Loads a stage of `shader` from the test archive, the way effects load theirs.
+inline void LoadTestStage(shShader& shader, int stage, const char* path) {
+    shader.LoadStageFile(stage, path, false);
+    EXPECT_EQ(shader.GetStage(stage).path, path) << "missing from the test archive?";
+}
+
+inline int CountOccurrences(const std::string& text, const std::string& what) {
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+inline uint32_t FloatWord(float value) {
+    uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+// 0..1 as the 8-bit level a render target stores.
+inline int Level(float value) { return static_cast<int>(value * 255.0f + 0.5f); }

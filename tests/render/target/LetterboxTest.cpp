@@ -1,0 +1,35 @@
+#include "nimbar/render/target/Letterbox.h"
+
+#include <gtest/gtest.h>
+
+TEST(Letterbox, FitsTheRenderAspectIntoTheClientArea) {
+    struct Case {
+        const char* name;
+        int clientW, clientH;
+        float ratio, fixedWidth;
+        int vx, vy, vw, vh, rw, rh;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"21/9 in 1920x1080, fixed width", 1920, 1080, 2.3333333f, 1920.0f, 0, 129, 1920, 822, 1920, 822},
+             {"16/9 in a square, no fixed width", 1000, 1000, 1.7777778f, 0.0f, 0, 219, 1000, 562, 1000, 562},
+             {"odd client without ratio", 1281, 721, 0.0f, 0.0f, 0, 0, 1280, 720, 1280, 720},
+             // 1920 / (4/3 as float) is 1440 in single precision
+             {"4/3 fixed 1920 in 1920x1080", 1920, 1080, 1.3333334f, 1920.0f, 240, 0, 1440, 1080, 1920, 1440},
+             {"aspect equal to the client", 1920, 1080, 1920.0f / 1080.0f, 1920.0f, 0, 0, 1920, 1080, 1920, 1080},
+         }) {
+        SCOPED_TRACE(c.name);
+        Letterbox box;
+        box.clientWidth = c.clientW;
+        box.clientHeight = c.clientH;
+        box.ratio = c.ratio;
+        box.fixedRenderWidth = c.fixedWidth;
+        box.UpdateViewport();
+        EXPECT_EQ(box.viewportX, c.vx);
+        EXPECT_EQ(box.viewportY, c.vy);
+        EXPECT_EQ(box.viewportWidth, c.vw);
+        EXPECT_EQ(box.viewportHeight, c.vh);
+        EXPECT_EQ(box.renderWidth, c.rw);
+        EXPECT_EQ(box.renderHeight, c.rh);
+        EXPECT_EQ(box.HasBars(), c.vw != c.clientW || c.vh != c.clientH);
+    }
+}
