@@ -5,7 +5,7 @@
 #include "nimbar/application/Application.h"
 #include "nimbar/core/FileSystem.h"
 #include "platform/CommandLine.h"
-#include "support/TestArchive.h"
+#include "support/ApplicationFixture.h"
 #include "veltrions/tesmar/Demo.h"
 
 #include <GLFW/glfw3.h>
@@ -18,9 +18,7 @@ namespace {
 void CloseTheWindowWhileLoading() {
     AppSettings settings;
     tesmar::FillSettings(settings);
-    settings.dataArchive = TestArchivePath();
-    settings.loadCostList = "loader/costs-closing.csv";
-    settings.sequenceFile = "app/empty.seq";
+    PlayTestData(settings, "app/empty.seq", "loader/costs-closing.csv");
     platform::OverrideProcessCommandLine("tesmar -win -size640x480");
     Application& app = Application::Get();
     app.Init(settings);

@@ -4,6 +4,7 @@
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -25,10 +26,7 @@ uint32_t Frames() { return RenderBuffer::Clock.frameCounter; }
 
 // A pixel of "Default", x from the left and y from the top.
 std::array<uint8_t, 4> BarPixel(int x, int yFromTop) {
-    std::array<uint8_t, 4> p{};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, RenderBuffer::Default.framebuffer.GetFramebufferId());
-    glReadPixels(x, kSide - 1 - yFromTop, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
+    return ReadPixel(RenderBuffer::Default.framebuffer.GetFramebufferId(), x, kSide - 1 - yFromTop);
 }
 
 struct Expected {

@@ -12,7 +12,7 @@
 #include "platform/SwapInterval.h"
 #include "support/ApplicationFixture.h"
 #include "support/ChildChecks.h"
-#include "support/TestArchive.h"
+#include "support/CountOf.h"
 #include "veltrions/tesmar/Demo.h"
 
 #include <GLFW/glfw3.h>
@@ -22,19 +22,11 @@
 
 namespace {
 
-int CountOf(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 class MainLoop : public ApplicationFixture {
 protected:
     void SetUp() override {
         ApplicationFixture::SetUp();
-        settings.dataArchive = TestArchivePath();
-        settings.loadCostList = "app/demo.csv";
-        settings.sequenceFile = "app/empty.seq";
+        PlayTestData(settings);
     }
 
     // Plays `sequence` the way Application::Run does, with a longer timeline:

@@ -15,6 +15,7 @@
 #include "nimbar/render/builtin/shDrawRect2D.h"
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
 #include "platform/CommandLine.h"
+#include "support/ApplicationFixture.h"
 #include "support/Subprocess.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
@@ -118,9 +119,7 @@ TEST(Program, AWideRatioRendersAt1920x822AndBuildsEveryProgramWithoutAnError) {
 TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
     AppSettings settings;
     tesmar::FillSettings(settings);
-    settings.dataArchive = TestArchivePath();
-    settings.loadCostList = "app/demo.csv";
-    settings.sequenceFile = "app/empty.seq";
+    PlayTestData(settings);
     platform::OverrideProcessCommandLine("tesmar -win -size640x480");
     int built = 0;
     settings.onFrame = [&built] {

@@ -1,6 +1,6 @@
 #include "nimbar/drivers/NoiseDriver.h"
 
-#include "drivers/DriverTestEffect.h"
+#include "support/DriverTestEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,6 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-float EvaluateAt(NoiseDriver& driver, float t) {
-    float value = -999.0f;
-    EXPECT_TRUE(driver.Evaluate(t, value));
-    return value;
-}
 
 } // namespace
 
@@ -96,7 +90,7 @@ TEST(NoiseDriver, FollowsTheFractalNoiseOfItsPosition) {
          }) {
         SCOPED_TRACE(c.what);
         fxDriven effect;
-        NoiseDriver driver(&effect, effect.Attribute("Value"));
+        auto driver = ValueDriver<NoiseDriver>(effect);
         driver._fPeriod = c.period;
         driver._fPhase = c.phase;
         driver._fPersistence = c.persistence;
@@ -131,7 +125,7 @@ TEST(NoiseDriver, SteppingBlendsTowardsTheNextStepByItsEasing) {
          }) {
         SCOPED_TRACE(c.easing);
         fxDriven effect;
-        NoiseDriver driver(&effect, effect.Attribute("Value"));
+        auto driver = ValueDriver<NoiseDriver>(effect);
         driver._nFreezePerPeriod = 10;
         driver._fFreezeRatio = 0.5f;
         driver._iFreezeEasing = c.easing;
@@ -142,7 +136,7 @@ TEST(NoiseDriver, SteppingBlendsTowardsTheNextStepByItsEasing) {
 
 TEST(NoiseDriver, WithEasingNoneTheSecondHalfOfAStepHoldsTheNextStepsNoise) {
     fxDriven effect;
-    NoiseDriver driver(&effect, effect.Attribute("Value"));
+    auto driver = ValueDriver<NoiseDriver>(effect);
     driver._nFreezePerPeriod = 10;
     driver._fFreezeRatio = 0.5f;
     // x = 0.135: step 1, 0.35 in -> the noise at 0.1; x = 0.175: 0.75 in -> the noise at 0.2.
@@ -170,7 +164,7 @@ TEST(NoiseDriver, FaultyParametersGiveFiniteValues) {
         SCOPED_TRACE(c.what);
         for (int32_t easing = -1; easing <= 4; ++easing) {
             fxDriven effect;
-            NoiseDriver driver(&effect, effect.Attribute("Value"));
+            auto driver = ValueDriver<NoiseDriver>(effect);
             driver._fPeriod = c.period;
             driver._fPhase = c.phase;
             driver._nOctaves = c.octaves;
@@ -184,7 +178,7 @@ TEST(NoiseDriver, FaultyParametersGiveFiniteValues) {
 
 TEST(NoiseDriver, NegativeOctavesGiveTheMiddleOfTheRange) {
     fxDriven effect;
-    NoiseDriver driver(&effect, effect.Attribute("Value"));
+    auto driver = ValueDriver<NoiseDriver>(effect);
     driver._nOctaves = -5;
     driver._fMin = 2.0f;
     driver._fMax = 4.0f;

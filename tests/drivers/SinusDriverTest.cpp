@@ -1,22 +1,12 @@
 #include "nimbar/drivers/SinusDriver.h"
 
-#include "drivers/DriverTestEffect.h"
+#include "support/DriverTestEffect.h"
 
 #include <json/value.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-namespace {
-
-float EvaluateAt(SinusDriver& driver, float t) {
-    float value = -999.0f;
-    EXPECT_TRUE(driver.Evaluate(t, value));
-    return value;
-}
-
-} // namespace
 
 TEST(SinusDriver, SumsItsWavesWeightedAndMapsThemIntoTheRange) {
     struct Case {
@@ -39,7 +29,7 @@ TEST(SinusDriver, SumsItsWavesWeightedAndMapsThemIntoTheRange) {
          }) {
         SCOPED_TRACE(c.what);
         fxDriven effect;
-        SinusDriver driver(&effect, effect.Attribute("Value"));
+        auto driver = ValueDriver<SinusDriver>(effect);
         driver._Count = c.count;
         for (int k = 0; k < 4; ++k) {
             driver._Period[k] = c.periods[k];
@@ -54,10 +44,10 @@ TEST(SinusDriver, SumsItsWavesWeightedAndMapsThemIntoTheRange) {
 
 TEST(SinusDriver, ACountAboveFourUsesTheFourWavesItHolds) {
     fxDriven effect;
-    SinusDriver four(&effect, effect.Attribute("Value"));
+    auto four = ValueDriver<SinusDriver>(effect);
     four._Count = 4;
     four._Phase[3] = 0.25f;
-    SinusDriver many(&effect, effect.Attribute("Value"));
+    auto many = ValueDriver<SinusDriver>(effect);
     many._Count = 1000000;
     many._Phase[3] = 0.25f;
     for (float t : {0.0f, 0.3f, 1.7f}) EXPECT_EQ(EvaluateAt(many, t), EvaluateAt(four, t)) << t;
@@ -66,11 +56,11 @@ TEST(SinusDriver, ACountAboveFourUsesTheFourWavesItHolds) {
 TEST(SinusDriver, NoWavesOrWeightsSummingToZeroGiveNotANumber) {
     fxDriven effect;
     for (int32_t count : {0, -3}) {
-        SinusDriver driver(&effect, effect.Attribute("Value"));
+        auto driver = ValueDriver<SinusDriver>(effect);
         driver._Count = count;
         EXPECT_TRUE(std::isnan(EvaluateAt(driver, 0.25f))) << count;
     }
-    SinusDriver cancelling(&effect, effect.Attribute("Value"));
+    auto cancelling = ValueDriver<SinusDriver>(effect);
     cancelling._Count = 2;
     cancelling._AmplitudeFactor[1] = -1.0f;
     EXPECT_TRUE(std::isnan(EvaluateAt(cancelling, 0.25f)));
@@ -78,7 +68,7 @@ TEST(SinusDriver, NoWavesOrWeightsSummingToZeroGiveNotANumber) {
 
 TEST(SinusDriver, LoadsItsWaveArraysReadingAShortArraysMissingWavesAsZero) {
     fxDriven effect;
-    SinusDriver driver(&effect, effect.Attribute("Value"));
+    auto driver = ValueDriver<SinusDriver>(effect);
     Json::Value json;
     json["_Count"] = 2;
     json["_Period"].append(1.0);

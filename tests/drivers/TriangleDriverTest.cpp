@@ -1,6 +1,6 @@
 #include "nimbar/drivers/TriangleDriver.h"
 
-#include "drivers/DriverTestEffect.h"
+#include "support/DriverTestEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,12 @@ TEST(TriangleDriver, RisesForTheSymmetrysShareOfTheCycleThenFalls) {
          }) {
         SCOPED_TRACE(c.what);
         fxDriven effect;
-        TriangleDriver driver(&effect, effect.Attribute("Value"));
+        auto driver = ValueDriver<TriangleDriver>(effect);
         driver._fSymmetry = c.symmetry;
         driver._fPeriod = c.period;
         driver._fPhase = c.phase;
         driver._fMin = c.min;
         driver._fMax = c.max;
-        float value = -999.0f;
-        EXPECT_TRUE(driver.Evaluate(c.t, value));
-        EXPECT_NEAR(value, c.expected, 1e-6f);
+        EXPECT_NEAR(EvaluateAt(driver, c.t), c.expected, 1e-6f);
     }
 }

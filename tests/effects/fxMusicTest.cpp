@@ -8,7 +8,8 @@
 #include "nimbar/core/Log.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioTap.h"
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
+#include "support/CountOf.h"
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
@@ -104,20 +105,6 @@ std::vector<float> NextDecodedFrames(fxMusic& music, size_t count) {
     EXPECT_FALSE(music.started);
     std::vector<float> samples(count * platform::kAudioChannels);
     music.decoder.ReadPcmFrames(samples.data(), count);
-    return samples;
-}
-
-size_t CountOf(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}
-
-std::vector<float> ReadRawFloats(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
 }
 
@@ -230,7 +217,7 @@ TEST(fxMusic, WithoutItsFileADecoderOrADeviceItStaysClosedSaysWhyOnceAndDoesNoth
         EXPECT_FALSE(music->decoder.IsInitialized());
         EXPECT_FALSE(music->device.IsInitialized()); // so no volume was ever set on it
         const std::string log = Log::Get().GetText();
-        EXPECT_EQ(CountOf(log, "[Music]"), 1u) << log;
+        EXPECT_EQ(CountOf(log, "[Music]"), 1) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
 
         Frame(*music, 0.25f);

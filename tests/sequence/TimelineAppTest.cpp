@@ -95,9 +95,7 @@ TEST_F(TimelineRun, ThePerFrameCallbackSeesThePlayRangeWrapToItsStart) {
 }
 
 TEST_F(TimelineRun, AMissingRootSequenceIsLoggedAndPlaysOneFrame) {
-    settings.dataArchive = TestArchivePath();
-    settings.loadCostList = "app/demo.csv";
-    settings.sequenceFile = "sequence/not-there.seq";
+    PlayTestData(settings, "sequence/not-there.seq");
     EXPECT_EQ(tesmar::RunDemo(settings), 0);
     EXPECT_EQ(frames, 1);
     EXPECT_NE(Log::Get().GetText().find("[Sequence] Couldn't read the sequence file \"sequence/not-there.seq\""),

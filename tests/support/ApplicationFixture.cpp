@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Profiler.h"
+#include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
 #include <GLFW/glfw3.h>
@@ -35,4 +36,10 @@ void ApplicationFixture::OnFrame() {
     ++frames;
     if (frameHook) frameHook(frames);
     now += step;
+}
+
+void PlayTestData(AppSettings& settings, const char* sequenceFile, const char* loadCostList) {
+    settings.dataArchive = TestArchivePath();
+    settings.loadCostList = loadCostList;
+    settings.sequenceFile = sequenceFile;
 }

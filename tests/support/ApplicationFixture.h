@@ -6,7 +6,7 @@
 // opened, so the next test can start again.
 //
 //   class MyRun : public ApplicationFixture {
-//       void SetUp() override { ApplicationFixture::SetUp(); settings.dataArchive = ...; }
+//       void SetUp() override { ApplicationFixture::SetUp(); PlayTestData(settings); }
 //   };
 #include "nimbar/application/AppSettings.h"
 
@@ -30,3 +30,7 @@ protected:
 private:
     void OnFrame();
 };
+
+// Plays `sequenceFile` from the test archive, its loads costed by `loadCostList`.
+void PlayTestData(AppSettings& settings, const char* sequenceFile = "app/empty.seq",
+                  const char* loadCostList = "app/demo.csv");

@@ -1,5 +1,7 @@
 #include "support/GlEnvironment.h"
 
+#include "support/GlReadBack.h"
+
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -85,19 +87,11 @@ void TestTarget::Bind() const {
     glViewport(0, 0, width, height);
 }
 
-std::array<uint8_t, 4> TestTarget::Pixel(int x, int y) const {
-    std::array<uint8_t, 4> rgba{};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-}
+std::array<uint8_t, 4> TestTarget::Pixel(int x, int y) const { return ReadPixel(framebuffer, x, y); }
 
 std::array<float, 4> TestTarget::PixelFloat(int x, int y) const {
-    std::array<float, 4> rgba{};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, rgba.data());
-    return rgba;
+    const glm::vec4 c = ReadColor(framebuffer, x, y);
+    return {c.r, c.g, c.b, c.a};
 }
 
 bool PixelNear(const std::array<uint8_t, 4>& got, int r, int g, int b, int a, int tolerance) {

@@ -4,7 +4,7 @@
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
 
-#include "drivers/DriverTestEffect.h"
+#include "support/DriverTestEffect.h"
 
 #include <json/value.h>
 

@@ -1,6 +1,6 @@
 #include "nimbar/effects/framework/NoneDriver.h"
 
-#include "drivers/DriverTestEffect.h"
+#include "support/DriverTestEffect.h"
 
 #include <json/value.h>
 

@@ -9,6 +9,7 @@
 #include "platform/Profiler.h"
 
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -89,18 +90,6 @@ public:
     std::vector<fxBase*> effects;
     float time = 0.0f;
 };
-
-std::array<GLint, 4> GlViewport() {
-    std::array<GLint, 4> v{};
-    glGetIntegerv(GL_VIEWPORT, v.data());
-    return v;
-}
-
-GLint GlInt(GLenum name) {
-    GLint v = 0;
-    glGetIntegerv(name, &v);
-    return v;
-}
 
 void ExpectRect(const ViewportRect& got, const ViewportRect& expected) {
     EXPECT_NEAR(got.x0, expected.x0, 1e-6f);
@@ -373,8 +362,8 @@ TEST_F(fxBaseUpdateGl, StencilInTestsForTwoWhileOnUpdateRunsAndNeverWritesTheSte
         GLint func, ref, valueMask, writeMask;
     } during{};
     effect->onUpdate = [&] {
-        during = {glIsEnabled(GL_STENCIL_TEST) == GL_TRUE, GlInt(GL_STENCIL_FUNC), GlInt(GL_STENCIL_REF),
-                  GlInt(GL_STENCIL_VALUE_MASK), GlInt(GL_STENCIL_WRITEMASK)};
+        during = {glIsEnabled(GL_STENCIL_TEST) == GL_TRUE, GlInteger(GL_STENCIL_FUNC), GlInteger(GL_STENCIL_REF),
+                  GlInteger(GL_STENCIL_VALUE_MASK), GlInteger(GL_STENCIL_WRITEMASK)};
     };
     effect->ExternalUpdate();
     EXPECT_TRUE(during.enabled);
@@ -383,7 +372,7 @@ TEST_F(fxBaseUpdateGl, StencilInTestsForTwoWhileOnUpdateRunsAndNeverWritesTheSte
     EXPECT_EQ(during.valueMask, 0xFF);
     EXPECT_EQ(during.writeMask, 0);
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
-    EXPECT_EQ(GlInt(GL_STENCIL_WRITEMASK), 0);
+    EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), 0);
 
     // An effect that turns StencilIn off while it draws still gets the test turned off.
     effect->onUpdate = [&] { effect->StencilIn = false; };

@@ -4,7 +4,7 @@
 #include "platform/audio/AudioContext.h"
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/audio/AudioDecoder.h"
 
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

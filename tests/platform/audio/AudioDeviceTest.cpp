@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioTap.h"
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,6 @@ using platform::kAudioChannels;
 namespace {
 
 constexpr uint32_t kBlock = AudioDevice::kFramesPerCallback;
-
-std::vector<float> ReadRawFloats(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    return samples;
-}
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioTap.h"
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

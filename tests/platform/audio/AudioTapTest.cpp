@@ -1,7 +1,7 @@
 #include "platform/audio/AudioTap.h"
 
 #include "platform/audio/AudioDevice.h"
-#include "platform/audio/AudioTestSupport.h"
+#include "support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,9 @@
 #include "nimbar/render/builtin/shDrawRect2D.h"
 #include "render/buffer/CountingDisplay.h"
 #include "render/shader/ShaderTestSupport.h"
+#include "support/CountOf.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -20,72 +22,10 @@ namespace {
 
 using Viewport = std::array<GLint, 4>;
 
-Viewport CurrentViewport() {
-    Viewport v{};
-    glGetIntegerv(GL_VIEWPORT, v.data());
-    return v;
-}
-
-GLint Integer(GLenum what) {
-    GLint v = 0;
-    glGetIntegerv(what, &v);
-    return v;
-}
-
-// The window's back buffer, where EndFrame presents.
-std::array<uint8_t, 4> ReadWindowPixel(int x, int y) {
-    std::array<uint8_t, 4> p{};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-    return p;
-}
-
-glm::vec4 ReadColor(GLuint framebuffer, int x, int y) {
-    glm::vec4 c(-1.0f);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, &c[0]);
-    return c;
-}
-
-float ReadDepth(GLuint framebuffer, int x, int y) {
-    float d = -1.0f;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
-    return d;
-}
-
-int ReadStencil(GLuint framebuffer, int x, int y) {
-    uint8_t s = 0xEE;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &s);
-    return s;
-}
-
-void ExpectColor(const glm::vec4& got, const glm::vec4& want) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.01f) << "channel " << i;
-}
-
-// Clears whatever is bound (within the scissor box when on) to known values.
-void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(color.r, color.g, color.b, color.a);
-    glClearDepth(depth);
-    glClearStencil(stencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
 GLint InternalFormat(GLuint texture) {
     GLint format = 0;
     glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
     return format;
-}
-
-int CountOf(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
@@ -165,21 +105,21 @@ TEST_F(RenderBufferGl, BindingAgainInOneFrameRestoresTheViewportItWasLeftWith) {
 
     EXPECT_EQ(RenderBuffer::Bind(&a), nullptr);
     EXPECT_EQ(RenderBuffer::Current, &a);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 64, 64}));
-    EXPECT_EQ(static_cast<GLuint>(Integer(GL_DRAW_FRAMEBUFFER_BINDING)), a.framebuffer.GetFramebufferId());
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 64, 64}));
+    EXPECT_EQ(static_cast<GLuint>(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING)), a.framebuffer.GetFramebufferId());
     glViewport(8, 8, 16, 16); // an effect's output viewport
     EXPECT_EQ(RenderBuffer::Bind(&b), &a);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 32, 16}));
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 32, 16}));
     RenderBuffer::Bind(&a);
-    EXPECT_EQ(CurrentViewport(), (Viewport{8, 8, 16, 16})) << "bound again in the same frame";
+    EXPECT_EQ(GlViewport(), (Viewport{8, 8, 16, 16})) << "bound again in the same frame";
 
     RenderBuffer::Clock.frameCounter = 11;
     RenderBuffer::Bind(&a);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 64, 64})) << "a new frame starts from the whole picture";
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 64, 64})) << "a new frame starts from the whole picture";
     a.viewportScale = {0.5f, 0.25f};
     RenderBuffer::Clock.frameCounter = 12;
     RenderBuffer::Bind(&a);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 32, 16})) << "the scaled picture";
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 32, 16})) << "the scaled picture";
     RenderBuffer::Current = nullptr;
 }
 
@@ -192,7 +132,7 @@ TEST_F(RenderBufferGl, BindResizesAScreenRelativeBufferBeforeSettingTheViewport)
     RenderBuffer::Bind(&relative);
     EXPECT_EQ(relative.GetWidth(), 64);
     EXPECT_EQ(relative.GetHeight(), 64);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 64, 64})) << "the viewport of the new size";
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 64, 64})) << "the viewport of the new size";
     RenderBuffer::Current = nullptr;
 }
 
@@ -418,7 +358,7 @@ TEST_F(RenderBufferGl, ANewResolutionScaleCarriesThePictureOverUnlessItClears) {
     settings.lodViewport = 0.5f;
     buffer.BeginRender(settings, 1.0f);
     EXPECT_EQ(buffer.viewportScale, glm::vec2(0.5f, 0.5f));
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 32, 32}));
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 32, 32}));
     const GLuint picture = buffer.framebuffer.GetFramebufferId();
     ExpectColor(ReadColor(picture, 4, 16), kRed);
     ExpectColor(ReadColor(picture, 28, 16), kGreen); // the whole picture, in the smaller part
@@ -427,7 +367,7 @@ TEST_F(RenderBufferGl, ANewResolutionScaleCarriesThePictureOverUnlessItClears) {
     settings.clear = 1;
     settings.backColor = kBlue;
     buffer.BeginRender(settings, 1.0f);
-    EXPECT_EQ(CurrentViewport(), (Viewport{0, 0, 64, 64}));
+    EXPECT_EQ(GlViewport(), (Viewport{0, 0, 64, 64}));
     ExpectColor(ReadColor(buffer.framebuffer.GetFramebufferId(), 4, 16), kBlue); // cleared, nothing carried
     RenderBuffer::Current = nullptr;
 }
@@ -537,9 +477,9 @@ TEST_F(RenderBufferGl, EndFrameShowsDefaultInTheLetterboxWithBlackBarsAndClamped
     glClear(GL_COLOR_BUFFER_BIT);
     RenderBuffer::EndFrame(0);
 
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(128, 128), 255, 128, 64, 255) << "2.0 shown as 1.0";
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(128, 20), 0, 0, 0, 255) << "the bar below";
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(128, 230), 0, 0, 0, 255) << "the bar above";
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 128, 128), 255, 128, 64, 255) << "2.0 shown as 1.0";
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 128, 20), 0, 0, 0, 255) << "the bar below";
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 128, 230), 0, 0, 0, 255) << "the bar above";
     const shCopyColor2D& copy = GetCopyColor2D();
     glm::vec4 maxColor(0.0f);
     glGetUniformfv(copy.GetProgram(), copy.maxColorLocation, &maxColor[0]);
@@ -558,9 +498,9 @@ TEST_F(RenderBufferGl, EndFrameShowsDefaultInTheLetterboxWithBlackBarsAndClamped
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     RenderBuffer::EndFrame(0);
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(2, 2), 0, 255, 0, 255) << "the picture fills the client area";
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(125, 125), 0, 255, 0, 255);
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(200, 200), 255, 255, 255, 255) << "no clear for bars that do not exist";
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 2, 2), 0, 255, 0, 255) << "the picture fills the client area";
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 125, 125), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 200, 200), 255, 255, 255, 255) << "no clear for bars that do not exist";
 }
 
 TEST_F(RenderBufferGl, AfterTheFirstCopyOfTheCurrentBufferLaterDrawsAreShown) {
@@ -578,5 +518,5 @@ TEST_F(RenderBufferGl, AfterTheFirstCopyOfTheCurrentBufferLaterDrawsAreShown) {
     rect.DrawQuad();
     rect.End();
     RenderBuffer::EndFrame(0);
-    EXPECT_PIXEL_NEAR(ReadWindowPixel(32, 32), 0, 255, 0, 255);
+    EXPECT_PIXEL_NEAR(ReadPixel(0, 32, 32), 0, 255, 0, 255);
 }

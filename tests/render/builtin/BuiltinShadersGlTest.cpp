@@ -13,6 +13,7 @@
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
 #include "render/shader/ShaderTestSupport.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -324,12 +325,7 @@ TEST_F(BuiltinShadersGl, TheGridDrawsTheGroundOnlyWhileItsSwitchIsOn) {
     camera.position = {0.0f, 2.0f, 0.0f};
     camera.eulerAngles = {-0.6f, 0.0f, 0.0f}; // looking down at the ground ahead
     const GLuint picture = RenderBuffer::Default.framebuffer.GetFramebufferId();
-    auto pixel = [&](int x, int y) {
-        std::array<uint8_t, 4> p{};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, picture);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        return p;
-    };
+    auto pixel = [&](int x, int y) { return ReadPixel(picture, x, y); };
 
     RenderBuffer::BeginFrame(0.0f, false);
     EXPECT_PIXEL_NEAR(pixel(32, 8), 0, 0, 0, 255) << "switch off: nothing";

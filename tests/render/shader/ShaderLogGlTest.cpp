@@ -66,8 +66,8 @@ TEST(ShaderLog, AFailedProgramDrawsNothingAndRetriesAtEachBegin) {
         DrawOnBlue(program);
     }
     const std::string log = Log::Get().GetText();
-    EXPECT_EQ(CountOccurrences(log, "[Shader] compile shader/test/retry/broken.fs\n"), 2) << log;
-    EXPECT_EQ(CountOccurrences(log, "Fragment Shader:\n"), 2) << log;
+    EXPECT_EQ(CountOf(log, "[Shader] compile shader/test/retry/broken.fs\n"), 2) << log;
+    EXPECT_EQ(CountOf(log, "Fragment Shader:\n"), 2) << log;
     EXPECT_EQ(program.GetProgram(), 0u);
 
     program.LoadStageFile(SHADER_ID_Fragment, "shader/test/retry/fixed.fs", true);

@@ -276,7 +276,7 @@ TEST(ShaderSource, MalformedVariableTablesAreLoggedAndSkipped) {
         shader.MarkStagePreAssembled(SHADER_ID_Fragment);
         shader.AssembleStage(SHADER_ID_Fragment);
         const std::string log = Log::Get().GetText();
-        EXPECT_EQ(CountOccurrences(log, "[Shader] " + std::string(c.path) + ".json: "), c.skipped) << log;
+        EXPECT_EQ(CountOf(log, "[Shader] " + std::string(c.path) + ".json: "), c.skipped) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     }
     // Of the members, "ok" registers; "big" asks for more words than there are.

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the shader program tests.
 #include "nimbar/render/shader/shShader.h"
+#include "support/CountOf.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,6 @@ struct ValueBufferOwner {
 inline void LoadTestStage(shShader& shader, int stage, const char* path) {
     shader.LoadStageFile(stage, path, false);
     EXPECT_EQ(shader.GetStage(stage).path, path) << "missing from the test archive?";
-}
-
-inline int CountOccurrences(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
-    return count;
 }
 
 inline uint32_t FloatWord(float value) {

@@ -2,6 +2,7 @@
 
 #include "render/shader/ShaderTestSupport.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/shader/ShaderContext.h"
 #include "nimbar/render/shader/shShader2D.h"
@@ -116,7 +117,7 @@ TEST_F(ShaderProgram, ConstantsRebuildTheProgramOnlyWhenTheyChange) {
         program.Begin();
         program.DrawQuad();
         program.End();
-        return CountOccurrences(Log::Get().GetText(), "[Shader] compile shader/test/program/constants.fs\n");
+        return CountOf(Log::Get().GetText(), "[Shader] compile shader/test/program/constants.fs\n");
     };
     EXPECT_EQ(draw(), 1);
     EXPECT_PIXEL_NEAR(target.Pixel(10, 10), Level(0.5f), 0, Level(0.25f), 255);
@@ -150,9 +151,7 @@ TEST_F(ShaderProgram, DestroyingTheCurrentShaderLeavesNoneCurrent) {
     EXPECT_EQ(shShader::GetCurrent(), program.get());
     program.reset();
     EXPECT_EQ(shShader::GetCurrent(), nullptr);
-    GLint bound = -1;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
-    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "only the base End runs: the 2D states are not restored";
 }
 

@@ -4,9 +4,11 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/shCopyColor2D.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 
@@ -22,45 +24,6 @@ GLint TextureValue(GLuint texture, GLenum what) {
     GLint v = 0;
     glGetTextureParameteriv(texture, what, &v);
     return v;
-}
-
-GLint Integer(GLenum what) {
-    GLint v = 0;
-    glGetIntegerv(what, &v);
-    return v;
-}
-
-glm::vec4 ReadColor(GLuint framebuffer, int x = 1, int y = 1) {
-    glm::vec4 c(-1.0f);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, &c[0]);
-    return c;
-}
-
-float ReadDepth(GLuint framebuffer) {
-    float d = -1.0f;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(1, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
-    return d;
-}
-
-int ReadStencil(GLuint framebuffer) {
-    uint8_t s = 0xEE;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(1, 1, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &s);
-    return s;
-}
-
-// Fills whatever is bound with known values, bypassing Framebuffer::Clear.
-void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5) {
-    glClearColor(color.r, color.g, color.b, color.a);
-    glClearDepth(depth);
-    glClearStencil(stencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
-void ExpectColor(const glm::vec4& got, const glm::vec4& want) {
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.01f) << "channel " << i;
 }
 
 // The screen is the "Default" render buffer's size.
@@ -134,7 +97,7 @@ TEST(FramebufferGl, DepthStencilAndDepthOnlyAttachmentsHoldTheirValues) {
     EXPECT_EQ(shadow.GetTargets()->depthStencil[0], 0u);
     EXPECT_EQ(TextureValue(shadow.GetDepthTexture(), GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow.GetFramebufferId());
-    EXPECT_EQ(Integer(GL_DRAW_BUFFER0), GL_NONE);
+    EXPECT_EQ(GlInteger(GL_DRAW_BUFFER0), GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -147,7 +110,7 @@ TEST(FramebufferGl, DoubleBufferedSetsSwap) {
 
     Framebuffer::SavedBinding saved;
     fb.Bind(saved, 0, {1.0f, 1.0f});
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(first));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(first));
     Fill(kRed);
     fb.Unbind(saved);
 
@@ -157,7 +120,7 @@ TEST(FramebufferGl, DoubleBufferedSetsSwap) {
     Fill(kGreen);
     fb.Unbind(saved);
     fb.Bind(saved, 1, {1.0f, 1.0f}); // offset 1: the other set
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(first));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(first));
     fb.Unbind(saved);
 
     ExpectColor(ReadColor(fb.GetFramebufferId()), kGreen);
@@ -194,8 +157,7 @@ TEST(FramebufferGl, ScreenRelativeFramebuffersResizeOnTheirNextUse) {
     Framebuffer::SavedBinding saved;
     byHeight.Bind(saved, 0, {0.5f, 1.0f});
     EXPECT_EQ(byHeight.GetWidth(), 64);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::array<GLint, 4> viewport = GlViewport();
     EXPECT_EQ(viewport[2], 32);
     EXPECT_EQ(viewport[3], 54);
     byHeight.Unbind(saved);
@@ -219,11 +181,11 @@ TEST(FramebufferGl, BuildingTheOtherSetKeepsTheCurrentSetBound) {
     fb.Bind(saved, 0, {1.0f, 1.0f});
     const GLuint current = fb.GetFramebufferId();
     fb.EnableSwap();
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(current));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(current));
 
     // Re-created while bound: its new current set is bound, not the window.
     fb.Create("Current", 8, 8, 0x20000001);
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(fb.GetFramebufferId()));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(fb.GetFramebufferId()));
     fb.Unbind(saved);
 
     // Built while another framebuffer is bound: that one stays bound.
@@ -231,7 +193,7 @@ TEST(FramebufferGl, BuildingTheOtherSetKeepsTheCurrentSetBound) {
     Framebuffer fresh;
     fresh.Create("Fresh", 4, 4, 0x20000001);
     fresh.AddStencil();
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
 }
 
 TEST(FramebufferGl, ASingleSetAfterASwapIsBoundAsSetZero) {
@@ -243,8 +205,8 @@ TEST(FramebufferGl, ASingleSetAfterASwapIsBoundAsSetZero) {
     EXPECT_EQ(fb.GetSwapIndex(), 0);
     Framebuffer::SavedBinding saved;
     fb.Bind(saved, 0, {1.0f, 1.0f});
-    EXPECT_NE(Integer(GL_DRAW_FRAMEBUFFER_BINDING), 0) << "not the window";
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(fb.GetTargets()->framebuffer[0]));
+    EXPECT_NE(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), 0) << "not the window";
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(fb.GetTargets()->framebuffer[0]));
     fb.Unbind(saved);
 }
 
@@ -348,9 +310,8 @@ TEST(FramebufferGl, CopyColorCopiesTheCurrentSetIntoTheOtherQuietly) {
         ExpectColor(ReadColor(fb.GetFramebufferId(), 6, 4), kRed);
     }
 
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
+    std::array<GLint, 4> viewport = GlViewport();
     EXPECT_EQ(viewport[0], 1);
     EXPECT_EQ(viewport[3], 4);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
@@ -404,15 +365,14 @@ TEST(FramebufferGl, UnbindRestoresViewportAndBinding) {
     fb.Create("Scoped", 40, 20, 0x1);
     Framebuffer::SavedBinding& saved = fb.GetSavedBinding();
     fb.Bind(saved, 0, {0.25f, 0.5f});
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::array<GLint, 4> viewport = GlViewport();
     EXPECT_EQ(viewport[2], 10);
     EXPECT_EQ(viewport[3], 10);
     fb.Unbind(saved);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    viewport = GlViewport();
     EXPECT_EQ(viewport[0], 2);
     EXPECT_EQ(viewport[3], 7);
-    EXPECT_EQ(Integer(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
+    EXPECT_EQ(GlInteger(GL_DRAW_FRAMEBUFFER_BINDING), GLint(other.Framebuffer()));
     EXPECT_EQ(saved.framebuffer, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,6 @@ void TurnAllWritesOn() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
-}
-
-int ReadStencil(GLuint framebuffer, int x, int y) {
-    uint8_t s = 0xEE;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glReadPixels(x, y, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &s);
-    return s;
 }
 
 class StencilWriteGl : public testing::Test {
@@ -78,9 +72,7 @@ TEST_F(StencilWriteGl, EndFrameEndsStencilWritingCompletely) {
     EXPECT_EQ(CurrentWrites(), kAllOn);
     EXPECT_FALSE(IsStencilWriteOn());
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
-    GLint writeMask = -1;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &writeMask);
-    EXPECT_EQ(writeMask, 0);
+    EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), 0);
 }
 
 TEST_F(StencilWriteGl, MarksTwoWhereItDrawsAndAddsTheStencilItNeeds) {
@@ -102,9 +94,7 @@ TEST_F(StencilWriteGl, MarksTwoWhereItDrawsAndAddsTheStencilItNeeds) {
     const GLuint id = framebuffer.GetFramebufferId();
     EXPECT_EQ(ReadStencil(id, 10, 32), 2);
     EXPECT_EQ(ReadStencil(id, 50, 32), 0);
-    uint8_t rgba[4] = {};
-    glReadPixels(10, 32, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    EXPECT_EQ(rgba[0], 0) << "no colour written while marking";
+    EXPECT_EQ(ReadPixel(id, 10, 32)[0], 0) << "no colour written while marking";
     framebuffer.Unbind(saved);
 }
 

@@ -2,18 +2,11 @@
 #include "nimbar/render/target/ViewportRect.h"
 
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-PixelRect GlViewport() {
-    GLint v[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, v);
-    return {v[0], v[1], v[2], v[3]};
-}
-
-} // namespace
+#include <array>
 
 TEST(ViewportRectGl, AppliesAndReadsBackOnTheCurrentBufferAtItsScale) {
     RenderBuffer buffer;
@@ -22,17 +15,17 @@ TEST(ViewportRectGl, AppliesAndReadsBackOnTheCurrentBufferAtItsScale) {
     RenderBuffer::Current = &buffer;
 
     ViewportRect{0.0f, 0.0f, 1.0f, 1.0f}.Apply();
-    const PixelRect whole = GlViewport();
-    EXPECT_EQ(whole.width, 50);
-    EXPECT_EQ(whole.height, 40);
+    const std::array<GLint, 4> whole = GlViewport(); // x, y, width, height
+    EXPECT_EQ(whole[2], 50);
+    EXPECT_EQ(whole[3], 40);
     const ViewportRect back = GetViewportRect(false);
     EXPECT_FLOAT_EQ(back.x1, 1.0f);
     EXPECT_FLOAT_EQ(back.y1, 1.0f);
 
     ViewportRect{0.5f, 0.0f, 1.0f, 0.5f}.Apply(); // top right quarter
-    const PixelRect quarter = GlViewport();
-    EXPECT_EQ(quarter.x, 25);
-    EXPECT_EQ(quarter.y, 20);
+    const std::array<GLint, 4> quarter = GlViewport();
+    EXPECT_EQ(quarter[0], 25);
+    EXPECT_EQ(quarter[1], 20);
     const ViewportRect up = GetViewportRect(true);
     EXPECT_FLOAT_EQ(up.y0, 0.5f);
     EXPECT_FLOAT_EQ(up.y1, 1.0f);

@@ -2,6 +2,7 @@
 
 #include "nimbar/core/Log.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,9 @@ TEST_F(StashFontGl, BeginDrawSetsTheTextStateAndReadsTheViewport) {
     EXPECT_EQ(font.GetViewport().height, 90);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    GLint alphaEquation = 0, mask[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &alphaEquation);
+    GLint mask[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_COLOR_WRITEMASK, mask);
-    EXPECT_EQ(alphaEquation, GL_MAX);
+    EXPECT_EQ(GlInteger(GL_BLEND_EQUATION_ALPHA), GL_MAX);
     EXPECT_EQ(mask[1] + mask[3], 2);
     font.EndDraw();
     EXPECT_FALSE(font.IsDrawing());

@@ -1,12 +1,14 @@
 #pragma once
-// What the audio layer's tests share: the test streams the build makes (see
-// AudioTests.cmake), a scoped choice of SDL's audio driver, and a bounded wait
-// for the audio thread.
+// What the audio tests share: the test streams the build makes (see
+// tests/platform/audio/AudioTests.cmake), a scoped choice of SDL's audio
+// driver, the disk driver's written samples, and a bounded wait for the audio
+// thread.
 #include "platform/audio/AudioDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -63,6 +65,15 @@ struct DiskDriver {
     ScopedEnvironment delay{"SDL_DISKAUDIODELAY", "0"};
     ScopedEnvironment output;
 };
+
+// The float samples the disk driver wrote to `path`.
+inline std::vector<float> ReadRawFloats(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
 
 // Polls until `done` holds; false after a minute, so a broken audio thread
 // fails the test instead of hanging it. Nothing here measures speed.

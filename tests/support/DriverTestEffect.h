@@ -1,9 +1,15 @@
 #pragma once
-// An effect with one attribute of each kind a driver may drive, for the driver tests.
+// An effect with one attribute of each kind a driver may drive, and drivers on
+// it, for the driver tests.
+//
+//   fxDriven effect;
+//   auto driver = ValueDriver<SinusDriver>(effect);
+//   EXPECT_NEAR(EvaluateAt(driver, 0.5f), 1.0f, 1e-5f);
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 
 #include <glm/vec3.hpp>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -60,3 +66,17 @@ public:
     float value;
     bool hasValue;
 };
+
+// A driver of kind D on `effect`'s "Value".
+template <class D>
+D ValueDriver(fxDriven& effect) {
+    return D(&effect, effect.Attribute("Value"));
+}
+
+// What `driver` gives at `t`; it must give something.
+template <class D>
+float EvaluateAt(D& driver, float t) {
+    float value = -999.0f;
+    EXPECT_TRUE(driver.Evaluate(t, value));
+    return value;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Reading GL state and pixels back in the GL tests, and filling whatever is
+// bound with known values. Pixels are read from the framebuffer named (0 is
+// the window's back buffer), x and y from the bottom, as GL counts them.
+//
+//   Fill(kRed);                                   // colour, depth 0.25, stencil 5
+//   ExpectColor(ReadColor(framebuffer, 3, 4), kRed);
+//   EXPECT_EQ(GlInteger(GL_FRAMEBUFFER_BINDING), 0);
+#include <glad/gl.h>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+
+GLint GlInteger(GLenum name);
+std::array<GLint, 4> GlViewport();
+
+glm::vec4 ReadColor(GLuint framebuffer, int x = 1, int y = 1);          // as floats; -1 where nothing was read
+std::array<uint8_t, 4> ReadPixel(GLuint framebuffer, int x, int y);     // as bytes
+float ReadDepth(GLuint framebuffer, int x = 1, int y = 1);              // -1 where nothing was read
+int ReadStencil(GLuint framebuffer, int x = 1, int y = 1);              // 0xEE where nothing was read
+
+// Each channel within 0.01.
+void ExpectColor(const glm::vec4& got, const glm::vec4& want);
+
+// Clears whatever is bound (within the scissor box when on) to known values,
+// every write mask on first, bypassing the engine's own clears.
+void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5);
