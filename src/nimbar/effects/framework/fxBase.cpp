@@ -80,6 +80,20 @@ ViewportRect PlaceViewport(const ViewportRect& base, const glm::vec4& rect, cons
     return OffsetAndScale(ComposeViewportRect(base, child, zeroRectGives), offset, scale);
 }
 
+// One viewport step of the update: `viewport` becomes the current viewport;
+// unless the side's settings are at their defaults, it becomes `rect` placed
+// on its base (the source effect's input or output viewport, else the current
+// one) and is made the GL viewport.
+void StepViewport(ViewportRect& viewport, const glm::vec4& rect, const glm::vec2& offset, float scale,
+                  const fxBase* source, bool sourceGivesInput, const ViewportRect* zeroRectGives) {
+    viewport = GetViewportRect(false);
+    if (!ChangesViewport(rect, offset, scale, source)) return;
+    ViewportRect base = viewport;
+    if (source) base = sourceGivesInput ? source->inputViewport : source->outputViewport;
+    viewport = PlaceViewport(base, rect, offset, scale, zeroRectGives);
+    viewport.Apply();
+}
+
 // A Json::Value that is neither an object nor null cannot take members.
 void MakeWritable(Json::Value& target) {
     if (!target.isObject() && !target.isNull()) target = Json::Value();
@@ -324,14 +338,8 @@ bool fxBase::DriversDue(int32_t seek) const {
 }
 
 void fxBase::ApplyInputViewport() {
-    inputViewport = GetViewportRect(false);
-    if (!ChangesViewport(RectIn, OffsetIn, ScaleIn, FxInEffect)) return;
-    ViewportRect base = inputViewport;
-    if (FxInEffect)
-        base = (viewportSources & fxViewportSource_FxInUsesInput) ? FxInEffect->inputViewport
-                                                                   : FxInEffect->outputViewport;
-    inputViewport = PlaceViewport(base, RectIn, OffsetIn, ScaleIn, nullptr);
-    inputViewport.Apply();
+    StepViewport(inputViewport, RectIn, OffsetIn, ScaleIn, FxInEffect,
+                 (viewportSources & fxViewportSource_FxInUsesInput) != 0, nullptr);
 }
 
 void fxBase::RunOnUpdate() {
@@ -345,15 +353,9 @@ void fxBase::RunOnUpdate() {
 
 void fxBase::ApplyOutputViewport() {
     // OnUpdate may have bound another render buffer or changed the viewport.
-    outputViewport = GetViewportRect(false);
-    if (!ChangesViewport(RectOut, OffsetOut, ScaleOut, FxOutEffect)) return;
-    ViewportRect base = outputViewport;
-    if (FxOutEffect)
-        base = (viewportSources & fxViewportSource_FxOutUsesInput) ? FxOutEffect->inputViewport
-                                                                    : FxOutEffect->outputViewport;
     // A RectOut of all zeros passes this effect's input viewport on.
-    outputViewport = PlaceViewport(base, RectOut, OffsetOut, ScaleOut, &inputViewport);
-    outputViewport.Apply();
+    StepViewport(outputViewport, RectOut, OffsetOut, ScaleOut, FxOutEffect,
+                 (viewportSources & fxViewportSource_FxOutUsesInput) != 0, &inputViewport);
 }
 
 // ---------------------------------------------------------------------------

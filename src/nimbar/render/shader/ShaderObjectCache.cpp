@@ -1,5 +1,6 @@
 #include "nimbar/render/shader/ShaderObjectCache.h"
 
+#include "nimbar/render/gl/GlInfoLog.h"
 #include "nimbar/render/shader/ShaderRegistry.h"
 #include "nimbar/render/shader/ShaderStage.h"
 
@@ -21,17 +22,6 @@ ShaderObjectEntry* FindByText(ShaderObjectList& list, const std::string& text) {
     return nullptr;
 }
 
-std::string ReadShaderLog(GLuint object) {
-    GLint length = 0;
-    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0) return {};
-    std::string log(static_cast<size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(object, length, &written, log.data());
-    log.resize(static_cast<size_t>(std::clamp(written, 0, length)));
-    return log;
-}
-
 // Compiles `text`; the object on success, else 0 with the log.
 GLuint CompileText(int stage, const std::string& text, std::string& log) {
     const GLuint object = glCreateShader(kStageGlType[stage]);
@@ -41,7 +31,7 @@ GLuint CompileText(int stage, const std::string& text, std::string& log) {
     GLint status = GL_FALSE;
     glGetShaderiv(object, GL_COMPILE_STATUS, &status);
     if (status) return object;
-    log = ReadShaderLog(object);
+    log = ReadInfoLog(object);
     glDeleteShader(object);
     return 0;
 }

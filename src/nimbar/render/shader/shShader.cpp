@@ -1,5 +1,6 @@
 #include "nimbar/render/shader/shShader.h"
 
+#include "nimbar/render/gl/GlInfoLog.h"
 #include "nimbar/render/shader/ShaderContext.h"
 #include "nimbar/render/shader/ShaderObjectCache.h"
 #include "nimbar/render/shader/ShaderRegistry.h"
@@ -21,17 +22,6 @@ constexpr const char* kStageHeading[SHADER_ID_Count] = {
     "Geometry Shader:\n", "Tesselation Control Shader:\n", "Tesselation Evaluation Shader:\n"};
 
 bool IsStage(int stage) { return stage >= 0 && stage < SHADER_ID_Count; }
-
-std::string ReadProgramLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0) return {};
-    std::string log(static_cast<size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, length, &written, log.data());
-    log.resize(static_cast<size_t>(std::clamp(written, 0, length)));
-    return log;
-}
 
 } // namespace
 
@@ -170,7 +160,7 @@ bool shShader::LinkProgram() {
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked) return true;
-    MutableErrorText() += "Program Link:\n" + ReadProgramLog(program);
+    MutableErrorText() += "Program Link:\n" + ReadInfoLog(program);
     glDeleteProgram(program);
     program = 0;
     return false;

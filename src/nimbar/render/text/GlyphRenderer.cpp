@@ -1,6 +1,7 @@
 #include "nimbar/render/text/GlyphRenderer.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/render/gl/GlInfoLog.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -32,22 +33,13 @@ void main() {
 }
 )";
 
-std::string InfoLog(GLuint object, bool isProgram) {
-    GLint length = 0;
-    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    isProgram ? glGetProgramInfoLog(object, length, nullptr, text.data())
-              : glGetShaderInfoLog(object, length, nullptr, text.data());
-    return text.c_str();
-}
-
 GLuint CompileStage(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) Log::Get().Print("[GlyphAtlas] glyph shader: %s\n", InfoLog(shader, false).c_str());
+    if (!ok) Log::Get().Print("[GlyphAtlas] glyph shader: %s\n", ReadInfoLog(shader).c_str());
     return shader;
 }
 
@@ -95,7 +87,7 @@ bool GlyphRenderer::EnsureProgram() {
     GLint ok = GL_FALSE;
     glGetProgramiv(linked, GL_LINK_STATUS, &ok);
     if (!ok) {
-        Log::Get().Print("[GlyphAtlas] glyph program: %s\n", InfoLog(linked, true).c_str());
+        Log::Get().Print("[GlyphAtlas] glyph program: %s\n", ReadInfoLog(linked).c_str());
         glDeleteProgram(linked);
         programFailed = true;
         return false;
