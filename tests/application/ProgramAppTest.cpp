@@ -148,9 +148,13 @@ TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // while the minute-long production plays. Other tests may show windows of
     // the same name on the same display: the key goes to this process's own.
     const ProcessResult run = RunProcess(
+        // A search aborts with BadWindow when another test's window closes
+        // while it walks the tree, so both the search and the key are retried
+        // until the program has gone.
         "cd '" + BinaryDir() + "' && { ./tesmar -win -size640x480 & pid=$!; "
-        "id=$(timeout 60 xdotool search --sync --all --pid $pid --name 'Veltrions - Tesmar' | head -n 1); sleep 1; "
-        "if [ -n \"$id\" ]; then xdotool windowfocus --sync \"$id\"; xdotool key --window \"$id\" Escape; fi; "
+        "for try in $(seq 60); do kill -0 $pid 2>/dev/null || break; "
+        "id=$(xdotool search --all --pid $pid --name 'Veltrions - Tesmar' 2>/dev/null | head -n 1); "
+        "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; xdotool key --window \"$id\" Escape 2>/dev/null; fi; sleep 1; done; "
         "wait $pid; }");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << run.output;
