@@ -13,6 +13,7 @@
 #include "support/ApplicationFixture.h"
 #include "support/ChildChecks.h"
 #include "support/CountOf.h"
+#include "support/GlEnvironment.h"
 #include "veltrions/tesmar/Demo.h"
 
 #include <GLFW/glfw3.h>
@@ -55,6 +56,21 @@ TEST_F(MainLoop, EndTickZeroDrawsAndPresentsOneFrameThenTearsDownOnce) {
     int swaps = 0;
     for (const platform::ProfileRecord& r : platform::ProfilerGetRecords()) swaps += r.name == "Swap";
     EXPECT_EQ(swaps, 1) << "the single frame was presented";
+}
+
+TEST_F(MainLoop, AGlErrorInAFrameReachesTheTestsErrorCallback) {
+    Application::Get().Init(settings);
+    Sequence sequence(1);
+    sequence.endTick = 6000;
+    int errors = 0;
+    frameHook = [&errors](int frame) {
+        GlErrorsExpected expected;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0x7fffffff); // no such framebuffer
+        errors = expected.Count();
+        if (frame == 1) platform::SimulateEscapeTap();
+    };
+    Play(sequence);
+    EXPECT_EQ(errors, 1) << "without the callback on the main window's context, errors pass unseen";
 }
 
 TEST_F(MainLoop, CapsTheTimeStepAtATenthOfASecond) {

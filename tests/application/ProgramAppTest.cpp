@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -31,6 +32,20 @@ namespace {
 
 ProcessResult RunTesmar(const std::string& arguments) {
     return RunProcess("cd '" + BinaryDir() + "' && ./tesmar " + arguments);
+}
+
+// Starts the program from a folder of its own named `folder` (the program and
+// `archive` linked into it), by a path that holds the folder's name; the
+// archive plays the production's start for a second unless told otherwise.
+ProcessResult RunTesmarFrom(const std::string& folder, const std::string& arguments,
+                            const std::string& archive = ShortArchivePath()) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TestBinaryDir()) / "program-runs" / folder;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::create_symlink(fs::path(BinaryDir()) / "tesmar", dir / "tesmar");
+    fs::create_symlink(archive, dir / "Veltrions-Tesmar.sts");
+    return RunProcess("cd '" + dir.string() + "' && '" + (dir / "tesmar").string() + "' " + arguments);
 }
 
 bool HasLine(const std::string& output, const std::string& pattern) {
@@ -92,13 +107,13 @@ TEST(Program, AWindowThatCannotBeCreatedEndsWithExitCodeOne) {
 }
 
 TEST(Program, AForcedRatioRendersAtTheFixedWidthLetterboxed) {
-    const ProcessResult run = RunTesmar("-win -size1920x1080 -ratio4/3");
+    const ProcessResult run = RunTesmarFrom("ratio4-3", "-win -size1920x1080 -ratio4/3");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1440\n")) << run.output;
 }
 
 TEST(Program, AWideRatioRendersAt1920x822AndBuildsEveryProgramWithoutAnError) {
-    const ProcessResult run = RunTesmar("-win -size1920x1080 -ratio21/9");
+    const ProcessResult run = RunTesmarFrom("ratio21-9", "-win -size1920x1080 -ratio21/9");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x822\n")) << run.output;
     for (const char* name : {shCopyColor2D::kFragmentName, shDisplayAlpha2D::kFragmentName,
@@ -120,6 +135,7 @@ TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
     AppSettings settings;
     tesmar::FillSettings(settings);
     PlayTestData(settings);
+    InstallGlErrorCallbackAtStartUp(settings);
     platform::OverrideProcessCommandLine("tesmar -win -size640x480");
     int built = 0;
     settings.onFrame = [&built] {

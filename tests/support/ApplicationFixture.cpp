@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Profiler.h"
+#include "support/GlEnvironment.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -13,11 +14,22 @@
 
 void ApplicationFixture::SetUp() {
     tesmar::FillSettings(settings);
+    InstallGlErrorCallbackAtStartUp(settings);
     settings.onFrame = [this] { OnFrame(); };
     platform::OverrideProcessCommandLine("tesmar -win -size640x480");
     platform::SetTimeSource([this] { return now; });
     Log::Get().Clear();
     platform::ProfilerClear();
+}
+
+void InstallGlErrorCallbackAtStartUp(AppSettings& settings) {
+    // The content registration is the start-up's first call into the test
+    // after the main window's context exists; an error raised before it is
+    // still in GL's error flag, which the installation checks.
+    settings.registerContent = [registerContent = settings.registerContent](FxRegistry& registry) {
+        InstallGlErrorCallback();
+        if (registerContent) registerContent(registry);
+    };
 }
 
 void ApplicationFixture::TearDown() {

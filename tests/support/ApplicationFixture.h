@@ -14,10 +14,15 @@
 
 #include <functional>
 
+// Wraps the settings' content registration so that it first installs the
+// tests' GL error callback on the main window's context.
+void InstallGlErrorCallbackAtStartUp(AppSettings& settings);
+
 class ApplicationFixture : public testing::Test {
 protected:
     // The production's settings, "-win -size640x480", the clock at `now`, an
-    // empty log and no profiler records of earlier tests.
+    // empty log, no profiler records of earlier tests, and a GL error on the
+    // start-up or main-loop path fails the test.
     void SetUp() override;
     void TearDown() override;
 

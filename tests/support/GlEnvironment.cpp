@@ -13,9 +13,12 @@ GLFWwindow* window = nullptr;
 int expectedDepth = 0;
 int expectedCount = 0;
 
-void APIENTRY OnGlDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
-                               const void*) {
-    if (type != GL_DEBUG_TYPE_ERROR && severity != GL_DEBUG_SEVERITY_HIGH) return;
+// Errors only: Mesa also reports compiler warnings ("used uninitialized") as
+// high-severity messages of another type, and only when its on-disk shader
+// cache misses, so a test failing on them would fail on one run and pass on
+// the next.
+void APIENTRY OnGlDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+    if (type != GL_DEBUG_TYPE_ERROR) return;
     if (expectedDepth > 0) {
         ++expectedCount;
         return;
@@ -47,6 +50,13 @@ void CreateGlTestWindow() {
     }
     glfwMakeContextCurrent(window);
     gladLoadGL(glfwGetProcAddress);
+    InstallGlErrorCallback();
+}
+
+void InstallGlErrorCallback() {
+    // An error raised before the callback was there is still in GL's flag.
+    const GLenum earlier = glGetError();
+    if (earlier != GL_NO_ERROR) ADD_FAILURE() << "GL error 0x" << std::hex << earlier << " before the callback";
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS); // errors reach the test that caused them
     glDebugMessageCallback(OnGlDebugMessage, nullptr);

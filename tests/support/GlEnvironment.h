@@ -1,7 +1,8 @@
 #pragma once
 // The GL test programs share one hidden GLFW window with an OpenGL 4.5 core
 // debug context, made current for every test. A GL error reported through
-// debug output fails the running test, unless a GlErrorsExpected scope is open.
+// debug output fails the running test, unless a GlErrorsExpected scope is open;
+// other debug messages (warnings, performance notes) do not.
 //
 //   TestTarget target(64, 64);          // an RGBA8 framebuffer, bound
 //   ... draw ...
@@ -14,6 +15,11 @@
 struct GLFWwindow;
 
 GLFWwindow* GlTestWindow();
+
+// Installs the tests' debug callback on the current context (the shared
+// window has it; tests that start the application install it on the main
+// window's): a GL error fails the running test, other messages do not.
+void InstallGlErrorCallback();
 
 // While alive, GL errors are counted instead of failing the test.
 class GlErrorsExpected {

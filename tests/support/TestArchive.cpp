@@ -10,5 +10,6 @@ void UseTestArchive() {
 const char* TestArchivePath() { return NIMBAR_TEST_ARCHIVE; }
 const char* BrokenArchivePath() { return NIMBAR_BROKEN_ARCHIVE; }
 const char* ManyArchivePath() { return NIMBAR_MANY_ARCHIVE; }
+const char* ShortArchivePath() { return NIMBAR_SHORT_ARCHIVE; }
 std::string BinaryDir() { return NIMBAR_BIN_DIR; }
 std::string TestBinaryDir() { return NIMBAR_TEST_BINARY_DIR; }

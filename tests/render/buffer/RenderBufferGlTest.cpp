@@ -97,6 +97,27 @@ TEST_F(RenderBufferGl, TheFrameClockAdvancesWithEachFrameAndStillFramesHaveNoTim
     EXPECT_EQ(RenderBuffer::Clock.decayIndex, 0) << "a frame time that is not a number counts as not 0";
 }
 
+TEST_F(RenderBufferGl, AFrameStartsClearedAfterAnEffectLeftDepthAndStencilWritesOff) {
+    RenderBuffer::CreateDefault(64, 64);
+    RenderBuffer::BeginFrame(0.0f, false);
+    Fill(kRed, 0.25f, 5);
+    glDepthMask(GL_FALSE); // as an effect may leave it; EndFrame leaves the stencil mask at 0
+    RenderBuffer::EndFrame(0);
+    RenderBuffer::BeginFrame(0.0f, false);
+    const GLuint id = RenderBuffer::Default.framebuffer.GetFramebufferId();
+    ExpectColor(ReadColor(id, 1, 1), {0, 0, 0, 1});
+    EXPECT_FLOAT_EQ(ReadDepth(id, 1, 1), 1.0f) << "not the depth of the frame before";
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE) << "this frame's effects write depth again";
+    RenderBuffer::EndFrame(0);
+    // A clear the frame asks for later (a buffer effect's) reaches depth and stencil too.
+    RenderBuffer::Bind(nullptr);
+    RenderBuffer::Default.framebuffer.Clear(7);
+    EXPECT_FLOAT_EQ(ReadDepth(id, 1, 1), 1.0f);
+    EXPECT_EQ(ReadStencil(id, 1, 1), 0);
+}
+
 TEST_F(RenderBufferGl, BindingAgainInOneFrameRestoresTheViewportItWasLeftWith) {
     RenderBuffer a, b;
     a.Create("A", 64, 64, 0, 0x3);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -153,6 +154,37 @@ TEST_F(ShaderProgram, DestroyingTheCurrentShaderLeavesNoneCurrent) {
     EXPECT_EQ(shShader::GetCurrent(), nullptr);
     EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "only the base End runs: the 2D states are not restored";
+}
+
+TEST_F(ShaderProgram, AProgramLeftBoundByItsBuildIsUnboundBeforeItIsDeleted) {
+    // A build leaves its program bound in GL while no shader is current. GL
+    // would keep a deleted program alive while bound, and a later restore of
+    // that name (the text renderer's) would name nothing.
+    struct Case {
+        const char* how;
+        void (*drop)(std::unique_ptr<shShader>&);
+    };
+    for (const Case& c : {Case{"Release", [](std::unique_ptr<shShader>& p) { p->Release(); }},
+                          Case{"destructor", [](std::unique_ptr<shShader>& p) { p.reset(); }},
+                          Case{"rebuild", [](std::unique_ptr<shShader>& p) {
+                                   p->SetStageSource(SHADER_ID_Fragment, "#version 450\nvoid main(){ broken }", "broken.fs");
+                                   p->Compile();
+                               }}}) {
+        SCOPED_TRACE(c.how);
+        auto program = std::make_unique<shShader>();
+        LoadTestStage(*program, SHADER_ID_Fragment, kTimeAndResolution);
+        ASSERT_TRUE(program->Compile()) << shShader::GetErrorText();
+        const GLuint name = program->GetProgram();
+        GLint bound = -1;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        ASSERT_EQ(GLuint(bound), name);
+        ASSERT_EQ(shShader::GetCurrent(), nullptr);
+        c.drop(program);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+        EXPECT_NE(GLuint(bound), name);
+        EXPECT_FALSE(glIsProgram(name)) << "deleted for good, not kept alive by the binding";
+        glUseProgram(0);
+    }
 }
 
 TEST_F(ShaderProgram, AFragmentOnlyProgramGetsTheDefaultVertexStage) {

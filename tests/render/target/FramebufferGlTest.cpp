@@ -26,6 +26,13 @@ GLint TextureValue(GLuint texture, GLenum what) {
     return v;
 }
 
+// Opens (or closes) every write mask a clear obeys.
+void SetWriteMasks(GLboolean open) {
+    glColorMask(open, open, open, open);
+    glDepthMask(open);
+    glStencilMask(open ? 0xFF : 0);
+}
+
 // The screen is the "Default" render buffer's size.
 class ScreenOfSize {
 public:
@@ -249,18 +256,31 @@ TEST(FramebufferGl, ClearTouchesOnlyTheAttachmentsItsMaskAndFlagsSelect) {
         float depth;
         int stencil;
     };
-    for (const Case& c : std::initializer_list<Case>{{0, kRed, 0.25f, 5},
-                                                     {1, kBlue, 0.25f, 5},
-                                                     {2, kRed, 1.0f, 5},
-                                                     {4, kRed, 0.25f, 0},
-                                                     {7, kBlue, 1.0f, 0}}) {
-        SCOPED_TRACE(c.mask);
-        glBindFramebuffer(GL_FRAMEBUFFER, id);
-        Fill(kRed, 0.25f, 5);
-        fb.Clear(c.mask);
-        ExpectColor(ReadColor(id), c.color);
-        EXPECT_NEAR(ReadDepth(id), c.depth, 1e-3f);
-        EXPECT_EQ(ReadStencil(id), c.stencil);
+    // Closed write masks (stencil writing ends with a stencil mask of 0, an
+    // effect may leave depth or colour writes off) are opened for the clear
+    // and closed again after it.
+    for (const GLboolean open : {GL_TRUE, GL_FALSE}) {
+        for (const Case& c : std::initializer_list<Case>{{0, kRed, 0.25f, 5},
+                                                         {1, kBlue, 0.25f, 5},
+                                                         {2, kRed, 1.0f, 5},
+                                                         {4, kRed, 0.25f, 0},
+                                                         {7, kBlue, 1.0f, 0}}) {
+            SCOPED_TRACE(testing::Message() << "mask " << c.mask << (open ? "" : ", write masks closed"));
+            glBindFramebuffer(GL_FRAMEBUFFER, id);
+            Fill(kRed, 0.25f, 5);
+            SetWriteMasks(open);
+            fb.Clear(c.mask);
+            GLboolean color[4] = {}, depth = !open;
+            glGetBooleanv(GL_COLOR_WRITEMASK, color);
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+            EXPECT_EQ(color[0], open);
+            EXPECT_EQ(depth, open);
+            EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), open ? 0xFF : 0);
+            SetWriteMasks(GL_TRUE);
+            ExpectColor(ReadColor(id), c.color);
+            EXPECT_NEAR(ReadDepth(id), c.depth, 1e-3f);
+            EXPECT_EQ(ReadStencil(id), c.stencil);
+        }
     }
     fb.Unbind(saved);
 

@@ -248,6 +248,9 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // An effect may have left depth writes off: the clear below and this
+    // frame's depth test need them.
+    glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -23,6 +23,18 @@ constexpr const char* kStageHeading[SHADER_ID_Count] = {
 
 bool IsStage(int stage) { return stage >= 0 && stage < SHADER_ID_Count; }
 
+// GL keeps a deleted program alive while it is the current one, so a later
+// restore of that name (the text renderer saves and restores the current
+// program) would name nothing. Compile leaves its program current without
+// making the shader current, so the shader pointer cannot tell: ask GL.
+void DeleteProgram(GLuint program) {
+    if (!program) return;
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    if (static_cast<GLuint>(current) == program) glUseProgram(0);
+    glDeleteProgram(program);
+}
+
 } // namespace
 
 shShader::shShader() { GetRegistry().AddShader(this); }
@@ -31,7 +43,7 @@ shShader::~shShader() {
     GetRegistry().RemoveShader(this);
     // The base End only: a subclass's End restores GL state it no longer owns here.
     if (currentShader == this) shShader::End();
-    if (program) glDeleteProgram(program);
+    DeleteProgram(program);
     // The stages keep their uses of cached objects: those entries stay until exit.
 }
 
@@ -75,7 +87,7 @@ void shShader::End() {
 
 void shShader::Release() {
     if (currentShader == this) End();
-    if (program) glDeleteProgram(program);
+    DeleteProgram(program);
     program = 0;
     attributeNames.clear(); // the next Init appends them again
 }
@@ -104,7 +116,7 @@ bool shShader::BuildProgram() {
     MarkAllStagesDirty();
     std::string& errors = MutableErrorText();
     errors.clear();
-    if (program) glDeleteProgram(program);
+    DeleteProgram(program);
     program = 0;
     ForgetLocations();
 
@@ -161,7 +173,7 @@ bool shShader::LinkProgram() {
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked) return true;
     MutableErrorText() += "Program Link:\n" + ReadInfoLog(program);
-    glDeleteProgram(program);
+    DeleteProgram(program);
     program = 0;
     return false;
 }

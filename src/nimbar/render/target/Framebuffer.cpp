@@ -45,6 +45,45 @@ GLuint CreateTexture(GLenum internalFormat, int width, int height, GLint filter,
     return texture;
 }
 
+// A clear obeys the write masks, and they are often closed when one runs:
+// stencil writing ends with a stencil write mask of 0, and an effect may leave
+// depth or colour writes off. The masks a clear needs are opened for it and
+// put back afterwards.
+class OpenWriteMasks {
+public:
+    explicit OpenWriteMasks(GLbitfield buffers_) : buffers(buffers_) {
+        if (buffers & GL_COLOR_BUFFER_BIT) {
+            glGetBooleanv(GL_COLOR_WRITEMASK, color);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        if (buffers & GL_DEPTH_BUFFER_BIT) {
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+            glDepthMask(GL_TRUE);
+        }
+        if (buffers & GL_STENCIL_BUFFER_BIT) {
+            glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilFront);
+            glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &stencilBack);
+            glStencilMask(0xFF);
+        }
+    }
+    ~OpenWriteMasks() {
+        if (buffers & GL_COLOR_BUFFER_BIT) glColorMask(color[0], color[1], color[2], color[3]);
+        if (buffers & GL_DEPTH_BUFFER_BIT) glDepthMask(depth);
+        if (buffers & GL_STENCIL_BUFFER_BIT) {
+            glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilFront));
+            glStencilMaskSeparate(GL_BACK, static_cast<GLuint>(stencilBack));
+        }
+    }
+    OpenWriteMasks(const OpenWriteMasks&) = delete;
+    OpenWriteMasks& operator=(const OpenWriteMasks&) = delete;
+
+private:
+    GLbitfield buffers;
+    GLboolean color[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean depth = GL_TRUE;
+    GLint stencilFront = 0xFF, stencilBack = 0xFF;
+};
+
 } // namespace
 
 uint32_t NormalizeFramebufferFlags(uint32_t flags) {
@@ -208,6 +247,7 @@ void Framebuffer::Clear(uint32_t mask) {
         glClearStencil(0);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
+    const OpenWriteMasks open(bits);
     glClear(bits);
 }
 

@@ -112,7 +112,8 @@ public:
     void Bind(SavedBinding& saved, int setOffset, const glm::vec2& scale);
     void Unbind(SavedBinding& saved);
     // Clears what (mask AND flags) selects: 1 colour, 2 depth (to 1), 4
-    // stencil (to 0), in whatever framebuffer is bound.
+    // stencil (to 0), in whatever framebuffer is bound, whatever the write
+    // masks are (they are the same afterwards).
     void Clear(uint32_t mask);
     void EnableSwap();
     // Promotes a single-buffered framebuffer with a warning, then swaps.
