@@ -46,7 +46,7 @@ void BM_EngineMainLoop(benchmark::State& state) {
     StartApplication();
     Application& app = Application::Get();
     Sequence sequence(1);
-    app.BeginRun(settings, sequence);
+    if (!app.BeginRun(settings, sequence)) state.SkipWithError("the timeline file was not read");
     sequence.endTick = 1 << 30; // the file has no items; the timeline never ends while measured
     for (auto _ : state) app.RunFrame(settings, sequence);
     app.EndRun(sequence);

@@ -120,7 +120,9 @@ TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
         int interval;
     };
     // Xvfb offers no tear control, so vertical sync is interval 1.
-    for (const Case& c : {Case{"tesmar -win -size640x480 -nosync", 0}, Case{"tesmar -win -size640x480", 1}}) {
+    // An option in the program path is no option.
+    for (const Case& c : {Case{"tesmar -win -size640x480 -nosync", 0}, Case{"tesmar -win -size640x480", 1},
+                          Case{"build-nosync/tesmar -win -size640x480", 1}}) {
         SCOPED_TRACE(c.line);
         platform::OverrideProcessCommandLine(c.line);
         Application& app = Application::Get();

@@ -90,6 +90,32 @@ TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
     }
 }
 
+TEST(Program, OptionsComeFromTheArgumentsNotFromTheProgramPath) {
+    // Started from a folder whose name holds options: the program opens at its
+    // default size, 1920 x 1080.
+    const ProcessResult run = RunTesmarFrom("x-size800x600", "-win");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1080\n")) << run.output;
+}
+
+TEST(Program, ARenderSizeAboveGlsLimitIsLoggedAndEndsWithExitCodeOne) {
+    const ProcessResult run = RunTesmarFrom("size17000", "-win -size17000x480");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 17000x480 refused: larger than \\d+, "
+                                    "the largest side GL allows\n"))
+        << run.output;
+    EXPECT_TRUE(HasLine(run.output, "Couldn't create the \"Default\" render buffer\\.\n")) << run.output;
+    EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "no timeline after a failed start-up";
+}
+
+TEST(Program, AMissingTimelineFileIsLoggedAndEndsWithExitCodeOne) {
+    // The test archive holds no "seq/_DemoFull_.seq".
+    const ProcessResult run = RunTesmarFrom("no-timeline", "-win -size640x480", TestArchivePath());
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "\\[Sequence\\] Couldn't read the sequence file \"seq/_DemoFull_\\.seq\"\n"))
+        << run.output;
+}
+
 TEST(Program, AWindowThatCannotBeCreatedEndsWithExitCodeOne) {
     struct Case {
         const char* arguments;

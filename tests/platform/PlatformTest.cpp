@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
 #include <thread>
 
 TEST(RuntimeRandom, DrawsTheClassicCRuntimeSequenceOnEveryPlatform) {
@@ -27,6 +29,36 @@ TEST(CommandLine, JoinsTheProgramAndItsArgumentsWithBlanks) {
     EXPECT_EQ(platform::GetProcessCommandLine(), "tesmar -win -size640x480");
     platform::ResetProcessCommandLine();
     EXPECT_EQ(platform::GetProcessCommandLine(), line);
+}
+
+TEST(CommandLine, ArgumentsBeginAfterTheProgramPathQuotedOrNot) {
+    struct Case {
+        const char* line;
+        const char* arguments;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"tesmar -win -size640x480", "-win -size640x480"},
+             {"demo-size800x600/tesmar -win", "-win"},
+             {"build-nosync/tesmar", ""},
+             {"\"C:\\My Demos-size800x600\\tesmar.exe\" -nosync", "-nosync"},
+             {"\"C:\\My Demos\\tesmar.exe\"-win", "-win"},
+             {"tesmar.exe \t  -win", "-win"},
+             {"\"C:\\unclosed -win", ""},
+             {"", ""},
+         }) {
+        SCOPED_TRACE(c.line);
+        const std::string line = c.line;
+        EXPECT_EQ(line.substr(platform::FindArgumentsBegin(line)), c.arguments);
+        platform::OverrideProcessCommandLine(line);
+        EXPECT_EQ(platform::GetProcessArguments(), c.arguments);
+    }
+    platform::ResetProcessCommandLine();
+    // This process's own: the program path stays out, the arguments end the line.
+    const std::string arguments = platform::GetProcessArguments();
+    const std::string line = platform::GetProcessCommandLine();
+    EXPECT_EQ(arguments.find("unit_tests"), std::string::npos) << arguments;
+    ASSERT_GE(line.size(), arguments.size());
+    EXPECT_EQ(line.substr(line.size() - arguments.size()), arguments);
 }
 
 TEST(Clock, TakesAnInjectedTimeSourceAndKeepsAMonotonicCounter) {

@@ -94,10 +94,11 @@ TEST_F(TimelineRun, ThePerFrameCallbackSeesThePlayRangeWrapToItsStart) {
     EXPECT_EQ(wraps, 1u) << "20 frames of 0.1 s per pass through the range";
 }
 
-TEST_F(TimelineRun, AMissingRootSequenceIsLoggedAndPlaysOneFrame) {
+TEST_F(TimelineRun, AMissingRootSequenceIsLoggedAndEndsTheRunWithExitCodeOne) {
     PlayTestData(settings, "sequence/not-there.seq");
-    EXPECT_EQ(tesmar::RunDemo(settings), 0);
-    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(tesmar::RunDemo(settings), 1) << "a failure, not a normal end";
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(Application::Get().window, nullptr) << "torn down as after a normal end";
     EXPECT_NE(Log::Get().GetText().find("[Sequence] Couldn't read the sequence file \"sequence/not-there.seq\""),
               std::string::npos)
         << Log::Get().GetText();

@@ -102,7 +102,9 @@ void Application::InitGlfw() {
 }
 
 std::string Application::RunLauncher(const AppSettings& settings) {
-    std::string commandLine = platform::GetProcessCommandLine();
+    // Options are matched anywhere in a line by substring: the program path
+    // (a folder named "demo-size800x600") must not be part of it.
+    std::string commandLine = platform::GetProcessArguments();
     if (!Launcher::Run(settings, commandLine, settings.launcherWidth, settings.launcherHeight)) std::exit(1);
     return commandLine;
 }
@@ -159,6 +161,12 @@ void Application::LogGlInfo() {
 void Application::CreateDefaultBuffer() {
     if (renderWidth <= 0 || renderHeight <= 0) return;
     RenderBuffer::CreateDefault(renderWidth, renderHeight);
+    // Refused (and logged) above GL's limits: nothing could be shown.
+    if (!RenderBuffer::Default.framebuffer.IsCreated()) {
+        Log::Get().Print("Couldn't create the \"Default\" render buffer.\n");
+        glfwTerminate();
+        std::exit(1);
+    }
     RenderBuffer::Bind(&RenderBuffer::Default);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -181,18 +189,22 @@ void Application::ChooseSwapInterval() {
     platform::SetSwapInterval(startSwapInterval);
 }
 
-void Application::Run(const AppSettings& settings) {
+bool Application::Run(const AppSettings& settings) {
     Sequence sequence(1);
     ScreenRecorderConfig recorder;
-    BeginRun(settings, sequence);
-    while (!glfwWindowShouldClose(window)) RunFrame(settings, sequence);
+    const bool loaded = BeginRun(settings, sequence);
+    while (loaded && !glfwWindowShouldClose(window)) RunFrame(settings, sequence);
     EndRun(sequence);
+    return loaded;
 }
 
-void Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
+bool Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
     mainSequenceFile = settings.sequenceFile;
-    sequence.LoadSequence(settings.sequenceFile, true, true);
+    const bool loaded = sequence.LoadSequence(settings.sequenceFile, true, true);
     LoaderBar::Off();
+    // Logged by the sequence; playing nothing and ending well would report
+    // the failure as success.
+    if (!loaded) return false;
     platform::SetSwapInterval(startSwapInterval);
     // The play range first, so that a run with one starts where it loops.
     if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);
@@ -201,6 +213,7 @@ void Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
     sequence.SetAllEffectStates(2);
     sequence.ResetMusicVolume();
     lastTime = platform::GetTime();
+    return true;
 }
 
 void Application::RunFrame(const AppSettings& settings, Sequence& sequence) {

@@ -4,7 +4,8 @@
 //   AppSettings settings;                 // filled by the entry point
 //   Application& app = Application::Get();
 //   app.Init(settings);                   // exits the process on failure
-//   app.Run(settings);                    // returns when the window closed
+//   app.Run(settings);                    // returns when the window closed,
+//                                         // false when the timeline was not read
 //
 // Init opens the main window with an OpenGL 4.5 core context, creates the
 // "Default" render buffer at the render size, starts the loader bar and lets
@@ -25,10 +26,12 @@ public:
     static Application& Get();
 
     void Init(const AppSettings& settings);
-    void Run(const AppSettings& settings);
+    bool Run(const AppSettings& settings);
 
     // The steps of Run, for callers that drive frames themselves (benchmarks).
-    void BeginRun(const AppSettings& settings, Sequence& sequence);
+    // BeginRun is false when the timeline file could not be read (logged);
+    // EndRun follows either way.
+    bool BeginRun(const AppSettings& settings, Sequence& sequence);
     void RunFrame(const AppSettings& settings, Sequence& sequence);
     void EndRun(Sequence& sequence);
 

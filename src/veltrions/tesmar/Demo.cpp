@@ -25,7 +25,7 @@ void FillSettings(AppSettings& settings) {
 int RunDemo(const AppSettings& settings) {
     Application& application = Application::Get();
     application.Init(settings);
-    application.Run(settings);
+    const bool played = application.Run(settings);
 
     // Cleared without a bind: nothing renders the previous buffer's displays.
     RenderBuffer::Current = nullptr;
@@ -35,7 +35,7 @@ int RunDemo(const AppSettings& settings) {
     glfwDestroyWindow(application.window);
     application.window = nullptr;
     glfwTerminate(); // harmless when GLFW is not initialised
-    return 0;
+    return played ? 0 : 1;
 }
 
 } // namespace tesmar

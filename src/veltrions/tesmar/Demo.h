@@ -11,7 +11,8 @@ void FillSettings(AppSettings& settings);
 
 // Start-up, the main loop, then the teardown of what the application leaves
 // (the "Default" render buffer, the framebuffer pool, the window, GLFW).
-// Returns the exit code of a normal end.
+// Returns the exit code: 0 after a normal end, 1 when the timeline file could
+// not be read.
 int RunDemo(const AppSettings& settings);
 
 } // namespace tesmar

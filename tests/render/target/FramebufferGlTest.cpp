@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -416,6 +417,33 @@ TEST(FramebufferGl, CreatesOnceAndDestroysToIncomplete) {
     EXPECT_NE(text.find("[Framebuffer] destroy Twice 8x8\n"), std::string::npos);
     EXPECT_EQ(text.find("Zero"), std::string::npos);
     EXPECT_EQ(text.find("destroy"), text.rfind("destroy"));
+}
+
+TEST(FramebufferGl, SizesAboveGlsLimitAreRefusedWithALogLine) {
+    const int limit = GetMaxFramebufferSide();
+    EXPECT_EQ(limit, std::min({GlInteger(GL_MAX_TEXTURE_SIZE), GlInteger(GL_MAX_RENDERBUFFER_SIZE), 65535}));
+    Log::Get().Clear();
+    struct Case {
+        int width, height;
+        bool created;
+    };
+    for (const Case& c : {Case{limit, 1, true}, Case{1, limit, true}, Case{limit + 1, 1, false},
+                          Case{1, limit + 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        Framebuffer fb;
+        fb.Create("Huge", c.width, c.height, 0x1);
+        EXPECT_EQ(fb.IsCreated(), c.created);
+        RenderBuffer buffer;
+        buffer.Create("HugeBuffer", c.width, c.height, 0, 0x1);
+        EXPECT_EQ(buffer.framebuffer.IsCreated(), c.created);
+        const std::string refusal = "[Framebuffer] create Huge " + std::to_string(c.width) + "x" +
+                                    std::to_string(c.height) + " refused: larger than " + std::to_string(limit) +
+                                    ", the largest side GL allows\n";
+        EXPECT_EQ(Log::Get().GetText().find(refusal) != std::string::npos, !c.created) << Log::Get().GetText();
+        EXPECT_NE(Log::Get().GetText().find("create HugeBuffer " + std::to_string(c.width)), std::string::npos)
+            << "the render buffer says so too";
+        Log::Get().Clear();
+    }
 }
 
 TEST(FramebufferGl, ThePoolIsDetachedAndReleased) {

@@ -53,7 +53,12 @@ TEST(FramebufferFlags, ScreenRelativeSizesFollowTheScreenHeightAndAspect) {
              {"aspect alone uses the current height", 0x8000000, {100, 50}, {100, 50}, {1920, 1080}, {1000, 500}, {100, 50}},
              {"no screen at creation keeps the request", 0x6000000, {64, 32}, {64, 32}, {0, 0}, {1280, 720}, {64, 32}},
              {"never below one pixel", 0x4000000 | 0x8000000, {100, 1}, {100, 1}, {1920, 1080}, {1, 100}, {1, 1}},
-             {"never above the largest side", 0x2000000, {16000, 10}, {16000, 10}, {100, 100}, {100, 400},
+             // Multiplied first: 240 x (1600 / 768) in single precision is 499.
+             {"an exact product", 0x2000000, {240, 10}, {240, 10}, {1024, 768}, {2560, 1600}, {500, 10}},
+             {"an exact aspect", 0x4000000 | 0x8000000, {10, 240}, {10, 240}, {1024, 768}, {2560, 1600}, {800, 500}},
+             {"a product past 32 bits", 0x2000000, {65535, 10}, {65535, 10}, {65535, 65535}, {65535, 65534},
+              {65534, 10}},
+             {"never above the 16-bit size fields", 0x2000000, {20000, 10}, {20000, 10}, {100, 100}, {100, 400},
               {kMaxFramebufferSide, 10}}}) {
         SCOPED_TRACE(c.what);
         const FramebufferSize got = ScreenRelativeSize(c.flags, c.requested, c.current, c.creationScreen, c.screen);

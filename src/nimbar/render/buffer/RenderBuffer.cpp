@@ -69,7 +69,7 @@ RenderBuffer::~RenderBuffer() {
 }
 
 void RenderBuffer::Create(const std::string& name_, int width, int height, uint32_t displayBits_, uint32_t flags) {
-    if (width <= 0 || height <= 0 || width > kMaxFramebufferSide || height > kMaxFramebufferSide) return;
+    if (width <= 0 || height <= 0 || !IsFramebufferSizeAllowed(name_, width, height)) return;
     if (width == GetWidth() && height == GetHeight() && displayBits_ == displayBits) return;
     Release();
     name = name_;

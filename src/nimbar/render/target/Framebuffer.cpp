@@ -23,6 +23,14 @@ int TruncatedSide(float v) {
     return static_cast<int>(v);
 }
 
+// a x b / c, the product exact in 64 bits and the quotient truncated (single
+// precision would make 240 x 1600 / 768 come out as 499), within 1..the
+// largest side.
+int ScaledByRatio(int a, int b, int c) {
+    const int64_t v = static_cast<int64_t>(a) * static_cast<int64_t>(b) / static_cast<int64_t>(c);
+    return static_cast<int>(std::clamp<int64_t>(v, 1, kMaxFramebufferSide));
+}
+
 // round(size x scale), at least one pixel.
 int ScaledSide(int size, float scale) { return TruncatedSide(std::round(static_cast<float>(size) * scale)); }
 
@@ -104,17 +112,31 @@ FramebufferColorFormat GetFramebufferColorFormat(uint32_t flags) {
 FramebufferSize ScreenRelativeSize(uint32_t flags, FramebufferSize requested, FramebufferSize current,
                                    FramebufferSize creationScreen, FramebufferSize screen) {
     FramebufferSize size = current;
-    const float heightRatio = creationScreen.height > 0
-                                  ? static_cast<float>(screen.height) / static_cast<float>(creationScreen.height)
-                                  : 1.0f;
+    // Without a creation screen the requested size stays (ratio 1).
+    const int heightNumerator = creationScreen.height > 0 ? screen.height : 1;
+    const int heightDenominator = creationScreen.height > 0 ? creationScreen.height : 1;
     if (flags & FramebufferFlag_WidthFromScreenHeight)
-        size.width = TruncatedSide(static_cast<float>(requested.width) * heightRatio);
+        size.width = ScaledByRatio(requested.width, heightNumerator, heightDenominator);
     if (flags & FramebufferFlag_HeightFromScreenHeight)
-        size.height = TruncatedSide(static_cast<float>(requested.height) * heightRatio);
+        size.height = ScaledByRatio(requested.height, heightNumerator, heightDenominator);
     if ((flags & FramebufferFlag_WidthFromAspect) && screen.height > 0)
-        size.width = TruncatedSide(static_cast<float>(size.height) * static_cast<float>(screen.width) /
-                                   static_cast<float>(screen.height));
+        size.width = ScaledByRatio(size.height, screen.width, screen.height);
     return size;
+}
+
+int GetMaxFramebufferSide() {
+    GLint texture = 0, renderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    return std::clamp(std::min(texture, renderbuffer), 0, kMaxFramebufferSide);
+}
+
+bool IsFramebufferSizeAllowed(const std::string& name, int width, int height) {
+    const int limit = GetMaxFramebufferSide();
+    if (width <= limit && height <= limit) return true;
+    Log::Get().Print("[Framebuffer] create %s %dx%d refused: larger than %d, the largest side GL allows\n",
+                     name.c_str(), width, height, limit);
+    return false;
 }
 
 bool FramebufferTargets::Owns(GLuint framebufferId) const {
@@ -137,7 +159,7 @@ Framebuffer::Framebuffer() = default;
 Framebuffer::~Framebuffer() { Destroy(); }
 
 void Framebuffer::Create(const std::string& name_, int width_, int height_, uint32_t flags_) {
-    if (width_ <= 0 || height_ <= 0 || width_ > kMaxFramebufferSide || height_ > kMaxFramebufferSide) return;
+    if (width_ <= 0 || height_ <= 0 || !IsFramebufferSizeAllowed(name_, width_, height_)) return;
     const uint32_t normalized = NormalizeFramebufferFlags(flags_);
     if (width_ == width && height_ == height && normalized == flags) return;
     Log::Get().Print("[Framebuffer] create %s %dx%d\n", name_.c_str(), width_, height_);
@@ -176,8 +198,14 @@ void Framebuffer::EnsureTargets() {
     sizingScreenHeight = static_cast<uint16_t>(screen.height);
     const FramebufferSize size = ScreenRelativeSize(flags, {requestedWidth, requestedHeight}, {width, height},
                                                     {creationScreenWidth, creationScreenHeight}, screen);
-    width = static_cast<uint16_t>(size.width);
-    height = static_cast<uint16_t>(size.height);
+    // A screen far larger than at creation could ask for more than GL holds:
+    // the largest allowed side then, rather than no attachments at all.
+    const int limit = GetMaxFramebufferSide();
+    if (size.width > limit || size.height > limit)
+        Log::Get().Print("[Framebuffer] resize %s %dx%d clamped to %d, the largest side GL allows\n", name.c_str(),
+                         size.width, size.height, limit);
+    width = static_cast<uint16_t>(std::min(size.width, limit));
+    height = static_cast<uint16_t>(std::min(size.height, limit));
     AllocateTargets();
 }
 

@@ -55,15 +55,22 @@ FramebufferColorFormat GetFramebufferColorFormat(uint32_t flags);
 struct FramebufferSize {
     int width, height;
 };
-// The size of a screen-relative framebuffer for a new screen size, in single
-// precision with truncation: 0x2000000 scales the requested width and
-// 0x4000000 the requested height by screen height / creation screen height;
-// 0x8000000 then sets width = height x screen aspect. Other axes keep
-// `current`. Results lie in 1..kMaxFramebufferSide; a zero creation height
-// leaves the requested size.
-constexpr int kMaxFramebufferSide = 16384;
+// The size of a screen-relative framebuffer for a new screen size, each side
+// multiplied first and then divided, in 64-bit integers with truncation:
+// 0x2000000 sets width = requested width x screen height / creation screen
+// height and 0x4000000 height likewise; 0x8000000 then sets width = height x
+// screen width / screen height. Other axes keep `current`. Results lie in
+// 1..kMaxFramebufferSide; a zero creation height leaves the requested size.
+constexpr int kMaxFramebufferSide = 65535; // the size fields are 16-bit
 FramebufferSize ScreenRelativeSize(uint32_t flags, FramebufferSize requested, FramebufferSize current,
                                    FramebufferSize creationScreen, FramebufferSize screen);
+
+// The largest side GL allows for the attachments (GL_MAX_TEXTURE_SIZE,
+// GL_MAX_RENDERBUFFER_SIZE), never above kMaxFramebufferSide. Needs a context.
+int GetMaxFramebufferSide();
+// True when GL can hold a framebuffer of that size; otherwise logs that the
+// creation of `name` is refused and why, and returns false.
+bool IsFramebufferSizeAllowed(const std::string& name, int width, int height);
 
 class Framebuffer;
 
