@@ -1,5 +1,7 @@
 #include "nimbar/render/buffer/RenderBufferSettings.h"
 
+#include "nimbar/render/target/Framebuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,7 +51,7 @@ TEST(RenderBufferSettings, SizeAndFlagsFollowTheSettingsOnTheScreen) {
              {"a pixel size below one takes the unit size", units, 540, 270, 0x06000A03},
              {"no size at all is the screen size", nothing, 1920, 1080, 0x10001003},
              {"uint8 colour, repeating", bytes, 64, 32, 0x503},
-             {"huge and NaN sizes stay in range", hostile, 16384, 1080, 0x04000003},
+             {"huge and NaN sizes stay in range", hostile, kMaxFramebufferSide, 1080, 0x04000003},
          }) {
         SCOPED_TRACE(c.what);
         const RenderBufferFormat format = GetRenderBufferFormat(c.settings, kScreenWidth, kScreenHeight);
