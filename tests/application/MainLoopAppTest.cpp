@@ -3,6 +3,9 @@
 #include "nimbar/Loader/LoaderBar.h"
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/framework/FxClassInfo.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/Clock.h"
@@ -14,14 +17,44 @@
 #include "support/ChildChecks.h"
 #include "support/CountOf.h"
 #include "support/GlEnvironment.h"
+#include "support/GlReadBack.h"
 #include "veltrions/tesmar/Demo.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 
 namespace {
+
+// Paints the whole current render buffer in a red that tells which of its
+// frames it is: the first 60, the second 120, ...
+class fxPaintFrame : public fxBase {
+public:
+    explicit fxPaintFrame(FxClassInfo* info) : fxBase(info) {}
+    static FxClassInfo* GetClassInfo() {
+        static FxClassInfo info(fxBase::DeclareAttributes(), "fxPaintFrame", &fxPaintFrame::CreateInstance);
+        return &info;
+    }
+    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxPaintFrame>(info); }
+    static int Level(int frame) { return 60 * frame; }
+
+    void OnUpdate() override {
+        ++painted;
+        glClearColor(static_cast<float>(Level(painted)) / 255.0f, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    static inline int painted = 0;
+};
+
+// A pixel of the picture the window was last given. Mesa's software driver
+// presents by copying the back buffer, which keeps the picture (its front
+// buffer reads back empty under Xvfb).
+std::array<uint8_t, 4> PresentedPixel(int x, int y) { return ReadPixel(0, x, y); }
 
 class MainLoop : public ApplicationFixture {
 protected:
@@ -73,6 +106,23 @@ TEST_F(MainLoop, AGlErrorInAFrameReachesTheTestsErrorCallback) {
     EXPECT_EQ(errors, 1) << "without the callback on the main window's context, errors pass unseen";
 }
 
+TEST_F(MainLoop, TheFirstPictureShownIsBlackWhateverTheWindowHeld) {
+    Application& app = Application::Get();
+    app.Init(settings);
+    // Xvfb hands out black buffers; a driver may leave anything in them: red here.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, 640, 480);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(app.window);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.CreateDefaultBuffer();
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{320, 240}, std::pair{639, 479}})
+        EXPECT_PIXEL_NEAR(PresentedPixel(x, y), 0, 0, 0, 255);
+    Sequence nothing(1);
+    app.EndRun(nothing);
+}
+
 TEST_F(MainLoop, CapsTheTimeStepAtATenthOfASecond) {
     Application::Get().Init(settings);
     Sequence sequence(1);
@@ -89,14 +139,27 @@ TEST_F(MainLoop, CapsTheTimeStepAtATenthOfASecond) {
 }
 
 TEST_F(MainLoop, EscapeClosesTheWindowAfterThatFrameIsPresented) {
-    Application::Get().Init(settings);
-    Sequence sequence(1);
-    sequence.endTick = 6000;
-    frameHook = [](int frame) {
-        if (frame == 2) platform::SimulateEscapeTap();
+    // Escape goes down before the third frame draws: that frame is still
+    // drawn and presented, and no other follows.
+    PlayTestData(settings, "app/paint.seq");
+    settings.registerContent = [registerContent = settings.registerContent](FxRegistry& registry) {
+        registerContent(registry);
+        if (!registry.FindClass("fxPaintFrame")) registry.Add(fxPaintFrame::GetClassInfo());
     };
-    Play(sequence);
-    EXPECT_EQ(frames, 2);
+    Application& app = Application::Get();
+    app.Init(settings);
+    Sequence sequence(1);
+    ASSERT_TRUE(app.BeginRun(settings, sequence));
+    fxPaintFrame::painted = 0;
+    while (!glfwWindowShouldClose(app.window) && frames < 10) {
+        if (frames == 2) platform::SimulateEscapeTap();
+        app.RunFrame(settings, sequence);
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(fxPaintFrame::painted, 3);
+    // The window shows the third frame's picture.
+    EXPECT_PIXEL_NEAR(PresentedPixel(320, 240), fxPaintFrame::Level(3), 0, 0, 255);
+    app.EndRun(sequence);
 }
 
 TEST_F(MainLoop, RecreatesDefaultOnceWhenTheClientSizeChanges) {

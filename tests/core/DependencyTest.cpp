@@ -8,22 +8,29 @@
 
 namespace {
 
-// Records which used objects told it they were going away.
+// One notice: `user` was told that `gone` is going away.
+struct Notice {
+    const Dependency* user;
+    const Dependency* gone;
+    bool operator==(const Notice&) const = default;
+};
+
+// Records every notice it gets, in the order they come.
 class User : public Dependency {
 public:
-    explicit User(std::vector<const Dependency*>& released_) : released(released_) {}
+    explicit User(std::vector<Notice>& released_) : released(released_) {}
     void OnDependencyReleased(Dependency* gone) override {
         // The released object's Dependency part is still alive here.
         EXPECT_FALSE(gone->GetDependents().empty());
-        released.push_back(gone);
+        released.push_back({this, gone});
     }
-    std::vector<const Dependency*>& released;
+    std::vector<Notice>& released;
 };
 
 } // namespace
 
 TEST(Dependency, LinksBothSidesOnceInLinkOrder) {
-    std::vector<const Dependency*> released;
+    std::vector<Notice> released;
     Dependency a, b;
     User user(released);
     user.AddDependency(&a);
@@ -38,25 +45,30 @@ TEST(Dependency, LinksBothSidesOnceInLinkOrder) {
 }
 
 TEST(Dependency, DestroyingTheUsedObjectFirstTellsEveryUserNewestFirst) {
-    std::vector<const Dependency*> released;
+    std::vector<Notice> released;
     auto used = std::make_unique<Dependency>();
     auto first = std::make_unique<User>(released);
     auto second = std::make_unique<User>(released);
+    auto third = std::make_unique<User>(released);
     first->AddDependency(used.get());
     second->AddDependency(used.get());
+    third->AddDependency(used.get());
     const Dependency* usedAddress = used.get();
 
     used.reset();
-    EXPECT_EQ(released, (std::vector<const Dependency*>{usedAddress, usedAddress}));
+    EXPECT_EQ(released, (std::vector<Notice>{
+                            {third.get(), usedAddress}, {second.get(), usedAddress}, {first.get(), usedAddress}}))
+        << "each user once, the newest link first";
     EXPECT_TRUE(first->GetDependencies().empty());
     EXPECT_TRUE(second->GetDependencies().empty());
     // The users die later without touching the freed object (the sanitizer run checks).
     first.reset();
     second.reset();
+    third.reset();
 }
 
 TEST(Dependency, DestroyingTheUserFirstUnregistersItFromWhatItUsed) {
-    std::vector<const Dependency*> released;
+    std::vector<Notice> released;
     auto used = std::make_unique<User>(released);
     auto keeper = std::make_unique<User>(released);
     auto user = std::make_unique<User>(released);

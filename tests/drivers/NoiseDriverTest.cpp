@@ -54,6 +54,10 @@ TEST(FractalNoise1D, StaysFiniteForAnyPositionAndCount) {
              {-kInfinity, 4, 0.5f},
              {0.37f, INT_MAX, 0.5f},  // would spin (octaves + 1 overflows) without the cap
              {0.37f, INT_MAX, 1.0f},  // x doubles past the float range: those layers add 0
+             // x = 0 stays finite when doubled: only the cap ends these layers
+             // (without it the call would run two billion of them).
+             {0.0f, INT_MAX - 1, 0.5f},
+             {0.0f, INT_MAX - 1, 1.0f},
              {3.0e38f, 8, 0.5f},      // floor(x) far outside int32
              {-3.0e38f, 8, 0.5f},
              {1.0e-30f, 200, 0.9f},

@@ -44,6 +44,24 @@ std::unique_ptr<Sequence> StartedSequence(const std::string& text) {
 
 } // namespace
 
+// After loading, the volume of each music effect whose music opened becomes
+// 1; one without its file keeps its own (a value its drivers may set).
+TEST_F(fxMusicTimeline, TheVolumeAfterLoadingIsFullOnlyForMusicThatOpened) {
+    sequence_test::TickRate rate(60.0f);
+    std::unique_ptr<Sequence> sequence = StartedSequence(R"({"Tracks": [
+        {"Items": [{"FrameStart": 0, "FrameEnd": 59, "FX": {"Class": "fxMusic", "Properties": {
+            "Name": "Music", "MP3 File": "music/Sweep.mp3", "Volume": 0.25}}}]},
+        {"Items": [{"FrameStart": 0, "FrameEnd": 59, "FX": {"Class": "fxMusic", "Properties": {
+            "Name": "Closed", "MP3 File": "music/Missing.mp3", "Volume": 0.25}}}]}
+    ]})");
+    auto& opened = dynamic_cast<fxMusic&>(*sequence->FindEffectByName("Music"));
+    auto& closed = dynamic_cast<fxMusic&>(*sequence->FindEffectByName("Closed"));
+    ASSERT_TRUE(opened.IsMusicOpen());
+    ASSERT_FALSE(closed.IsMusicOpen());
+    EXPECT_EQ(opened.Volume, 1.0f);
+    EXPECT_EQ(closed.Volume, 0.25f);
+}
+
 // The music plays for the first second; "Closed" runs to the end without
 // its file. A nested timeline, owned by an effect of this one, has drivers
 // of its own.

@@ -113,6 +113,32 @@ TEST(SequenceTrack, WritersKeepTypeTwoDropTypeSevenAndWriteTheEnabledRule) {
     EXPECT_EQ(again.tracks[1]->type, 2);
 }
 
+TEST(SequenceTrackFps, SavingIntoAnObjectWritesItsSamplesAfresh) {
+    TickRate rate(60.0f);
+    auto sequence = ParseSequence(R"({"Tracks": [{"Type": 1, "Fps": [{"f": 3, "dt": 0.02}, {"f": 9, "dt": 0.0625}]},
+                                                 {"Type": 1}]})",
+                                  false);
+    ASSERT_EQ(sequence->tracks.size(), 2u);
+    struct Case {
+        const char* what;
+        Json::Value before;
+        size_t track;
+        Json::ArrayIndex samples;
+    };
+    Json::Value saved(Json::objectValue);
+    sequence->tracks[0]->Save(saved);
+    Json::Value notAnArray(Json::objectValue);
+    notAnArray["Fps"] = 5;
+    for (const Case& c : {Case{"saved into before", saved, 0, 2}, Case{"an Fps that is no array", notAnArray, 0, 2},
+                          Case{"no samples now", saved, 1, 0}}) {
+        SCOPED_TRACE(c.what);
+        Json::Value json = c.before;
+        ASSERT_NO_THROW(sequence->tracks[c.track]->Save(json));
+        EXPECT_EQ(json["Fps"].size(), c.samples);
+        if (c.samples) EXPECT_EQ(json["Fps"][1]["f"].asInt(), 9);
+    }
+}
+
 TEST(SequenceTrack, OneEnabledItemWritesTheTrackEnabledAndReadsBackAllEnabled) {
     auto sequence = ParseSequence(R"({"Tracks": [{"Items": [)" + ProbeItem("A", 0, 59) + "," +
                                   ProbeItem("B", 60, 119) + "]}]}");

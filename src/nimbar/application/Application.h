@@ -35,6 +35,11 @@ public:
     void RunFrame(const AppSettings& settings, Sequence& sequence);
     void EndRun(Sequence& sequence);
 
+    // Init's step that creates "Default" at the render size (exits with code
+    // 1 when GL refuses it) and presents one black picture: "Default" and the
+    // window's back buffer cleared, whatever the driver left in them.
+    void CreateDefaultBuffer();
+
     // Client and viewport rectangles, render size, ratio, fixed render width
     // and UpdateViewport come from Letterbox.
     std::string title;
@@ -52,7 +57,6 @@ private:
     void CreateMainWindow();
     void LoadGl();
     void LogGlInfo();
-    void CreateDefaultBuffer();
     void ChooseSwapInterval();
     void FollowWindowSize();
 

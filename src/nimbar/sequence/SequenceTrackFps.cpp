@@ -111,13 +111,20 @@ int SequenceTrackFps::ApplySamples(int32_t endTick) {
 
 void SequenceTrackFps::Save(Json::Value& json) const {
     SequenceTrack::Save(json);
+    // Written afresh: an object saved into before keeps no old samples, and
+    // an "Fps" that is no array is replaced instead of appended to.
+    Json::Value list(Json::arrayValue);
     for (size_t tick = 0; tick < samples.size(); ++tick) {
         if (!(samples[tick] > 0.0f)) continue;
         Json::Value sample(Json::objectValue);
         sample["f"] = static_cast<int32_t>(tick);
         sample["dt"] = JsonWrite::Float(samples[tick]);
-        json["Fps"].append(std::move(sample));
+        list.append(std::move(sample));
     }
+    if (list.empty())
+        json.removeMember("Fps");
+    else
+        json["Fps"] = std::move(list);
 }
 
 float SequenceTrackFps::GetMaxValue() const { return 0.0f; }
