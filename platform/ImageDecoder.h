@@ -1,0 +1,61 @@
+#pragma once
+// Image decoding from memory (PNG, JPEG, Radiance and the other formats the
+// decoder reads), for the texture loaders.
+//
+//   platform::ImageInfo info;
+//   if (platform::ReadImageInfo(bytes, length, info) && info.width <= limit) {
+//       platform::DecodedImage image = platform::DecodeImageRgba8(bytes, length, true);
+//       if (image.pixels) upload(image.pixels.get(), image.width, image.height);
+//   }
+//
+// Pixels come as RGBA bytes or RGB floats, rows from the top of the file,
+// or from its bottom when `flipVertically` is set (the setting is per call
+// and per thread). Nothing here keeps the input bytes.
+//
+// The decoder trusts Radiance data: a run-length count of 0 inside a scanline
+// (also what it reads past the end of the data) makes it loop forever. Every
+// call here first walks Radiance scanlines by the decoder's own rules and
+// refuses a zero count or data that ends early (IsRadianceDataSound).
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct ImageInfo {
+    int width = 0;
+    int height = 0;
+    int channels = 0; // the file's own channel count
+};
+
+// Pixels of the decoder's allocation.
+struct DecodedImageFree {
+    void operator()(void* pixels) const;
+};
+
+// Null pixels when the data does not decode.
+struct DecodedImage {
+    std::unique_ptr<uint8_t[], DecodedImageFree> pixels; // width x height x 4 bytes
+    int width = 0, height = 0;
+    int channels = 0; // the file's own
+};
+
+struct DecodedFloatImage {
+    std::unique_ptr<float[], DecodedImageFree> pixels; // width x height x 3 floats
+    int width = 0, height = 0;
+};
+
+// The size and channel count from the header, without decoding; false when
+// the data is not an image the decoder reads (or unsound Radiance data).
+bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info);
+DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically);
+// Radiance data as it is; other formats converted to linear floats.
+DecodedFloatImage DecodeImageRgbFloat(const uint8_t* bytes, int length, bool flipVertically);
+
+// True when the bytes begin with a Radiance signature.
+bool IsRadianceData(const uint8_t* bytes, int length);
+// False for Radiance data the decoder could hang or read garbage on: a
+// scanline run count of 0, data that ends before the last scanline, a size
+// that is not positive. Anything without a Radiance signature is sound here.
+bool IsRadianceDataSound(const uint8_t* bytes, int length);
+
+} // namespace platform

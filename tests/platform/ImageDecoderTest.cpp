@@ -1,0 +1,145 @@
+#include "platform/ImageDecoder.h"
+
+#include "nimbar/core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> ReadTestFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(FileSystem::Get().ReadFileToVector(path, bytes)) << path;
+    return bytes;
+}
+
+bool IsSound(const std::vector<uint8_t>& bytes, size_t length) {
+    return platform::IsRadianceDataSound(bytes.data(), static_cast<int>(length));
+}
+
+std::vector<uint8_t> Pixel(const platform::DecodedImage& image, int x, int y) {
+    const uint8_t* p = image.pixels.get() + (y * image.width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+} // namespace
+
+// Run-length Radiance data cut anywhere in its pixels would make the decoder
+// loop forever (a count it reads past the end is 0): every cut is refused
+// before the decoder sees it, the whole file and a flat one are not.
+TEST(ImageDecoder, RefusesEveryCutOfRunLengthRadianceDataAndAZeroCount) {
+    const std::vector<uint8_t> ramp = ReadTestFile("img/ramp-envmap.hdr");
+    ASSERT_FALSE(ramp.empty());
+    EXPECT_TRUE(IsSound(ramp, ramp.size()));
+    const std::string text(ramp.begin(), ramp.end());
+    const size_t pixels = text.find("+X 16\n") + 6;
+    for (size_t length = pixels; length < ramp.size(); ++length) {
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(IsSound(ramp, length));
+        platform::ImageInfo info;
+        EXPECT_FALSE(platform::ReadImageInfo(ramp.data(), static_cast<int>(length), info));
+        EXPECT_FALSE(platform::DecodeImageRgbFloat(ramp.data(), static_cast<int>(length), true).pixels);
+        EXPECT_FALSE(platform::DecodeImageRgba8(ramp.data(), static_cast<int>(length), true).pixels);
+    }
+    for (const char* damaged : {"img/zero-envmap.hdr", "img/cut-envmap.hdr", "img/cut.hdr"}) {
+        SCOPED_TRACE(damaged);
+        const std::vector<uint8_t> bytes = ReadTestFile(damaged);
+        EXPECT_FALSE(IsSound(bytes, bytes.size()));
+        EXPECT_FALSE(platform::DecodeImageRgbFloat(bytes.data(), static_cast<int>(bytes.size()), true).pixels);
+    }
+    for (const char* whole : {"img/flat-envmap.hdr", "img/const-envmap.hdr", "img/sky.hdr", "img/wide-envmap.hdr"}) {
+        SCOPED_TRACE(whole);
+        const std::vector<uint8_t> bytes = ReadTestFile(whole);
+        EXPECT_TRUE(IsSound(bytes, bytes.size()));
+    }
+    const std::vector<uint8_t> flat = ReadTestFile("img/flat-envmap.hdr");
+    EXPECT_FALSE(IsSound(flat, flat.size() - 1)) << "flat pixels that end early";
+}
+
+TEST(ImageDecoder, AnythingWithoutARadianceSignatureIsLeftToTheDecoder) {
+    const std::vector<uint8_t> png = ReadTestFile("img/quadrants.png");
+    EXPECT_FALSE(platform::IsRadianceData(png.data(), static_cast<int>(png.size())));
+    EXPECT_TRUE(IsSound(png, png.size()));
+    const std::string rgbe = "#?RGBE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n";
+    EXPECT_TRUE(platform::IsRadianceData(reinterpret_cast<const uint8_t*>(rgbe.data()), static_cast<int>(rgbe.size())));
+    EXPECT_FALSE(platform::IsRadianceDataSound(reinterpret_cast<const uint8_t*>(rgbe.data()),
+                                               static_cast<int>(rgbe.size())))
+        << "the pixel is missing";
+}
+
+TEST(ImageDecoder, ReadsSizesAndChannelsWithoutDecoding) {
+    struct Case {
+        const char* file;
+        int width, height, channels;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"img/quadrants.png", 8, 8, 4},
+                                                     {"img/rgb.png", 8, 8, 3},
+                                                     {"img/rgb.jpg", 16, 16, 3},
+                                                     {"img/wide.png", 17000, 1000, 3},
+                                                     {"img/wide.jpg", 17000, 16, 3},
+                                                     {"img/const-envmap.hdr", 64, 32, 3}}) {
+        SCOPED_TRACE(c.file);
+        const std::vector<uint8_t> bytes = ReadTestFile(c.file);
+        platform::ImageInfo info;
+        ASSERT_TRUE(platform::ReadImageInfo(bytes.data(), static_cast<int>(bytes.size()), info));
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.channels, c.channels);
+    }
+    platform::ImageInfo info;
+    EXPECT_FALSE(platform::ReadImageInfo(nullptr, 0, info));
+    const uint8_t text[] = "not an image";
+    EXPECT_FALSE(platform::ReadImageInfo(text, sizeof(text), info));
+}
+
+TEST(ImageDecoder, DecodesRowsFromTheBottomWhenFlipped) {
+    const std::vector<uint8_t> bytes = ReadTestFile("img/quadrants.png");
+    const int length = static_cast<int>(bytes.size());
+    const platform::DecodedImage asStored = platform::DecodeImageRgba8(bytes.data(), length, false);
+    const platform::DecodedImage flipped = platform::DecodeImageRgba8(bytes.data(), length, true);
+    ASSERT_TRUE(asStored.pixels && flipped.pixels);
+    EXPECT_EQ(asStored.channels, 4);
+    EXPECT_EQ(Pixel(asStored, 0, 0), (std::vector<uint8_t>{255, 0, 0, 255})) << "the file's top left: red";
+    EXPECT_EQ(Pixel(flipped, 0, 0), (std::vector<uint8_t>{0, 0, 255, 255})) << "the file's bottom left: blue";
+    EXPECT_EQ(Pixel(flipped, 7, 7), (std::vector<uint8_t>{0, 255, 0, 255})) << "the file's top right: green";
+
+    const std::vector<uint8_t> rgb = ReadTestFile("img/rgb.png");
+    const platform::DecodedImage three = platform::DecodeImageRgba8(rgb.data(), static_cast<int>(rgb.size()), true);
+    EXPECT_EQ(three.channels, 3) << "the file's own count";
+    EXPECT_EQ(Pixel(three, 7, 0), (std::vector<uint8_t>{255, 255, 255, 255})) << "alpha filled in";
+}
+
+TEST(ImageDecoder, KeepsRadianceValuesAboveOne) {
+    const std::vector<uint8_t> bytes = ReadTestFile("img/split-envmap.hdr");
+    const platform::DecodedFloatImage image =
+        platform::DecodeImageRgbFloat(bytes.data(), static_cast<int>(bytes.size()), true);
+    ASSERT_TRUE(image.pixels);
+    ASSERT_EQ(image.width, 64);
+    ASSERT_EQ(image.height, 32);
+    const float* bottom = image.pixels.get();                            // flipped: the file's last row
+    const float* top = image.pixels.get() + (31 * 64 + 5) * 3;           // the file's first row
+    EXPECT_FLOAT_EQ(bottom[0], 0.5f);
+    EXPECT_FLOAT_EQ(bottom[2], 3.0f);
+    EXPECT_FLOAT_EQ(top[0], 4.0f);
+    EXPECT_FLOAT_EQ(top[1], 1.0f);
+    EXPECT_FLOAT_EQ(top[2], 0.5f);
+}
+
+TEST(ImageDecoder, DamagedPngAndJpegFilesFailOrDecodeWithinTheirSize) {
+    for (const char* file : {"img/cut-noise.png", "img/garbled-noise.png", "img/cut-noise.jpg",
+                             "img/garbled-noise.jpg"}) {
+        SCOPED_TRACE(file);
+        const std::vector<uint8_t> bytes = ReadTestFile(file);
+        const platform::DecodedImage image =
+            platform::DecodeImageRgba8(bytes.data(), static_cast<int>(bytes.size()), true);
+        // JPEG decoders fill what is missing; what counts is a bounded, safe return.
+        if (image.pixels) {
+            EXPECT_EQ(image.width, 64);
+            EXPECT_EQ(image.height, 64);
+        }
+    }
+}
