@@ -2,6 +2,7 @@
 
 #include "nimbar/drivers/DriverKinds.h"
 #include "nimbar/sequence/EngineEffectClasses.h"
+#include "nimbar/variables/VariableManager.h"
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
@@ -11,4 +12,5 @@ void StartTestProcess(int& argc, char** argv) {
     UseTestArchive();
     InstallEngineEffectClasses();
     InstallDriverKinds();
+    InstallTextureVariables();
 }

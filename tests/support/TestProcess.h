@@ -1,7 +1,8 @@
 #pragma once
 // What every test program does before its tests run: GoogleTest's own
 // arguments, the test archive, and the tables that start-up hands down to
-// lower layers (effect classes, driver kinds), as Application::Init does.
+// lower layers (effect classes, driver kinds, texture variables), as
+// Application::Init does.
 //
 //   int main(int argc, char** argv) { StartTestProcess(argc, argv); ... return RUN_ALL_TESTS(); }
 void StartTestProcess(int& argc, char** argv);

@@ -11,7 +11,9 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/texture/CaptureGeometry.h"
 #include "nimbar/render/texture/TextureImage.h"
+#include "nimbar/render/texture/TextureViewer.h"
 #include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/SeedManager.h"
@@ -70,6 +72,7 @@ void Application::Init(const AppSettings& settings) {
     InstallDriverKinds();
     InstallImagePrograms();
     InstallDisplayClasses();
+    InstallTextureVariables();
     CreateBuiltinShaders();
     RenderBuffer::SetDefaultFormat(static_cast<uint32_t>(settings.defaultDisplayBits),
                                    static_cast<uint32_t>(settings.defaultBufferFlags));
@@ -254,5 +257,7 @@ void Application::FollowWindowSize() {
 void Application::EndRun(Sequence& sequence) {
     sequence.Clear();
     TextureImage::FreeAll();
+    TextureViewer::ReleaseGlObjects();
+    ReleaseCaptureGeometry();
     ReleaseBuiltinShaders();
 }

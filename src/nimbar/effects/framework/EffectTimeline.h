@@ -8,6 +8,8 @@
 //
 // ticksPerSecond is the one rate every conversion between timeline ticks and
 // seconds uses, in every timeline, effect and driver.
+#include "nimbar/render/texture/TextureSources.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,9 +30,10 @@ struct ItemSpan {
     int32_t FrameEnd = 0;
 };
 
-class EffectTimeline {
+// Textures resolve effect names against the timeline (TextureSources.h).
+class EffectTimeline : public TextureTimeline {
 public:
-    virtual ~EffectTimeline() = default;
+    ~EffectTimeline() override = default;
 
     // Current time of the timeline, seconds.
     virtual float GetTime() const = 0;
@@ -43,4 +46,9 @@ public:
     // Every item's effect of this timeline, in track and item order; effects
     // of nested timelines are not visited. A timeline without items visits none.
     virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
+
+    // TextureTimeline: the first effect of that Name (FindEffect, any class,
+    // this timeline only) with its outputBuffer; the owner's timeline.
+    bool FindEffectOutput(std::string_view name, RenderBuffer*& buffer, Dependency*& effect) const override;
+    const TextureTimeline* GetEnclosingTimeline() const override;
 };

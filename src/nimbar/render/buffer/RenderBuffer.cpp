@@ -105,6 +105,12 @@ void RenderBuffer::SetDisplaySetup(int index, DisplaySetup* setup) {
     }
 }
 
+bool RenderBuffer::HasRequestedDisplays() const {
+    for (int i = 0; i < kDisplayCount; ++i)
+        if ((displayBits & (1u << (kDisplayRequestShift + i))) && !displays[static_cast<size_t>(i)]) return false;
+    return true;
+}
+
 RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
     if (!IsDisplayIndex(index)) return nullptr;
     if (!create) return displays[index].get();

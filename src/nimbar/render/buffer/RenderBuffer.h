@@ -61,6 +61,9 @@ public:
     // Display `index`; with `create`, made on first access and marked used
     // (rendered when the buffer is left). Null for a kind without a class.
     RenderBufferDisplay* GetDisplay(int index, bool create);
+    // True when every display the request bits ask for exists; textures
+    // sample the buffer only then.
+    bool HasRequestedDisplays() const;
     // The framebuffer and every display; "Default" becomes current first when
     // this buffer is. Display setups and request bits stay.
     void Release();

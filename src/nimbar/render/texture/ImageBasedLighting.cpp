@@ -1,0 +1,194 @@
+// The lighting maps of physically based shading, rendered on the GPU: the
+// environment cube map (from an equirectangular Radiance picture), the
+// diffuse irradiance map, the prefiltered specular map and the BRDF map.
+//
+// Every pass leaves framebuffer 0 bound, no program in use, the depth test
+// on and the viewport of its last pass; the cube-map passes also leave
+// seamless cube-map filtering on. Programs are built at the start of a pass
+// and released at its end; temporary GL objects are deleted.
+#include "nimbar/render/texture/Texture.h"
+
+#include "nimbar/render/texture/CaptureGeometry.h"
+#include "nimbar/render/texture/CubeMapLayout.h"
+#include "nimbar/render/texture/LightingShaders.h"
+#include "nimbar/render/texture/TextureUpload.h"
+#include "platform/ImageDecoder.h"
+
+namespace {
+
+constexpr int kEnvironmentFace = 512;
+constexpr int kIrradianceFace = 32;
+constexpr int kPrefilterFace = 128;
+constexpr int kPrefilterLevels = 5; // roughness 0, 0.25, 0.5, 0.75, 1
+constexpr int kBrdfSide = 512;
+constexpr uint32_t kHalfFloatRgbBytes = 6;
+
+uint32_t CubeBytes(int face) { return static_cast<uint32_t>(face * face * 6) * kHalfFloatRgbBytes; }
+
+GLuint CreateCube(GLenum format, int face, int levels, GLint minFilter) {
+    GLuint cube = 0;
+    glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &cube);
+    glTextureStorage2D(cube, levels, format, face, face);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTextureParameteri(cube, wrap, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(cube, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTextureParameteri(cube, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return cube;
+}
+
+GLuint CreateFlat(GLenum format, int width, int height) {
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, format, width, height);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+GLuint CreateFramebuffer() {
+    GLuint framebuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    return framebuffer;
+}
+
+// The environment's cube map for unit 0. A source that is not a cube map
+// (a plain image, a render buffer) cannot bind there: the maps then
+// convolve nothing and come out black.
+GLuint EnvironmentCube(Texture& environment) {
+    const GLuint name = environment.GetGLTexture(nullptr, true);
+    return IsCubeMapKind(environment.GetImageKind()) ? name : 0;
+}
+
+// Program begun, environment on unit 0, framebuffer bound, capture camera set.
+void BeginCubePass(shCaptureShader& program, GLuint framebuffer, GLuint environment, bool seamless) {
+    program.Init();
+    program.Begin();
+    glBindTextureUnit(0, environment);
+    glEnable(GL_DEPTH_TEST);
+    if (seamless) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    program.SetCapture(CaptureProjection(), CaptureViews()[0]);
+}
+
+void RenderCubeFaces(shCaptureShader& program, GLuint framebuffer, GLuint cube, int level) {
+    for (int face = 0; face < kCubeFaceCount; ++face) {
+        program.SetCapture(CaptureProjection(), CaptureViews()[static_cast<size_t>(face)]);
+        glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0, cube, level, face);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawUnitCube();
+    }
+}
+
+void EndPass(shShader& program, GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTextureUnit(0, 0);
+    program.End();
+    program.Release();
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+} // namespace
+
+void Texture::LoadEnvironment(TextureImage& target) {
+    int length = 0;
+    const uint8_t* bytes = ReadImageBytes(target.params.fileName, length);
+    platform::ImageInfo info;
+    if (!platform::ReadImageInfo(bytes, length, info) || !FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height))
+        return;
+    const platform::DecodedFloatImage picture = platform::DecodeImageRgbFloat(bytes, length, true);
+    if (!picture.pixels) return; // nothing decoded: nothing converted, nothing counted
+
+    const GLuint framebuffer = CreateFramebuffer();
+    GLuint depth = 0;
+    glCreateRenderbuffers(1, &depth);
+    glNamedRenderbufferStorage(depth, GL_DEPTH_COMPONENT24, kEnvironmentFace, kEnvironmentFace);
+    glNamedFramebufferRenderbuffer(framebuffer, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+
+    const GLuint flat = CreateFlat(GL_RGB32F, picture.width, picture.height);
+    {
+        PixelUnpack unpack(picture.pixels.get());
+        glTextureSubImage2D(flat, 0, 0, 0, picture.width, picture.height, GL_RGB, GL_FLOAT, picture.pixels.get());
+    }
+    // The image's own name was made for a cube map: storage, mipmaps and all.
+    glTextureStorage2D(target.glName, MipLevelCount(kEnvironmentFace, kEnvironmentFace), GL_RGB16F, kEnvironmentFace,
+                       kEnvironmentFace);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTextureParameteri(target.glName, wrap, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(target.glName, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTextureParameteri(target.glName, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    shHDR2CubeMapShader program;
+    BeginCubePass(program, framebuffer, flat, false);
+    glViewport(0, 0, kEnvironmentFace, kEnvironmentFace);
+    RenderCubeFaces(program, framebuffer, target.glName, 0);
+    EndPass(program, framebuffer);
+    glGenerateTextureMipmap(target.glName);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &flat);
+
+    target.width = target.height = kEnvironmentFace;
+    target.channels = 3;
+    target.bytes = kEnvironmentFace * kEnvironmentFace * 24; // six RGB16F faces; mip levels are not counted
+}
+
+void Texture::BuildIrradianceMap(Texture& environment, Texture& target) {
+    const GLuint source = EnvironmentCube(environment);
+    const std::string name = environment.params.fileName + "_irradiance";
+    TextureImage& raw = target.CreateRawImage(ImageKind_Lighting, kIrradianceFace, kIrradianceFace, name, environment.params);
+    raw.bytes = CubeBytes(kIrradianceFace);
+    TextureImage::LogAllocation("[Texture] alloc cubemap " + name, raw.width, raw.height, raw.bytes);
+    raw.glName = CreateCube(GL_RGB16F, kIrradianceFace, 1, GL_LINEAR);
+
+    const GLuint framebuffer = CreateFramebuffer();
+    shIrradianceSamplerShader program;
+    BeginCubePass(program, framebuffer, source, true);
+    glViewport(0, 0, kIrradianceFace, kIrradianceFace);
+    RenderCubeFaces(program, framebuffer, raw.glName, 0);
+    EndPass(program, framebuffer);
+}
+
+void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Texture& brdf) {
+    const GLuint source = EnvironmentCube(environment);
+    const TextureParams from = environment.params;
+
+    prefiltered.Clear();
+    const std::string prefilterName = from.fileName + "_prefilter";
+    TextureImage& filtered = prefiltered.CreateRawImage(ImageKind_Lighting, kPrefilterFace, kPrefilterFace, prefilterName, from);
+    filtered.bytes = CubeBytes(kPrefilterFace);
+    TextureImage::LogAllocation("[Texture] alloc cubemap " + prefilterName, filtered.width, filtered.height, filtered.bytes);
+    // The whole chain is allocated; levels 5 and above are never rendered.
+    filtered.glName = CreateCube(GL_RGB16F, kPrefilterFace, MipLevelCount(kPrefilterFace, kPrefilterFace),
+                                 GL_LINEAR_MIPMAP_LINEAR);
+    {
+        const GLuint framebuffer = CreateFramebuffer();
+        shSpecularSamplerShader program;
+        BeginCubePass(program, framebuffer, source, true);
+        for (int level = 0; level < kPrefilterLevels; ++level) {
+            const int side = kPrefilterFace >> level;
+            glViewport(0, 0, side, side);
+            program.SetRoughness(static_cast<float>(level) * 0.25f);
+            RenderCubeFaces(program, framebuffer, filtered.glName, level);
+        }
+        EndPass(program, framebuffer);
+    }
+
+    brdf.Clear();
+    const std::string brdfName = from.fileName + "_brdf";
+    TextureImage& integration = brdf.CreateRawImage(ImageKind_Brdf, kBrdfSide, kBrdfSide, brdfName, from);
+    integration.bytes = kBrdfSide * kBrdfSide * 6;
+    TextureImage::LogAllocation("[Texture] alloc cubemap " + brdfName, integration.width, integration.height,
+                                integration.bytes);
+    integration.glName = CreateFlat(GL_RG16F, kBrdfSide, kBrdfSide);
+    const GLuint framebuffer = CreateFramebuffer();
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, integration.glName, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, kBrdfSide, kBrdfSide);
+    shBRDFIntegrationShader program;
+    program.Init();
+    program.Begin();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawBrdfQuad();
+    EndPass(program, framebuffer);
+}
