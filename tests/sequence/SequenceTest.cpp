@@ -188,7 +188,7 @@ TEST(Sequence, AddEffectPlacesItOnANewTrackFromTickZero) {
     TickRate rate(60.0f);
     RegisterProbeClasses();
     Sequence sequence(0);
-    std::unique_ptr<fxBase> effect = fxProbe::CreateInstance(fxProbe::GetClassInfo());
+    std::unique_ptr<fxBase> effect = fxProbe::CreateInstance(fxProbe::DeclareAttributes());
     fxBase* raw = effect.get();
     EXPECT_EQ(sequence.AddEffect(std::move(effect)), std::make_pair(0, 0));
     const SequenceItem& item = sequence.tracks[0]->items[0];

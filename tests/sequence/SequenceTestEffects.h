@@ -10,6 +10,7 @@
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
@@ -32,15 +33,10 @@ inline CallLog& Calls() {
     return calls;
 }
 
-class fxProbe : public fxBase {
+class fxProbe : public FxClass<fxProbe, fxBase> {
 public:
-    explicit fxProbe(FxClassInfo* info) : fxBase(info) { Enabled = false; }
-
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::DeclareAttributes(), "fxProbe", &fxProbe::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxProbe>(info); }
+    static constexpr const char* kClassName = "fxProbe";
+    explicit fxProbe(FxClassInfo* info) : FxClass(info) { Enabled = false; }
 
     void OnStartDemo() override { Note("OnStartDemo"); }
     void OnKillDemo() override { Note("OnKillDemo"); }
@@ -54,25 +50,20 @@ public:
     void Note(const std::string& what) { Calls().push_back(Name + " " + what); }
 };
 
-class fxProbeMusic : public fxProbe, public MusicPlayback {
+class fxProbeMusic : public FxClass<fxProbeMusic, fxProbe>, public MusicPlayback {
 public:
-    explicit fxProbeMusic(FxClassInfo* info) : fxProbe(info) {}
+    static constexpr const char* kClassName = "fxProbeMusic";
+    using FxClass::FxClass;
 
     // Its chain holds a class named "fxMusic" of its own, so the class test
     // passes while every attribute lives in this object's layout.
-    static FxClassInfo* GetClassInfo() {
+    static FxClassInfo* ParentRecord() {
         static FxClassInfo music(fxBase::DeclareAttributes(), "fxMusic", nullptr);
-        static FxClassInfo info(&music, "fxProbeMusic", &fxProbeMusic::CreateInstance);
-        return &info;
+        return &music;
     }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxProbeMusic>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        const fxProbeMusic sample(info);
-        info->AddAttribute(FxAttributeType::Float, "Volume", sample, &fxProbeMusic::volume);
-        info->AddAttribute(FxAttributeType::Bool, "Open", sample, &fxProbeMusic::open);
-        return info;
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxProbeMusic& sample) {
+        info.AddAttribute(FxAttributeType::Float, "Volume", sample, &fxProbeMusic::volume);
+        info.AddAttribute(FxAttributeType::Bool, "Open", sample, &fxProbeMusic::open);
     }
 
     bool IsMusicOpen() const override { return open; }
@@ -84,7 +75,7 @@ public:
 inline void RegisterProbeClasses() {
     FxRegistry& registry = FxRegistry::GetInstance();
     if (registry.FindClass("fxProbe")) return;
-    registry.Add(fxProbe::GetClassInfo());
+    registry.Add(fxProbe::DeclareAttributes());
     registry.Add(fxProbeMusic::DeclareAttributes());
 }
 

@@ -27,7 +27,7 @@ Json::Value SaveTrack(const SequenceTrack& track) {
 
 std::unique_ptr<fxBase> MakeProbe(const std::string& name) {
     RegisterProbeClasses();
-    std::unique_ptr<fxBase> effect = fxProbe::CreateInstance(fxProbe::GetClassInfo());
+    std::unique_ptr<fxBase> effect = fxProbe::CreateInstance(fxProbe::DeclareAttributes());
     effect->Name = name;
     return effect;
 }

@@ -5,7 +5,7 @@
 //   fxDriven effect;
 //   auto driver = ValueDriver<SinusDriver>(effect);
 //   EXPECT_NEAR(EvaluateAt(driver, 0.5f), 1.0f, 1e-5f);
-#include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 
 #include <glm/vec3.hpp>
@@ -15,28 +15,20 @@
 #include <memory>
 #include <string>
 
-class fxDriven : public fxBase {
+class fxDriven : public FxClass<fxDriven, fxBase> {
 public:
-    explicit fxDriven(FxClassInfo* info = DeclareAttributes()) : fxBase(info) {}
+    static constexpr const char* kClassName = "fxDriven";
+    explicit fxDriven(FxClassInfo* info = DeclareAttributes()) : FxClass(info) {}
 
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::DeclareAttributes(), "fxDriven", &fxDriven::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxDriven>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxDriven& sample) {
         using Type = FxAttributeType;
-        const fxDriven sample(info);
-        info->AddAttribute(Type::Float, "Value", sample, &fxDriven::value);
-        info->AddAttribute(Type::Int, "Count", sample, &fxDriven::count);
-        info->AddAttribute(Type::Frames, "Delay", sample, &fxDriven::delay);
-        info->AddAttribute(Type::Enum, "Mode", sample, &fxDriven::mode);
-        info->AddAttribute(Type::Bool, "On", sample, &fxDriven::on);
-        info->AddAttribute(Type::String, "Label", sample, &fxDriven::label);
-        info->AddAttribute(Type::Vec3, "Position", sample, &fxDriven::position);
-        return info;
+        info.AddAttribute(Type::Float, "Value", sample, &fxDriven::value);
+        info.AddAttribute(Type::Int, "Count", sample, &fxDriven::count);
+        info.AddAttribute(Type::Frames, "Delay", sample, &fxDriven::delay);
+        info.AddAttribute(Type::Enum, "Mode", sample, &fxDriven::mode);
+        info.AddAttribute(Type::Bool, "On", sample, &fxDriven::on);
+        info.AddAttribute(Type::String, "Label", sample, &fxDriven::label);
+        info.AddAttribute(Type::Vec3, "Position", sample, &fxDriven::position);
     }
 
     FxAttribute* Attribute(const std::string& name) const { return classInfo->FindAttribute(name); }

@@ -4,17 +4,14 @@
 // Minimal form: the class record and the "FxCamera" name, which the engine's
 // class list declares with the class's group and colour; finding the camera
 // and applying it come with the buffer control effects.
-#include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 
-#include <memory>
 #include <string>
 
-class fxCameraReference : public fxBase {
+class fxCameraReference : public FxClass<fxCameraReference, fxBase> {
 public:
-    explicit fxCameraReference(FxClassInfo* info);
-
-    static FxClassInfo* GetClassInfo();
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info);
+    static constexpr const char* kClassName = "fxCameraReference";
+    using FxClass::FxClass;
 
     std::string FxCamera; // Name of the camera effect to follow
 };

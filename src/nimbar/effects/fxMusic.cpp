@@ -8,35 +8,27 @@
 #include <algorithm>
 #include <cmath>
 
-fxMusic::fxMusic(FxClassInfo* info) : fxBase(info) {}
+fxMusic::fxMusic(FxClassInfo* info) : FxClass(info) {}
 
 // The device must be closed before the lock and the decoder its callback
 // uses are destroyed.
 fxMusic::~fxMusic() { Close(); }
 
-FxClassInfo* fxMusic::GetClassInfo() {
-    static FxClassInfo info(fxBase::GetClassInfo(), "fxMusic", &fxMusic::CreateInstance);
-    return &info;
+void fxMusic::DeclareRecord(FxClassInfo& info) {
+    info.group = "Sound";
+    info.editorColor = kEditorColor;
 }
 
-std::unique_ptr<fxBase> fxMusic::CreateInstance(FxClassInfo* info) { return std::make_unique<fxMusic>(info); }
-
-FxClassInfo* fxMusic::DeclareAttributes() {
-    FxClassInfo* info = GetClassInfo();
-    if (!info->attributes.empty()) return info;
+void fxMusic::DeclareOwnAttributes(FxClassInfo& info, const fxMusic& sample) {
     using Type = FxAttributeType;
-    info->group = "Sound";
-    info->editorColor = kEditorColor;
-    const fxMusic sample(info);
-    info->AddAttribute(Type::File, "MP3 File", sample, &fxMusic::MP3File)->SetFileFilter(".mp3")->SetFileFolder("audio");
-    info->AddAttribute(Type::Float, "StartTime", sample, &fxMusic::StartTime);
-    info->AddAttribute(Type::Float, "Volume", sample, &fxMusic::Volume)->SetRange(0.0f, 1.0f);
-    info->AddAttribute(Type::Float, "TempoBpm", sample, &fxMusic::TempoBpm)->SetRange(0.0f, 150.0f);
-    info->AddAttribute(Type::Float, "TempoShift", sample, &fxMusic::TempoShift)->SetRange(-10.0f, 10.0f);
-    info->AddAttribute(Type::Int, "TempoMesures", sample, &fxMusic::TempoMesures)->SetIntRange(1, 32);
-    info->AddAttribute(Type::Bool, "TempoMarkers", sample, &fxMusic::TempoMarkers);
-    info->AddAttribute(Type::Bool, "SystemTime", sample, &fxMusic::SystemTime);
-    return info;
+    info.AddAttribute(Type::File, "MP3 File", sample, &fxMusic::MP3File)->SetFileFilter(".mp3")->SetFileFolder("audio");
+    info.AddAttribute(Type::Float, "StartTime", sample, &fxMusic::StartTime);
+    info.AddAttribute(Type::Float, "Volume", sample, &fxMusic::Volume)->SetRange(0.0f, 1.0f);
+    info.AddAttribute(Type::Float, "TempoBpm", sample, &fxMusic::TempoBpm)->SetRange(0.0f, 150.0f);
+    info.AddAttribute(Type::Float, "TempoShift", sample, &fxMusic::TempoShift)->SetRange(-10.0f, 10.0f);
+    info.AddAttribute(Type::Int, "TempoMesures", sample, &fxMusic::TempoMesures)->SetIntRange(1, 32);
+    info.AddAttribute(Type::Bool, "TempoMarkers", sample, &fxMusic::TempoMarkers);
+    info.AddAttribute(Type::Bool, "SystemTime", sample, &fxMusic::SystemTime);
 }
 
 // ---------------------------------------------------------------------------

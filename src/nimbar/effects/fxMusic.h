@@ -25,7 +25,7 @@
 // decoder lock while it reads; every seek of the main thread takes the same
 // lock. The decoder is closed only after the device, whose close waits for a
 // running callback.
-#include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/MusicPlayback.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioDevice.h"
@@ -42,7 +42,7 @@ enum fxMusicFlags : uint32_t {
     fxMusicFlags_SystemTime = 0x8, // the music runs free of the timeline's clock
 };
 
-class fxMusic : public fxBase, public MusicPlayback {
+class fxMusic : public FxClass<fxMusic, fxBase>, public MusicPlayback {
 public:
     static constexpr int kClosed = -1; // open result before the first open and after a close
     static constexpr uint32_t kEditorColor = 0xffda9ffb; // the "Sound" group's
@@ -50,9 +50,9 @@ public:
     explicit fxMusic(FxClassInfo* info);
     ~fxMusic() override;
 
-    static FxClassInfo* GetClassInfo();
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info);
-    static FxClassInfo* DeclareAttributes();
+    static constexpr const char* kClassName = "fxMusic";
+    static void DeclareRecord(FxClassInfo& info);
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxMusic& sample);
 
     void OnStartDemo() override;
     void OnKillDemo() override;

@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
-class fxMusicReference : public fxMusic {
+class fxMusicReference : public FxClass<fxMusicReference, fxMusic> {
 public:
     explicit fxMusicReference(FxClassInfo* info);
 
-    static FxClassInfo* GetClassInfo();
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info);
-    static FxClassInfo* DeclareAttributes();
+    static constexpr const char* kClassName = "fxMusicReference";
+    static void DeclareRecord(FxClassInfo& info);
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxMusicReference& sample);
 
     // The empty operations of fxBase: the music never opens.
     void OnStartDemo() override;

@@ -1,6 +1,7 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
@@ -19,16 +20,20 @@ Json::Value ParseOrFail(const std::string& text) {
     return root;
 }
 
-class fxProductionTest : public fxBase {
+class fxProductionTest : public FxClass<fxProductionTest, fxBase> {
 public:
-    using fxBase::fxBase;
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::GetClassInfo(), "fxProductionTest", &fxProductionTest::CreateInstance);
-        return &info;
+    static constexpr const char* kClassName = "fxProductionTest";
+    using FxClass::FxClass;
+};
+
+class fxSeesSequence : public FxClass<fxSeesSequence, fxBase> {
+public:
+    static constexpr const char* kClassName = "fxSeesSequence";
+    using FxClass::FxClass;
+    void OnLoadPhase(int phase) override {
+        if (phase == 0) sequenceWhileLoading = sequence;
     }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) {
-        return std::make_unique<fxProductionTest>(info);
-    }
+    EffectTimeline* sequenceWhileLoading = nullptr;
 };
 
 // Adds two production classes to the registry of a process that has not
@@ -201,18 +206,8 @@ TEST(FxRegistry, CreateFromJsonLoadsWithTheSequenceSetAndReturnsTheEffectInState
         fxBase* GetOwner() const override { return nullptr; }
         fxBase* FindEffect(const char*, const char*, bool) const override { return nullptr; }
     } timeline;
-    struct fxSeesSequence : fxBase {
-        using fxBase::fxBase;
-        static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) {
-            return std::make_unique<fxSeesSequence>(info);
-        }
-        void OnLoadPhase(int phase) override {
-            if (phase == 0) sequenceWhileLoading = sequence;
-        }
-        EffectTimeline* sequenceWhileLoading = nullptr;
-    };
-    static FxClassInfo info(fxBase::GetClassInfo(), "fxSeesSequence", &fxSeesSequence::CreateInstance);
-    if (!FxRegistry::GetInstance().FindClass(info.className)) FxRegistry::GetInstance().Add(&info);
+    FxClassInfo* info = fxSeesSequence::GetClassInfo();
+    if (!FxRegistry::GetInstance().FindClass(info->className)) FxRegistry::GetInstance().Add(info);
 
     std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(
         ParseOrFail(R"({"Class": "fxSeesSequence", "Properties": {"Name": "Loaded", "FadeIn": 12}})"), &timeline);

@@ -1,4 +1,5 @@
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 
 #include "nimbar/effects/framework/DriverFactory.h"
 #include "nimbar/effects/framework/NoneDriver.h"
@@ -27,53 +28,44 @@ using Type = FxAttributeType;
 using Log = std::vector<std::string>;
 
 // An effect class declaring an attribute of every leaf and composite type.
-class fxEveryType : public fxBase {
+class fxEveryType : public FxClass<fxEveryType, fxBase> {
 public:
-    explicit fxEveryType(FxClassInfo* info) : fxBase(info) {}
+    static constexpr const char* kClassName = "fxEveryType";
+    using FxClass::FxClass;
 
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::GetClassInfo(), "fxEveryType", &fxEveryType::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxEveryType>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        fxBase::DeclareAttributes();
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        const fxEveryType s(info);
-        info->AddAttribute(Type::Bool, "Flag", s, &fxEveryType::flag)
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxEveryType& s) {
+        info.AddAttribute(Type::Bool, "Flag", s, &fxEveryType::flag)
             ->AddChild("Flag.Strength", Type::Float, FieldOffset(&s, &s.flagStrength));
-        info->AddAttribute(Type::Int, "Int", s, &fxEveryType::integer);
-        info->AddAttribute(Type::Frames, "Frames", s, &fxEveryType::frames);
-        info->AddAttribute(Type::Float, "Float", s, &fxEveryType::value);
-        info->AddAttribute(Type::String, "Text/String", s, &fxEveryType::text);
-        info->AddAttribute(Type::File, "Text/File", s, &fxEveryType::file);
-        info->AddAttribute(Type::Separator, "Separator", 0);
-        info->AddAttribute(Type::Button, "Button", s, &fxEveryType::action);
-        info->AddAttributeArray("Clips", Type::VideoClip, s, &fxEveryType::clips, &fxEveryType::clipCount);
-        info->AddAttribute(Type::Enum, "Enum", s, &fxEveryType::mode);
-        info->AddAttribute(Type::ColorRGB, "ColorRGB", s, &fxEveryType::rgb);
-        info->AddAttribute(Type::ColorRGBA, "ColorRGBA", s, &fxEveryType::rgba);
-        info->AddAttribute(Type::ColorScaled, "ColorScaled", s, &fxEveryType::scaled);
-        info->AddAttribute(Type::IntVec2, "IntVec2", s, &fxEveryType::ivec2);
-        info->AddAttribute(Type::IntVec3, "IntVec3", s, &fxEveryType::ivec3);
-        info->AddAttribute(Type::IntVec4, "IntVec4", s, &fxEveryType::ivec4);
-        info->AddAttribute(Type::Vec2, "Vec2", s, &fxEveryType::vec2);
-        info->AddAttribute(Type::Vec3, "Vec3", s, &fxEveryType::vec3);
-        info->AddAttribute(Type::Vec4, "Vec4", s, &fxEveryType::vec4);
-        info->AddAttribute(Type::Scale2, "Scale2", s, &fxEveryType::scale2);
-        info->AddAttribute(Type::Scale3, "Scale3", s, &fxEveryType::scale3);
-        info->AddAttribute(Type::Transform2D, "Transform2D", s, &fxEveryType::transform2d);
-        info->AddAttribute(Type::Transform3D, "Transform3D", s, &fxEveryType::transform3d);
-        info->AddAttribute(Type::OrbitCamera, "Orbit", s, &fxEveryType::orbit);
-        info->AddAttribute(Type::Texture, "Texture", s, &fxEveryType::texture);
-        info->AddAttribute(Type::TextureRef, "TextureRef", s, &fxEveryType::textureRef);
-        info->AddAttribute(Type::VideoClip, "Clip", s, &fxEveryType::clip);
-        info->AddAttribute(Type::ColorRGBA2, "ColorRGBA2", s, &fxEveryType::rgba2);
-        info->AddAttribute(Type::NamedEntry, "Entry", s, &fxEveryType::entry);
-        info->AddAttribute(Type::Group, "Meshes/", 0)
+        info.AddAttribute(Type::Int, "Int", s, &fxEveryType::integer);
+        info.AddAttribute(Type::Frames, "Frames", s, &fxEveryType::frames);
+        info.AddAttribute(Type::Float, "Float", s, &fxEveryType::value);
+        info.AddAttribute(Type::String, "Text/String", s, &fxEveryType::text);
+        info.AddAttribute(Type::File, "Text/File", s, &fxEveryType::file);
+        info.AddAttribute(Type::Separator, "Separator", 0);
+        info.AddAttribute(Type::Button, "Button", s, &fxEveryType::action);
+        info.AddAttributeArray("Clips", Type::VideoClip, s, &fxEveryType::clips, &fxEveryType::clipCount);
+        info.AddAttribute(Type::Enum, "Enum", s, &fxEveryType::mode);
+        info.AddAttribute(Type::ColorRGB, "ColorRGB", s, &fxEveryType::rgb);
+        info.AddAttribute(Type::ColorRGBA, "ColorRGBA", s, &fxEveryType::rgba);
+        info.AddAttribute(Type::ColorScaled, "ColorScaled", s, &fxEveryType::scaled);
+        info.AddAttribute(Type::IntVec2, "IntVec2", s, &fxEveryType::ivec2);
+        info.AddAttribute(Type::IntVec3, "IntVec3", s, &fxEveryType::ivec3);
+        info.AddAttribute(Type::IntVec4, "IntVec4", s, &fxEveryType::ivec4);
+        info.AddAttribute(Type::Vec2, "Vec2", s, &fxEveryType::vec2);
+        info.AddAttribute(Type::Vec3, "Vec3", s, &fxEveryType::vec3);
+        info.AddAttribute(Type::Vec4, "Vec4", s, &fxEveryType::vec4);
+        info.AddAttribute(Type::Scale2, "Scale2", s, &fxEveryType::scale2);
+        info.AddAttribute(Type::Scale3, "Scale3", s, &fxEveryType::scale3);
+        info.AddAttribute(Type::Transform2D, "Transform2D", s, &fxEveryType::transform2d);
+        info.AddAttribute(Type::Transform3D, "Transform3D", s, &fxEveryType::transform3d);
+        info.AddAttribute(Type::OrbitCamera, "Orbit", s, &fxEveryType::orbit);
+        info.AddAttribute(Type::Texture, "Texture", s, &fxEveryType::texture);
+        info.AddAttribute(Type::TextureRef, "TextureRef", s, &fxEveryType::textureRef);
+        info.AddAttribute(Type::VideoClip, "Clip", s, &fxEveryType::clip);
+        info.AddAttribute(Type::ColorRGBA2, "ColorRGBA2", s, &fxEveryType::rgba2);
+        info.AddAttribute(Type::NamedEntry, "Entry", s, &fxEveryType::entry);
+        info.AddAttribute(Type::Group, "Meshes/", 0)
             ->AddChild("Meshes/Weight", Type::Float, FieldOffset(&s, &s.weight));
-        return info;
     }
 
     // A value other than its default in every field that has a value.
@@ -160,42 +152,25 @@ public:
 // A class with the per-instance flag below a shared record. Its shared
 // parent's "!Source" value makes the instance generate "Generated/Value" in
 // its private record, the way a shader effect's source declares uniforms.
-class fxSourceBase : public fxBase {
+class fxSourceBase : public FxClass<fxSourceBase, fxBase> {
 public:
-    explicit fxSourceBase(FxClassInfo* info) : fxBase(info) {}
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::GetClassInfo(), "fxSourceBase", &fxSourceBase::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxSourceBase>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        fxBase::DeclareAttributes();
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        const fxSourceBase s(info);
-        info->AddAttribute(Type::File, "!Source", s, &fxSourceBase::source);
-        info->AddAttribute(Type::Float, "Level", s, &fxSourceBase::level);
-        return info;
+    static constexpr const char* kClassName = "fxSourceBase";
+    using FxClass::FxClass;
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxSourceBase& s) {
+        info.AddAttribute(Type::File, "!Source", s, &fxSourceBase::source);
+        info.AddAttribute(Type::Float, "Level", s, &fxSourceBase::level);
     }
     std::string source;
     float level = 1.0f;
 };
 
-class fxGenerated : public fxSourceBase {
+class fxGenerated : public FxClass<fxGenerated, fxSourceBase> {
 public:
-    explicit fxGenerated(FxClassInfo* info) : fxSourceBase(info) {}
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxSourceBase::DeclareAttributes(), "fxGenerated", &fxGenerated::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxGenerated>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        info->perInstanceAttributes = true;
-        const fxGenerated s(info);
-        info->AddAttribute(Type::Float, "Gain", s, &fxGenerated::gain);
-        return info;
+    static constexpr const char* kClassName = "fxGenerated";
+    using FxClass::FxClass;
+    static void DeclareRecord(FxClassInfo& info) { info.perInstanceAttributes = true; }
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxGenerated& s) {
+        info.AddAttribute(Type::Float, "Gain", s, &fxGenerated::gain);
     }
     void OnLoadPhase(int phase) override { log.push_back("phase " + std::to_string(phase)); }
     void OnAttributeChanged(FxAttribute& node) override {

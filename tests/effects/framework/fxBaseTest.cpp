@@ -1,4 +1,5 @@
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
@@ -25,27 +26,19 @@ using Log = std::vector<std::string>;
 
 // An effect class with a field of every kind of value, declared the way
 // effect classes declare theirs.
-class fxFieldsTest : public fxBase {
+class fxFieldsTest : public FxClass<fxFieldsTest, fxBase> {
 public:
-    explicit fxFieldsTest(FxClassInfo* info) : fxBase(info) {}
+    static constexpr const char* kClassName = "fxFieldsTest";
+    using FxClass::FxClass;
 
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::DeclareAttributes(), "fxFieldsTest", &fxFieldsTest::CreateInstance);
-        return &info;
-    }
-    static std::unique_ptr<fxBase> CreateInstance(FxClassInfo* info) { return std::make_unique<fxFieldsTest>(info); }
-    static FxClassInfo* DeclareAttributes() {
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        const fxFieldsTest sample(info);
-        info->AddAttribute(Type::Int, "Count", sample, &fxFieldsTest::count);
-        info->AddAttribute(Type::Transform3D, "Transform", sample, &fxFieldsTest::transform3d);
-        info->AddAttribute(Type::Transform2D, "Placement", sample, &fxFieldsTest::transform2d);
-        info->AddAttribute(Type::Texture, "Tex", sample, &fxFieldsTest::texture);
-        info->AddAttribute(Type::ColorScaled, "Tint", sample, &fxFieldsTest::tint);
-        info->AddAttribute(Type::NamedEntry, "Entry", sample, &fxFieldsTest::entry);
-        info->AddAttributeArray("Clips", Type::VideoClip, sample, &fxFieldsTest::clips, &fxFieldsTest::clipCount);
-        return info;
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxFieldsTest& sample) {
+        info.AddAttribute(Type::Int, "Count", sample, &fxFieldsTest::count);
+        info.AddAttribute(Type::Transform3D, "Transform", sample, &fxFieldsTest::transform3d);
+        info.AddAttribute(Type::Transform2D, "Placement", sample, &fxFieldsTest::transform2d);
+        info.AddAttribute(Type::Texture, "Tex", sample, &fxFieldsTest::texture);
+        info.AddAttribute(Type::ColorScaled, "Tint", sample, &fxFieldsTest::tint);
+        info.AddAttribute(Type::NamedEntry, "Entry", sample, &fxFieldsTest::entry);
+        info.AddAttributeArray("Clips", Type::VideoClip, sample, &fxFieldsTest::clips, &fxFieldsTest::clipCount);
     }
 
     int32_t count = 0;

@@ -1,4 +1,5 @@
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/FxClass.h"
 
 #include "nimbar/vector/SceneNode.h"
 #include "nimbar/effects/framework/NoneDriver.h"
@@ -26,21 +27,13 @@ using Log = std::vector<std::string>;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // An effect whose operations run test code and note themselves.
-class fxUpdating : public fxBase {
+class fxUpdating : public FxClass<fxUpdating, fxBase> {
 public:
-    fxUpdating() : fxBase(DeclareAttributes()) {}
+    static constexpr const char* kClassName = "fxUpdating";
+    explicit fxUpdating(FxClassInfo* info = DeclareAttributes()) : FxClass(info) {}
 
-    static FxClassInfo* GetClassInfo() {
-        static FxClassInfo info(fxBase::GetClassInfo(), "fxUpdating", nullptr);
-        return &info;
-    }
-    static FxClassInfo* DeclareAttributes() {
-        fxBase::DeclareAttributes();
-        FxClassInfo* info = GetClassInfo();
-        if (!info->attributes.empty()) return info;
-        const fxUpdating sample(info);
-        info->AddAttribute(FxAttributeType::Float, "Value", sample, &fxUpdating::value);
-        return info;
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxUpdating& sample) {
+        info.AddAttribute(FxAttributeType::Float, "Value", sample, &fxUpdating::value);
     }
 
     void OnStartDemo() override { log.push_back("OnStartDemo"); }
@@ -61,9 +54,6 @@ public:
     float value = 0.0f;
     Log log;
     std::function<void()> onUpdate;
-
-private:
-    explicit fxUpdating(FxClassInfo* info) : fxBase(info) {}
 };
 
 // Writes the local time it is evaluated at into its attribute and counts its applications.

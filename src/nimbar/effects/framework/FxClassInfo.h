@@ -4,23 +4,8 @@
 // record; classes whose attributes grow per instance give each instance a
 // private copy of the class chain (CloneChain), which the effect owns.
 //
-// The class pattern (fxBase.cpp is the first example):
-//
-//   FxClassInfo* fxCamera::GetClassInfo() {                 // the shared record
-//       static FxClassInfo info(fxBase::GetClassInfo(), "fxCamera", &fxCamera::CreateInstance);
-//       return &info;
-//   }
-//   std::unique_ptr<fxBase> fxCamera::CreateInstance(FxClassInfo* info) {
-//       return std::make_unique<fxCamera>(info);
-//   }
-//   FxClassInfo* fxCamera::DeclareAttributes() {            // the registry calls it
-//       FxClassInfo* info = GetClassInfo();
-//       if (!info->attributes.empty()) return info;         // first call only
-//       info->group = "Camera";
-//       const fxCamera sample(info);                        // offsets are measured on it
-//       info->AddAttribute(FxAttributeType::Float, "Fov", sample, &fxCamera::fov)->SetRange(1, 179);
-//       return info;
-//   }
+// Effect classes get their record, factory and DeclareAttributes from
+// FxClass (FxClass.h); fxBase, the root, writes its own.
 //
 // Lookups search the ancestors first, so a name declared by a class and by
 // its ancestor resolves to the ancestor's node.

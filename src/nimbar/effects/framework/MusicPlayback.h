@@ -3,7 +3,7 @@
 // opened. After every load the timeline sets the "Volume" attribute of each
 // effect of class "fxMusic" (or a subclass) whose music opened to 1.
 //
-//   class fxMusic : public fxBase, public MusicPlayback {
+//   class fxMusic : public FxClass<fxMusic, fxBase>, public MusicPlayback {
 //       bool IsMusicOpen() const override { return openResult == 0; }
 //   };
 //
