@@ -216,7 +216,7 @@ TEST_P(ShaderLogMapping, NamesTheAuthorsFileAndLineInBothLogForms) {
                       std::to_string(x) + ") : error C1008: undefined variable \"x\"\r\n0(" + std::to_string(y) +
                       ") : error C1008: undefined variable \"y\"\n0(" + std::to_string(b) +
                       ") : error C1008: undefined variable \"B\"\nlink: other text\n";
-    FormatShaderLog(shader, log, SHADER_ID_Fragment);
+    FormatShaderLog(shader.GetStage(SHADER_ID_Fragment), log);
     EXPECT_EQ(log, marker + "Line 2 : error C1008: undefined variable \"A\"\n" + marker + name +
                        "Line 1 : error C1008: undefined variable \"x\"\n" + marker + name +
                        "Line 2 : error C1008: undefined variable \"y\"\n" + marker +
@@ -225,7 +225,7 @@ TEST_P(ShaderLogMapping, NamesTheAuthorsFileAndLineInBothLogForms) {
     std::string mesa = "0:" + std::to_string(a) + "(1): error: `A' undeclared\n0:" + std::to_string(x) +
                        "(12): error: `x' undeclared\n0:" + std::to_string(y) + "(1): error: `y' undeclared\n0:" +
                        std::to_string(b) + "(3): warning: `B' unused\n";
-    FormatShaderLog(shader, mesa, SHADER_ID_Fragment);
+    FormatShaderLog(shader.GetStage(SHADER_ID_Fragment), mesa);
     EXPECT_EQ(mesa, marker + "Line 2: error: `A' undeclared\n" + marker + name + "Line 1: error: `x' undeclared\n" +
                         marker + name + "Line 2: error: `y' undeclared\n" + marker + "Line 4: warning: `B' unused");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Shader source forms and what assembly does with them (shShader::AssembleStage).
+// Shader source forms and what assembly does with them (ShaderAssembler).
 //
 //   engine header form  "SHADER_HEADER" first; leading directives move into the
 //                       header; #include "file" lines are expanded; uniforms are
@@ -15,8 +15,6 @@
 #include "nimbar/render/shader/ShaderStage.h"
 
 #include <string>
-
-class shShader;
 
 // The source forms' markers.
 constexpr const char* kShaderHeaderMarker = "SHADER_HEADER";
@@ -36,8 +34,12 @@ int CleanShaderSource(std::string& text);
 // signature looked for there, blanks of the template removed.
 ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin origin, const std::string& cleaned);
 
+// True when `text` holds `prefix` at `at`.
+bool StartsWithAt(const std::string& text, size_t at, const char* prefix);
+std::string WithoutCarriageReturns(const std::string& text);
+
 // Rewrites a compiler log of `stage` line by line: lines that name a line of
 // the compiled text ("0(12) : error ..." and Mesa's "0:12(5): error: ...")
 // name the author's line instead, inside an include file as "[name] Line n".
 // Empty lines are dropped.
-void FormatShaderLog(const shShader& shader, std::string& log, int stage);
+void FormatShaderLog(const ShaderStage& stage, std::string& log);

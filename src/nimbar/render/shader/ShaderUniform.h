@@ -96,6 +96,9 @@ struct ShaderConstLine {
     uint32_t value = 0;   // the bool, int or float bits last written
 };
 
+bool IsUniformArrayType(int type);
+// The element type of an array type; others unchanged.
+int UniformElementType(int type);
 // Words a uniform reserves in the value buffer (0 for semantics that do not
 // read it). Counts are clamped to 1 or more; the result is 64-bit so that a
 // huge count read from a file cannot overflow before the capacity check.

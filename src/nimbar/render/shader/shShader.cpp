@@ -1,6 +1,7 @@
 #include "nimbar/render/shader/shShader.h"
 
 #include "nimbar/render/gl/GlInfoLog.h"
+#include "nimbar/render/shader/ShaderAssembler.h"
 #include "nimbar/render/shader/ShaderContext.h"
 #include "nimbar/render/shader/ShaderObjectCache.h"
 #include "nimbar/render/shader/ShaderRegistry.h"
@@ -76,7 +77,7 @@ void shShader::Begin() {
     currentShader = this;
     UploadResolution();
     UploadTime();
-    for (const ShaderUniform& uniform : uniforms)
+    for (const ShaderUniform& uniform : GetUniforms())
         if (!uniform.constLineIndex) UploadUniform(uniform);
 }
 
@@ -153,7 +154,7 @@ bool shShader::CompileStage(int stage) {
     if (built) {
         s.finalText = MutableAssemblyBuffer();
         built = CompileShaderObject(GetRegistry(), s.object, stage, s.finalText, log);
-        if (!built) FormatShaderLog(*this, log, stage);
+        if (!built) FormatShaderLog(s, log);
     }
     if (!built) MutableErrorText() += kStageHeading[stage] + log + "\n";
     // A stage's assembly may add constant lines that mark every stage dirty;
@@ -182,11 +183,12 @@ bool shShader::LinkProgram() {
 // not leave them pointing into a deleted one.
 void shShader::ForgetLocations() {
     timeLocation = resolutionLocation = -1;
-    for (ShaderUniform& uniform : uniforms) uniform.location = -1;
+    for (ShaderUniform& uniform : uniformTable.MutableUniforms()) uniform.location = -1;
 }
 
 void shShader::LookUpLocations() {
-    for (ShaderUniform& uniform : uniforms) uniform.location = glGetUniformLocation(program, uniform.name.c_str());
+    for (ShaderUniform& uniform : uniformTable.MutableUniforms())
+        uniform.location = glGetUniformLocation(program, uniform.name.c_str());
     resolutionLocation = glGetUniformLocation(program, "iResolution");
     if (resolutionLocation >= 0) glUniform2f(resolutionLocation, resolution.x, resolution.y);
     timeLocation = glGetUniformLocation(program, "iTime");
@@ -245,4 +247,99 @@ void shShader::MarkStagePreAssembled(int stage) {
     if (!IsStage(stage)) return;
     ShaderStage& s = stages[static_cast<size_t>(stage)];
     if (s.source) s.origin = ShaderSourceOrigin::PreAssembled;
+}
+
+// ---------------------------------------------------------------------------
+// The assembler's and the uniform table's operations on this program
+
+bool shShader::AssembleStage(int stage) {
+    if (stage == SHADER_ID_Count) return true; // no stage
+    if (!IsStage(stage)) return false;
+    ShaderAssembler assembler(uniformTable, MutableAssemblyBuffer(), MutableErrorText(), fullDemo);
+    const bool assembled = assembler.AssembleStage(stages[static_cast<size_t>(stage)], stage);
+    TakeConstantChange();
+    return assembled;
+}
+
+bool shShader::ResolveIncludes(int stage) {
+    if (!IsStage(stage)) return false;
+    ShaderAssembler assembler(uniformTable, MutableAssemblyBuffer(), MutableErrorText(), fullDemo);
+    return assembler.ResolveIncludes(stages[static_cast<size_t>(stage)]);
+}
+
+void shShader::LoadShaderFinalVariables(int stage) {
+    if (!IsStage(stage)) return;
+    ShaderAssembler assembler(uniformTable, MutableAssemblyBuffer(), MutableErrorText(), fullDemo);
+    assembler.LoadFinalVariables(stages[static_cast<size_t>(stage)]);
+    TakeConstantChange();
+}
+
+void shShader::TakeConstantChange() {
+    if (uniformTable.TakeConstantChange()) MarkAllStagesDirty();
+}
+
+void shShader::SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords) {
+    uniformTable.SetValueBuffer(words, byteOffset, capacityWords);
+}
+
+bool shShader::ParseUniforms(const std::string& text, int) {
+    const bool parsed = uniformTable.Parse(text);
+    TakeConstantChange();
+    return parsed;
+}
+
+int shShader::RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
+                              const char* variableName) {
+    const int index = uniformTable.Register(name, type, semantic, flags, arrayCount, variableName);
+    TakeConstantChange();
+    return index;
+}
+
+bool shShader::CreateUniformAttributes(int index, int attributeType, const std::string& attributeName, float minimum,
+                                       float maximum) {
+    return uniformTable.CreateAttributes(index, attributeType, attributeName, minimum, maximum);
+}
+
+bool shShader::SetUniformByIndex(int index, const void* values, int count) {
+    const ShaderUniform* written = uniformTable.Write(index, values, count);
+    if (written && GetCurrent() == this) UploadUniform(*written);
+    return written != nullptr;
+}
+
+bool shShader::SetUniform(const char* name, const void* values) {
+    const ShaderUniform* written = uniformTable.WriteByName(name, values);
+    if (written && GetCurrent() == this) UploadUniform(*written);
+    return written != nullptr;
+}
+
+bool shShader::SetConstBool(const std::string& name, bool value, ShaderUniform* uniform) {
+    const bool changed = uniformTable.SetConstBool(name, value, uniform);
+    TakeConstantChange();
+    return changed;
+}
+
+bool shShader::SetConstInt(const std::string& name, int value, ShaderUniform* uniform) {
+    const bool changed = uniformTable.SetConstInt(name, value, uniform);
+    TakeConstantChange();
+    return changed;
+}
+
+bool shShader::SetConstFloat(const std::string& name, float value, ShaderUniform* uniform) {
+    const bool changed = uniformTable.SetConstFloat(name, value, uniform);
+    TakeConstantChange();
+    return changed;
+}
+
+void shShader::UpdateConstant(ShaderUniform& uniform) {
+    uniformTable.UpdateConstant(uniform);
+    TakeConstantChange();
+}
+
+void shShader::UpdateConstants() {
+    uniformTable.UpdateConstants();
+    TakeConstantChange();
+}
+
+void shShader::UploadUniform(const ShaderUniform& uniform) const {
+    uniformTable.Upload(uniform, {timeValue, deltaTime, resolution});
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The engine's GLSL program: up to six stages, each assembled from one of the
-// accepted source forms (ShaderSource.h), compiled through the shared object
-// cache (ShaderObjectCache.h), linked, and bound each pass with its uniforms.
+// accepted source forms (ShaderAssembler.h, ShaderSource.h), compiled through
+// the shared object cache (ShaderObjectCache.h), linked, and bound each pass
+// with its uniforms (ShaderUniformTable.h). The assembler and the uniform
+// table are parts the program owns and calls; they never call it back.
 //
 //   shader.LoadStageFile(SHADER_ID_Fragment, "shader/fx/plasma.fs", false);
 //   shader.timeMode = ShaderTimeMode_System;  // the owner, before each Begin
@@ -17,6 +19,7 @@
 // default stage texts, then compiles, then looks up their own uniforms.
 #include "nimbar/render/shader/ShaderStage.h"
 #include "nimbar/render/shader/ShaderUniform.h"
+#include "nimbar/render/shader/ShaderUniformTable.h"
 
 #include <glm/vec2.hpp>
 
@@ -79,7 +82,7 @@ public:
     // name; uploaded at once when this shader is current.
     bool SetUniform(const char* name, const void* values);
 
-    // Uniform records (ShaderUniform.cpp).
+    // Uniform records (ShaderUniformTable).
     // The owner's value buffer, given before the first build: `words` lives
     // inside the owner object at `byteOffset`; capacity in 32-bit words.
     // Without one, no uniform can be registered (and the Shadertoy and
@@ -100,7 +103,7 @@ public:
     void UpdateConstants();
     void UploadUniform(const ShaderUniform& uniform) const;
 
-    // Assembly (ShaderSource.cpp).
+    // Assembly (ShaderAssembler): into GetAssemblyBuffer(), errors into GetErrorText().
     bool AssembleStage(int stage);
     bool ResolveIncludes(int stage);
     void LoadShaderFinalVariables(int stage);
@@ -114,17 +117,17 @@ public:
 
     uint32_t GetProgram() const { return program; }
     const ShaderStage& GetStage(int stage) const { return stages.at(static_cast<size_t>(stage)); }
-    const std::vector<ShaderConstLine>& GetConstLines() const { return constLines; }
-    const std::vector<ShaderUniform>& GetUniforms() const { return uniforms; }
-    int FindUniform(const std::string& name) const; // -1 when not registered
+    const std::vector<ShaderConstLine>& GetConstLines() const { return uniformTable.GetConstLines(); }
+    const std::vector<ShaderUniform>& GetUniforms() const { return uniformTable.GetUniforms(); }
+    int FindUniform(const std::string& name) const { return uniformTable.Find(name); } // -1 when not registered
     uint8_t GetDirtyMask() const { return dirtyMask; }
     float GetTime() const { return timeValue; }
     float GetDeltaTime() const { return deltaTime; }
     glm::vec2 GetResolution() const { return resolution; }
     std::array<int, 4> GetViewport() const { return viewport; }
-    int GetViewportOutIndex() const { return viewportOutIndex; }
-    const uint32_t* GetValues() const { return values; }
-    int GetValuesUsed() const { return valuesUsed; }
+    int GetViewportOutIndex() const { return uniformTable.GetViewportOutIndex(); }
+    const uint32_t* GetValues() const { return uniformTable.GetValues(); }
+    int GetValuesUsed() const { return uniformTable.GetValuesUsed(); }
 
     // Set by the owner.
     bool fullDemo = false;   // every header also defines FULL_DEMO; set before compiling
@@ -140,6 +143,8 @@ protected:
     virtual void OnCompiled() {}
 
     void MarkAllStagesDirty() { dirtyMask = kAllStagesDirty; }
+    // A constant line the uniform table changed rebuilds every stage.
+    void TakeConstantChange();
     void ForgetLocations();
     bool BuildProgram();
     void AssembleBody(int stage, std::string& cleaned, std::string& header);
@@ -148,13 +153,12 @@ protected:
     void UploadResolution();
     void UploadTime();
     float ReadTimeSource() const;
-    void UploadValue(const ShaderUniform& uniform) const;
     static std::string& MutableErrorText();
     static std::string& MutableAssemblyBuffer();
 
     uint32_t program = 0;
     std::array<ShaderStage, SHADER_ID_Count> stages;
-    std::vector<ShaderConstLine> constLines;
+    ShaderUniformTable uniformTable{MutableErrorText()};
     std::vector<std::string> attributeNames; // name i is bound to attribute location i at link
     uint8_t dirtyMask = kAllStagesDirty;     // bit i: stage i must be rebuilt
     float deltaTime = 0.0f;                  // time of this Begin minus that of the previous one
@@ -163,10 +167,4 @@ protected:
     std::array<int, 4> viewport{};           // x, y, width, height read by Begin
     int resolutionLocation = -1;             // "iResolution"
     glm::vec2 resolution{0.0f, 0.0f};        // viewport width, height
-    int viewportOutIndex = -1;               // uniform read back as the output rectangle
-    std::vector<ShaderUniform> uniforms;     // in registration order; never removed
-    uint32_t* values = nullptr;              // the owner's value buffer
-    int valuesOffset = 0;                    // its byte offset inside the owner object
-    int valuesCapacity = 0;                  // words
-    int valuesUsed = 0;                      // words
 };

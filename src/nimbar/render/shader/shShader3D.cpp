@@ -41,7 +41,7 @@ void shShader3D::End() {
 
 void shShader3D::UpdateDrawUniforms() {
     UploadMvpFromRenderBuffer();
-    for (const ShaderUniform& uniform : uniforms)
+    for (const ShaderUniform& uniform : GetUniforms())
         if (uniform.type == UniformType_Mat4 && !uniform.constLineIndex) UploadUniform(uniform);
 }
 

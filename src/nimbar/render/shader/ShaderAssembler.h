@@ -1,0 +1,39 @@
+#pragma once
+// Assembles a stage of a shShader from its source form (ShaderSource.h): the
+// header the form needs in front (version, defines, the engine's and the
+// form's uniforms, the program's constant lines), include expansion, and the
+// uniforms the form declares or implies, registered on the program's uniform
+// table. It works on what it is given and calls nothing of the program.
+//
+//   ShaderAssembler assembler(uniforms, buffer, errors, fullDemo);
+//   if (assembler.AssembleStage(stage, SHADER_ID_Fragment)) ... compile `buffer` ...
+#include "nimbar/render/shader/ShaderStage.h"
+#include "nimbar/render/shader/ShaderUniformTable.h"
+
+#include <string>
+
+class ShaderAssembler {
+public:
+    // The assembled text goes to `buffer`; error lines are appended to `errors`.
+    ShaderAssembler(ShaderUniformTable& uniforms, std::string& buffer, std::string& errors, bool fullDemo);
+
+    // The stage's text for the compiler, and the stage's record of what went
+    // in front, was moved and was included. False when anything failed.
+    bool AssembleStage(ShaderStage& stage, int stageId);
+    // Expands the `#include "file"` lines of the buffer (not nested). False
+    // when a file is missing or empty.
+    bool ResolveIncludes(ShaderStage& stage);
+    // Registers the variable table of a pre-assembled stage, "<path>.json":
+    // an array of {"name", "btype", "ktype", "flags", "icount", "varname",
+    // "attrname", "attrtype", "attrfmin", "attrfmax"}; only "name" and
+    // "btype" are required. Entries that cannot be used are logged and skipped.
+    void LoadFinalVariables(const ShaderStage& stage);
+
+private:
+    void AssembleBody(ShaderStage& stage, int stageId, std::string& cleaned, std::string& header);
+
+    ShaderUniformTable& uniforms;
+    std::string& buffer;
+    std::string& errors;
+    bool fullDemo;
+};
