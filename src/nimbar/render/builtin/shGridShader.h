@@ -8,8 +8,9 @@
 //   grid.Begin();   // uploads the camera and draws
 //   grid.End();     // depth test off; blending stays on
 //
-// The geometry (six clip-space vertices) is the program's own; Release
-// deletes it with the program.
+// The geometry (six clip-space vertices) is the program's own, not a
+// VertexArray, whose VertexBuffer holds two-float attributes only while the
+// plane's vertices have three; Release deletes it with the program.
 #include "nimbar/render/shader/StoredUniform.h"
 #include "nimbar/render/shader/shShader3D.h"
 

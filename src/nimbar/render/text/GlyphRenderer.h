@@ -10,6 +10,12 @@
 // therefore has to run while the GL context exists. Drawing leaves the
 // caller's program, vertex array, active texture unit and unit-0 texture as it
 // found them; blending and the other switches are the caller's.
+//
+// The program and the vertex array are its own, not a shShader and a
+// VertexArray: a shShader logs each build and joins the shader registry (the
+// log and the shutdown would change), and VertexBuffer holds two-float
+// attributes only, while a glyph vertex packs its colour into four bytes and
+// is streamed anew at every draw.
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
