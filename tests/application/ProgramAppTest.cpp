@@ -187,17 +187,19 @@ TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
 
 TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // A real key event through the window system, as a viewer presses it
-    // while the minute-long production plays. Other tests may show windows of
-    // the same name on the same display: the key goes to this process's own.
-    const ProcessResult run = RunProcess(
-        // A search aborts with BadWindow when another test's window closes
-        // while it walks the tree, so both the search and the key are retried
-        // until the program has gone.
-        "cd '" + BinaryDir() + "' && { ./tesmar -win -size640x480 & pid=$!; "
+    // while the minute-long production plays. The program gets an X server of
+    // its own: a focused window receives the key through XTEST, and on a
+    // shared display another test's window, created in between, would take
+    // the focus and the key with it. The search and the key are retried until
+    // the window shows and the program has gone.
+    const std::string play =
+        "./tesmar -win -size640x480 & pid=$!; "
         "for try in $(seq 60); do kill -0 $pid 2>/dev/null || break; "
-        "id=$(xdotool search --all --pid $pid --name 'Veltrions - Tesmar' 2>/dev/null | head -n 1); "
-        "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; xdotool key --window \"$id\" Escape 2>/dev/null; fi; sleep 1; done; "
-        "wait $pid; }");
+        "id=$(xdotool search --all --pid $pid --name \"Veltrions - Tesmar\" 2>/dev/null | head -n 1); "
+        "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; xdotool key --window \"$id\" Escape 2>/dev/null; fi; "
+        "sleep 1; done; wait $pid";
+    const ProcessResult run =
+        RunProcess("cd '" + BinaryDir() + "' && xvfb-run -a -s '-screen 0 1024x768x24' bash -c '" + play + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << run.output;
     EXPECT_LT(LoggedSeconds(run.output), 30) << "ended by the key, not by the timeline's end\n" << run.output;
