@@ -5,6 +5,7 @@
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
+#include <physfs.h>
 
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace {
 
 // A layer of its own over an archive, recording what it reports to the loader bar.
 struct Layer {
-    explicit Layer(const char* archive, std::string folder = "DataTesmar") : fs(std::move(folder), archive) {
+    explicit Layer(const char* archive, std::string folder = "DataTesmar",
+                   std::string password = FileSystem::kArchivePassword)
+        : fs(std::move(folder), archive, std::move(password)) {
         fs.SetReadObserver([this](int length) { reports.push_back(length); });
     }
     std::string Read(const std::string& path) {
@@ -24,6 +27,32 @@ struct Layer {
     FileSystem fs;
     std::vector<int> reports;
 };
+
+// A wrong password that passes the encryption's one-byte check for `entry`
+// of a mounted archive: about 1 in 256 candidates does.
+std::string WrongPasswordPassingTheCheck(const std::string& entry) {
+    for (int i = 0; i < 100000; ++i) {
+        const std::string candidate = "wrong password " + std::to_string(i);
+        if (PHYSFS_File* file = PHYSFS_openRead((entry + "$" + candidate).c_str())) {
+            PHYSFS_close(file);
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// Reads `path` twice through `layer`: both reads must be missing, not
+// cached, and logged with `logged` in the line.
+void ExpectMissingAndLogged(Layer& layer, const std::string& path, const std::string& logged) {
+    Log::Get().Clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(layer.Read(path), "<missing>");
+    EXPECT_EQ(layer.Read(path), "<missing>") << "not cached: tried again";
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(layer.reports, (std::vector<int>{0, 0}));
+    EXPECT_NE(Log::Get().GetText().find(logged), std::string::npos)
+        << Log::Get().GetText();
+}
 
 } // namespace
 
@@ -185,4 +214,34 @@ TEST(FileSystem, AnEntryClaimingOverTwoGigabytesReadsAsMissingWithALogLine) {
               std::string::npos)
         << Log::Get().GetText();
     EXPECT_EQ(layer.reports, (std::vector<int>{0}));
+}
+
+TEST(FileSystem, AnEntryWithOneChangedByteFailsItsCrcAndReadsAsMissing) {
+    for (const char* path : {"broken/flipped-stored.txt", "broken/flipped-deflated.txt"}) {
+        SCOPED_TRACE(path);
+        Layer layer(BrokenArchivePath());
+        ExpectMissingAndLogged(layer, path, "[FileSystem] DataTesmar/" + std::string(path) + " fails its CRC-32 check");
+    }
+}
+
+TEST(FileSystem, AWrongPasswordPassingTheOneByteCheckReadsAsMissing) {
+    // A stored entry would read as garbage of the right length; a deflated one
+    // mostly fails to inflate first, and is checked all the same.
+    struct Case {
+        const char* path;
+        const char* logged;
+        std::string start; // of the entry, read with the right password
+    };
+    for (const Case& c : {Case{"broken/stored.txt", "[FileSystem] DataTesmar/broken/stored.txt fails its CRC-32 check",
+                               "a small entry kept as it is\n"},
+                          Case{"broken/deflated.txt", "DataTesmar/broken/deflated.txt",
+                               "line 0 of an entry that packs well\n"}}) {
+        SCOPED_TRACE(c.path);
+        Layer right(BrokenArchivePath());
+        const std::string wrong = WrongPasswordPassingTheCheck("DataTesmar/" + std::string(c.path));
+        ASSERT_FALSE(wrong.empty());
+        Layer layer(BrokenArchivePath(), "DataTesmar", wrong);
+        ExpectMissingAndLogged(layer, c.path, c.logged);
+        EXPECT_EQ(right.Read(c.path).substr(0, c.start.size()), c.start);
+    }
 }

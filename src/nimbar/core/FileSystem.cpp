@@ -32,6 +32,15 @@ bool StartsWithDataPrefix(const std::string& path, size_t at, const char* separa
            std::string(separators).find(path[at + 4]) != std::string::npos;
 }
 
+// The name PhysicsFS looks `path` up by: no leading "/", no doubled "/".
+std::string ArchiveEntryName(const std::string& path) {
+    std::string name;
+    for (char c : path)
+        if (c != '/' || (!name.empty() && name.back() != '/')) name += c;
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    return name;
+}
+
 // An empty file answers with a 0-terminated empty buffer that nobody frees.
 const char kEmptyFile[1] = {0};
 
@@ -48,7 +57,7 @@ FileSystem& FileSystem::Get() {
     return *layer;
 }
 
-FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_)
+FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_, std::string archivePassword)
     : dataFolder(std::move(dataFolder_)), archivePath(std::move(archivePath_)) {
     if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
     cache.reserve(1024);
@@ -58,8 +67,11 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_)
     // unmount it when it goes.
     const bool mountedBefore = PHYSFS_getMountPoint(archivePath.c_str()) != nullptr;
     if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return;
-    password = kArchivePassword;
+    password = std::move(archivePassword);
     ownsMount = !mountedBefore;
+    if (!directory.Load(archivePath))
+        Log::Get().Print("[FileSystem] the directory of %s %s: no entry can be checked, every read is missing\n",
+                         archivePath.c_str(), directory.GetError().c_str());
 }
 
 FileSystem::~FileSystem() {
@@ -141,9 +153,28 @@ std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
                          static_cast<long long>(got), static_cast<long long>(size));
         return nullptr;
     }
+    if (!MatchesDirectory(data.get(), static_cast<int>(size))) return nullptr;
     data[static_cast<size_t>(size)] = 0;
     length = static_cast<int>(size);
     return data;
+}
+
+bool FileSystem::MatchesDirectory(const char* data, int length) const {
+    const uint32_t* expected = directory.FindCrc(ArchiveEntryName(lastPath));
+    if (!expected) {
+        Log::Get().Print("[FileSystem] %s has no single record in the archive's directory to check it against\n",
+                         lastPath.c_str());
+        return false;
+    }
+    const uint32_t crc = Crc32(data, static_cast<size_t>(length));
+    if (crc == *expected) return true;
+    // The traditional encryption checks a password against one byte only:
+    // about 1 in 256 wrong passwords gets this far, stored entries then read
+    // as garbage of the right length, as does a damaged entry.
+    Log::Get().Print("[FileSystem] %s fails its CRC-32 check (%08x, the archive records %08x): wrong password or "
+                     "damaged entry\n",
+                     lastPath.c_str(), crc, *expected);
+    return false;
 }
 
 const char* FileSystem::ReadFile(const std::string& path, int& length) {

@@ -12,8 +12,15 @@
 // callers copy before changing them. Look-ups ignore ASCII case. Nothing is
 // read from the data folder on disk: only the archive is searched.
 //
+// Every read from the archive is checked against the CRC-32 that the
+// archive's own directory records for the entry (read once at mount): a
+// wrong password that passes the encryption's one-byte check, or a damaged
+// entry, reads as missing with a log line and is not cached.
+//
 // Every uncached read reports its length (0 when missing) to the read
 // observer; the loader bar draws a frame from it.
+#include "nimbar/core/ZipDirectory.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,7 +42,7 @@ public:
 
     // A layer of its own over `archivePath` (tests); unmounts it when destroyed,
     // unless another layer had mounted it first.
-    FileSystem(std::string dataFolder, std::string archivePath);
+    FileSystem(std::string dataFolder, std::string archivePath, std::string archivePassword = kArchivePassword);
     ~FileSystem();
     FileSystem(const FileSystem&) = delete;
     FileSystem& operator=(const FileSystem&) = delete;
@@ -65,10 +72,12 @@ private:
     const CacheEntry* FindCached();
     void AddToCache(std::unique_ptr<char[]> data, int length);
     std::unique_ptr<char[]> ReadFromArchive(int& length) const;
+    bool MatchesDirectory(const char* data, int length) const;
 
     std::string dataFolder;
     std::string archivePath;
     std::string password; // empty unless the archive was mounted
+    ZipDirectory directory; // the archive's own CRC-32 of each entry
     bool ownsMount = false;
     std::vector<CacheEntry> cache;
     std::string lastPath;

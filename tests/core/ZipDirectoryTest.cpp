@@ -1,0 +1,174 @@
+#include "nimbar/core/ZipDirectory.h"
+
+#include "nimbar/core/Crc32.h"
+#include "support/ScopedWorkingDirectory.h"
+#include "support/TestArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string ReadWhole(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+uint32_t Get(const std::string& bytes, size_t at, int size) {
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+void Put(std::string& bytes, size_t at, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+std::string Little(uint64_t value, int size) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    Put(bytes, 0, value, size);
+    return bytes;
+}
+
+// The test archive's end record (22 bytes, no comment) and its first
+// directory entry.
+size_t EndRecord(const std::string& archive) { return archive.rfind("PK\x05\x06"); }
+size_t FirstEntry(const std::string& archive) { return archive.find("PK\x01\x02"); }
+
+// The archive with its end record written as ZIP64 does: the real values in a
+// ZIP64 end record and its locator, the classic record saying "see there".
+std::string AsZip64(const std::string& archive) {
+    const size_t end = EndRecord(archive);
+    const uint64_t count = Get(archive, end + 10, 2);
+    const std::string record = "PK\x06\x06" + Little(44, 8) + Little(45, 2) + Little(45, 2) + Little(0, 4) +
+                               Little(0, 4) + Little(count, 8) + Little(count, 8) +
+                               Little(Get(archive, end + 12, 4), 8) + Little(Get(archive, end + 16, 4), 8);
+    const std::string locator = "PK\x06\x07" + Little(0, 4) + Little(end, 8) + Little(1, 4);
+    std::string classic = archive.substr(end);
+    Put(classic, 8, 0xFFFF, 2);
+    Put(classic, 10, 0xFFFF, 2);
+    Put(classic, 12, 0xFFFFFFFF, 4);
+    Put(classic, 16, 0xFFFFFFFF, 4);
+    return archive.substr(0, end) + record + locator + classic;
+}
+
+// Loads `bytes` written to a file of their own.
+bool Load(ZipDirectory& directory, const std::string& bytes) {
+    ScopedWorkingDirectory dir;
+    dir.WriteFile("a.sts", bytes);
+    return directory.Load((dir.Path() / "a.sts").string());
+}
+
+const char* const kForms = "DataTesmar/fs/forms.txt";
+const std::string kFormsText = "one file, many path forms\n";
+
+} // namespace
+
+TEST(ZipDirectory, RecordsTheCrcOfEveryFileEntry) {
+    const std::string archive = ReadWhole(TestArchivePath());
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"as packed", archive}, Case{"with data in front", std::string(1000, 'x') + archive},
+                          Case{"with ZIP64 end records", AsZip64(archive)}}) {
+        SCOPED_TRACE(c.name);
+        ZipDirectory directory;
+        ASSERT_TRUE(Load(directory, c.bytes)) << directory.GetError();
+        const uint32_t* crc = directory.FindCrc(kForms);
+        ASSERT_NE(crc, nullptr);
+        EXPECT_EQ(*crc, Crc32(kFormsText.data(), kFormsText.size()));
+        EXPECT_EQ(directory.FindCrc("DataTesmar/fs/"), nullptr) << "folders are no entries";
+        EXPECT_EQ(directory.FindCrc("DataTesmar/fs/FORMS.TXT"), nullptr) << "names match exactly";
+        EXPECT_EQ(directory.FindCrc("DataTesmar/fs/nothing-here.txt"), nullptr);
+    }
+}
+
+TEST(ZipDirectory, RefusesADirectoryItCannotTrust) {
+    const std::string archive = ReadWhole(TestArchivePath());
+    const size_t end = EndRecord(archive), first = FirstEntry(archive);
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_NE(first, std::string::npos);
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        const char* error;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"shorter than an end record", [&] { return archive.substr(end + 1); }, "too short"},
+             {"without its end record", [&] { return archive.substr(0, end); }, "no end-of-directory record"},
+             {"a directory larger than the file",
+              [&] {
+                  std::string b = archive;
+                  Put(b, end + 12, archive.size(), 4);
+                  return b;
+              },
+              "larger than the file"},
+             {"more entries than the directory holds",
+              [&] {
+                  std::string b = archive;
+                  Put(b, end + 8, 0xFFFE, 2);
+                  Put(b, end + 10, 0xFFFE, 2);
+                  return b;
+              },
+              "more entries"},
+             {"one entry more than recorded",
+              [&] {
+                  std::string b = archive;
+                  const uint64_t count = Get(b, end + 10, 2) + 1u;
+                  Put(b, end + 8, count, 2);
+                  Put(b, end + 10, count, 2);
+                  return b;
+              },
+              "damaged directory entry"},
+             {"a name running past the directory",
+              [&] {
+                  std::string b = archive;
+                  Put(b, first + 28, 0xFFFF, 2);
+                  return b;
+              },
+              "running past its end"},
+             {"several disks",
+              [&] {
+                  std::string b = archive;
+                  Put(b, end + 4, 1, 2);
+                  return b;
+              },
+              "several disks"},
+             {"a ZIP64 locator pointing past the file",
+              [&] {
+                  std::string b = AsZip64(archive);
+                  Put(b, b.rfind("PK\x06\x07") + 8, b.size(), 8);
+                  return b;
+              },
+              "outside the file"}}) {
+        SCOPED_TRACE(c.name);
+        ZipDirectory directory;
+        EXPECT_FALSE(Load(directory, c.bytes()));
+        EXPECT_NE(directory.GetError().find(c.error), std::string::npos) << directory.GetError();
+        EXPECT_EQ(directory.GetEntryCount(), 0u);
+        EXPECT_EQ(directory.FindCrc(kForms), nullptr);
+    }
+
+    ZipDirectory missing;
+    EXPECT_FALSE(missing.Load("/nonexistent/Nothing.sts"));
+    EXPECT_EQ(missing.GetError(), "cannot be opened");
+}
+
+TEST(ZipDirectory, ANameRecordedTwiceHasNoCrc) {
+    // Two entries whose names have one length: the second renamed to the first.
+    std::string archive = ReadWhole(TestArchivePath());
+    const std::string first = "DataTesmar/fs/collision/yd5cous7.txt", second = "DataTesmar/fs/collision/o16ztj0g.txt";
+    const size_t at = archive.find(second, FirstEntry(archive));
+    ASSERT_NE(at, std::string::npos);
+    archive.replace(at, second.size(), first);
+
+    ZipDirectory directory;
+    ASSERT_TRUE(Load(directory, archive)) << directory.GetError();
+    EXPECT_EQ(directory.FindCrc(first), nullptr) << "which of the two a reader gets is unknown";
+    EXPECT_NE(directory.FindCrc(kForms), nullptr);
+}
