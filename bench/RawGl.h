@@ -2,16 +2,36 @@
 // Plain GL objects for the side of a benchmark that has nothing of ours in
 // between: a program linked from two stage texts and the engine's full-screen
 // quad (VertexBuffer::kQuadVertices: position at location 0, texture
-// coordinates at 1). Both need a current context for their whole life.
+// coordinates at 1). Both need a current context for their whole life, which
+// OpenHiddenGlWindow makes.
 //
+//   GLFWwindow* window = OpenHiddenGlWindow("MyBench", 640, 360);  // 4.5 core, current, loaded
 //   RawProgram program(vertexText, fragmentText);
 //   RawQuad quad;
 //   glUseProgram(program.program); quad.Draw();
 #include "nimbar/render/gl/VertexBuffer.h"
 
 #include <glad/gl.h>
+#include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <string>
+
+// A hidden window with a current OpenGL 4.5 core context and the GL functions
+// loaded; the program ends with exit code 1 when there is none.
+inline GLFWwindow* OpenHiddenGlWindow(const char* title, int width, int height) {
+    if (!glfwInit()) std::exit(1);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (!window) std::exit(1);
+    glfwMakeContextCurrent(window);
+    gladLoadGL(glfwGetProcAddress);
+    return window;
+}
 
 struct RawProgram {
     RawProgram(const std::string& vertexText, const std::string& fragmentText)

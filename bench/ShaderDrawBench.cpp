@@ -45,16 +45,7 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    if (!glfwInit()) std::exit(1);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    setup.window = glfwCreateWindow(kWidth, kHeight, "ShaderDrawBench", nullptr, nullptr);
-    if (!setup.window) std::exit(1);
-    glfwMakeContextCurrent(setup.window);
-    gladLoadGL(glfwGetProcAddress);
+    setup.window = OpenHiddenGlWindow("ShaderDrawBench", kWidth, kHeight);
 
     glCreateTextures(GL_TEXTURE_2D, 1, &setup.target.color);
     glTextureStorage2D(setup.target.color, 1, GL_RGBA8, kWidth, kHeight);

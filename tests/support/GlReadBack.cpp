@@ -42,6 +42,36 @@ int ReadStencil(GLuint framebuffer, int x, int y) {
     return s;
 }
 
+std::array<uint8_t, 4> ReadTexel(GLuint texture, int x, int y, int layer, int level) {
+    std::array<uint8_t, 4> texel{};
+    glGetTextureSubImage(texture, level, x, y, layer, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(texel), texel.data());
+    return texel;
+}
+
+std::array<float, 4> ReadTexelFloat(GLuint texture, int x, int y, int layer, int level) {
+    std::array<float, 4> texel{};
+    glGetTextureSubImage(texture, level, x, y, layer, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof(texel), texel.data());
+    return texel;
+}
+
+float ReadTexelDepth(GLuint texture, int x, int y, int layer) {
+    float depth = -1.0f;
+    glGetTextureSubImage(texture, 0, x, y, layer, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, sizeof(depth), &depth);
+    return depth;
+}
+
+GLint TextureParameter(GLuint texture, GLenum what) {
+    GLint value = 0;
+    glGetTextureParameteriv(texture, what, &value);
+    return value;
+}
+
+GLint TextureLevelParameter(GLuint texture, GLenum what, int level) {
+    GLint value = 0;
+    glGetTextureLevelParameteriv(texture, level, what, &value);
+    return value;
+}
+
 void ExpectColor(const glm::vec4& got, const glm::vec4& want) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 0.01f) << "channel " << i;
 }

@@ -20,6 +20,15 @@ std::array<uint8_t, 4> ReadPixel(GLuint framebuffer, int x, int y);     // as by
 float ReadDepth(GLuint framebuffer, int x = 1, int y = 1);              // -1 where nothing was read
 int ReadStencil(GLuint framebuffer, int x = 1, int y = 1);              // 0xEE where nothing was read
 
+// Texels of a texture by its GL name (no binding changes): a level, a cube
+// face or array layer (as its layer), or a 3D slice; x and y from the bottom.
+std::array<uint8_t, 4> ReadTexel(GLuint texture, int x, int y, int layer = 0, int level = 0);
+std::array<float, 4> ReadTexelFloat(GLuint texture, int x, int y, int layer = 0, int level = 0);
+float ReadTexelDepth(GLuint texture, int x, int y, int layer = 0);
+// Sampling and level parameters of a texture by its GL name.
+GLint TextureParameter(GLuint texture, GLenum what);
+GLint TextureLevelParameter(GLuint texture, GLenum what, int level = 0);
+
 // Each channel within 0.01.
 void ExpectColor(const glm::vec4& got, const glm::vec4& want);
 

@@ -22,12 +22,6 @@ namespace {
 
 using Viewport = std::array<GLint, 4>;
 
-GLint InternalFormat(GLuint texture) {
-    GLint format = 0;
-    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    return format;
-}
-
 const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 // Every test starts with a fresh frame clock and leaves no buffer current,
@@ -288,8 +282,9 @@ TEST_F(RenderBufferGl, CreateFromSettingsSizesTheBufferOnTheScreenWithTheVectorD
         EXPECT_EQ(glCheckNamedFramebufferStatus(buffer.framebuffer.GetFramebufferId(), GL_FRAMEBUFFER),
                   static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
         const GLuint color = buffer.framebuffer.GetColorTexture();
-        EXPECT_EQ(color ? InternalFormat(color) : 0, c.colorFormat);
-        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()), GL_DEPTH_COMPONENT24);
+        EXPECT_EQ(color ? TextureLevelParameter(color, GL_TEXTURE_INTERNAL_FORMAT) : 0, c.colorFormat);
+        EXPECT_EQ(TextureLevelParameter(buffer.framebuffer.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT),
+                  GL_DEPTH_COMPONENT24);
 
         EXPECT_EQ(buffer.GetDisplayBits(), 0x1000000u) << "the vector display and no other";
         EXPECT_EQ(CountingDisplay::counts.created, 1);
@@ -471,8 +466,8 @@ TEST_F(RenderBufferGl, ADepthImportGetsTheDepthFormatOfItsSource) {
         EXPECT_NEAR(ReadDepth(picture, 10, 10), c.expectedDepth, 1e-4f);
         // A depth blit between different depth-stencil formats is an error on
         // strict drivers, which then copy nothing.
-        EXPECT_EQ(InternalFormat(buffer.framebuffer.GetDepthTexture()),
-                  InternalFormat(c.source->framebuffer.GetDepthTexture()));
+        EXPECT_EQ(TextureLevelParameter(buffer.framebuffer.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT),
+                  TextureLevelParameter(c.source->framebuffer.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT));
         if (buffer.framebuffer.GetFlags() & 0x4) {
             EXPECT_EQ(ReadStencil(picture, 10, 10), 0) << "cleared, not imported";
         }

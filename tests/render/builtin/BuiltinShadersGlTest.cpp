@@ -268,11 +268,7 @@ TEST_F(BuiltinShadersGl, TheDepthCubePassWritesEveryFaceThroughItsOwnMatrix) {
     ASSERT_NE(depth.GetProgram(), 0u) << shShader::GetErrorText();
     EXPECT_GE(depth.positionAttribute, 0);
 
-    auto faceDepth = [&](int face, int x, int y) {
-        float d = -1.0f;
-        glGetTextureSubImage(cube, 0, x, y, face, 1, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, sizeof d, &d);
-        return d;
-    };
+    auto faceDepth = [&](int face, int x, int y) { return ReadTexelDepth(cube, x, y, face); };
     // At the centre the quad is 2 units from the light: 2 / 10.
     EXPECT_NEAR(faceDepth(0, kSide / 2, kSide / 2), 0.2f, 0.01f);
     EXPECT_NEAR(faceDepth(5, kSide / 2, kSide / 2), 0.2f, 0.01f);

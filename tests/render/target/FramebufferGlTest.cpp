@@ -15,18 +15,6 @@
 
 namespace {
 
-GLint TextureLevelValue(GLuint texture, GLenum what) {
-    GLint v = 0;
-    glGetTextureLevelParameteriv(texture, 0, what, &v);
-    return v;
-}
-
-GLint TextureValue(GLuint texture, GLenum what) {
-    GLint v = 0;
-    glGetTextureParameteriv(texture, what, &v);
-    return v;
-}
-
 // Opens (or closes) every write mask a clear obeys.
 void SetWriteMasks(GLboolean open) {
     glColorMask(open, open, open, open);
@@ -63,10 +51,10 @@ TEST(FramebufferGl, ColourFormatsFollowTheFlags) {
         fb.Create("Formats", 8, 4, c.flags);
         ASSERT_TRUE(fb.IsComplete());
         const GLuint color = fb.GetColorTexture();
-        EXPECT_EQ(TextureLevelValue(color, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat);
-        EXPECT_EQ(TextureLevelValue(color, GL_TEXTURE_WIDTH), 8);
-        EXPECT_EQ(TextureValue(color, GL_TEXTURE_MIN_FILTER), c.filter);
-        EXPECT_EQ(TextureValue(color, GL_TEXTURE_WRAP_T), c.wrap);
+        EXPECT_EQ(TextureLevelParameter(color, GL_TEXTURE_INTERNAL_FORMAT), c.internalFormat);
+        EXPECT_EQ(TextureLevelParameter(color, GL_TEXTURE_WIDTH), 8);
+        EXPECT_EQ(TextureParameter(color, GL_TEXTURE_MIN_FILTER), c.filter);
+        EXPECT_EQ(TextureParameter(color, GL_TEXTURE_WRAP_T), c.wrap);
         EXPECT_EQ(fb.GetTargets()->bitsPerPixel, c.bitsPerPixel);
         EXPECT_EQ(fb.GetDepthTexture(), 0u) << "no depth asked for";
 
@@ -93,17 +81,17 @@ TEST(FramebufferGl, DepthStencilAndDepthOnlyAttachmentsHoldTheirValues) {
         Fill(kRed, 0.25f, 5);
         EXPECT_NEAR(ReadDepth(fb->GetFramebufferId()), 0.25f, 1e-3f);
     }
-    EXPECT_EQ(TextureLevelValue(depth.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT24);
-    EXPECT_EQ(TextureValue(depth.GetDepthTexture(), GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(TextureLevelParameter(depth.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT24);
+    EXPECT_EQ(TextureParameter(depth.GetDepthTexture(), GL_TEXTURE_MIN_FILTER), GL_NEAREST);
 
     EXPECT_EQ(stencil.GetDepthTexture(), stencil.GetTargets()->depthStencil[0]) << "depth names the depth-stencil texture";
-    EXPECT_EQ(TextureLevelValue(stencil.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH24_STENCIL8);
+    EXPECT_EQ(TextureLevelParameter(stencil.GetDepthTexture(), GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH24_STENCIL8);
     EXPECT_EQ(ReadStencil(stencil.GetFramebufferId()), 5);
 
     EXPECT_EQ(shadow.GetFlags(), 0x10000002u) << "only depth stays";
     EXPECT_EQ(shadow.GetColorTexture(), 0u);
     EXPECT_EQ(shadow.GetTargets()->depthStencil[0], 0u);
-    EXPECT_EQ(TextureValue(shadow.GetDepthTexture(), GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(TextureParameter(shadow.GetDepthTexture(), GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow.GetFramebufferId());
     EXPECT_EQ(GlInteger(GL_DRAW_BUFFER0), GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -169,12 +157,12 @@ TEST(FramebufferGl, ScreenRelativeFramebuffersResizeOnTheirNextUse) {
     EXPECT_EQ(viewport[2], 32);
     EXPECT_EQ(viewport[3], 54);
     byHeight.Unbind(saved);
-    EXPECT_EQ(TextureLevelValue(byHeight.GetColorTexture(), GL_TEXTURE_WIDTH), 64);
+    EXPECT_EQ(TextureLevelParameter(byHeight.GetColorTexture(), GL_TEXTURE_WIDTH), 64);
 
     EXPECT_NE(byAspect.GetColorTexture(), 0u); // any use re-sizes
     EXPECT_EQ(byAspect.GetHeight(), 66);
     EXPECT_EQ(byAspect.GetWidth(), 117);
-    EXPECT_EQ(TextureLevelValue(byAspect.GetColorTexture(), GL_TEXTURE_HEIGHT), 66);
+    EXPECT_EQ(TextureLevelParameter(byAspect.GetColorTexture(), GL_TEXTURE_HEIGHT), 66);
 
     EXPECT_NE(fixed.GetColorTexture(), 0u);
     EXPECT_EQ(fixed.GetWidth(), 96);
@@ -228,7 +216,7 @@ TEST(FramebufferGl, AddStencilGivesEverySetADepthStencilAttachment) {
         SCOPED_TRACE(set);
         const FramebufferTargets& t = *fb.GetTargets();
         EXPECT_EQ(t.depth[set], t.depthStencil[set]);
-        EXPECT_EQ(TextureLevelValue(t.depthStencil[set], GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH24_STENCIL8);
+        EXPECT_EQ(TextureLevelParameter(t.depthStencil[set], GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH24_STENCIL8);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer[set]);
         glViewport(0, 0, 4, 4);
         Fill(kRed, 0.5f, 3 + set);

@@ -16,10 +16,17 @@ const std::array<uint8_t, 4> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue
 // Every test starts with an empty log and leaves no image behind.
 class TextureImageGl : public testing::Test {
 protected:
-    void SetUp() override { Log::Get().Clear(); }
+    void SetUp() override {
+        Log::Get().Clear();
+        viewport = GlViewport();
+    }
+    // An environment map's conversion leaves the depth test on and its own
+    // viewport, as every lighting pass does.
     void TearDown() override {
         TextureImage::FreeAll();
         EXPECT_EQ(TextureImage::GetVideoMemory(), 0);
+        glDisable(GL_DEPTH_TEST);
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 
     static std::unique_ptr<Texture> Load(const char* file, int filter = 1, int wrapU = 2, int wrapV = 2) {
@@ -31,6 +38,8 @@ protected:
         texture->Resolve();
         return texture;
     }
+
+    std::array<GLint, 4> viewport{};
 };
 
 } // namespace
@@ -310,7 +319,7 @@ TEST_F(TextureImageGl, ANameSuchAsSkyHdrLoadsAnEightBitImage) {
     auto texture = Load("img/sky.hdr");
     ASSERT_TRUE(texture->GetImage());
     EXPECT_EQ(texture->GetImage()->kind, ImageKind_File);
-    EXPECT_EQ(LevelParameter(texture->GetImage()->glName, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
+    EXPECT_EQ(TextureLevelParameter(texture->GetImage()->glName, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
     EXPECT_EQ(ReadTexel(texture->GetImage()->glName, 0, 0)[1], 255) << "the file's lower half is (0, 1, 0)";
 }
 
@@ -351,7 +360,7 @@ TEST_F(TextureImageGl, ADepthCubemapHasSixFloatDepthFaces) {
     EXPECT_EQ(raw->kind, ImageKind_DepthCube);
     EXPECT_EQ(raw->bytes, 64u * 64 * 24);
     EXPECT_TRUE(Logged("[Texture] alloc raw cubemap LightShadow (64x64) --> vram=0Mo (+0Mo)\n"));
-    EXPECT_EQ(LevelParameter(raw->glName, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT32F);
+    EXPECT_EQ(TextureLevelParameter(raw->glName, GL_TEXTURE_INTERNAL_FORMAT), GL_DEPTH_COMPONENT32F);
     EXPECT_EQ(TextureParameter(raw->glName, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(TextureParameter(raw->glName, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
     texture.FillRandom(); // not a kind it fills: nothing happens

@@ -5,7 +5,9 @@
 // Every pass leaves framebuffer 0 bound, no program in use, the depth test
 // on and the viewport of its last pass; the cube-map passes also leave
 // seamless cube-map filtering on. Programs are built at the start of a pass
-// and released at its end; temporary GL objects are deleted.
+// and released at its end; temporary GL objects are deleted. The maps do not
+// depend on the caller's clear values, write masks, depth function,
+// blending, culling or scissor box, and those are as they were afterwards.
 #include "nimbar/render/texture/Texture.h"
 
 #include "nimbar/render/texture/CaptureGeometry.h"
@@ -13,6 +15,8 @@
 #include "nimbar/render/texture/LightingShaders.h"
 #include "nimbar/render/texture/TextureUpload.h"
 #include "platform/ImageDecoder.h"
+
+#include <array>
 
 namespace {
 
@@ -61,6 +65,49 @@ GLuint EnvironmentCube(Texture& environment) {
     return IsCubeMapKind(environment.GetImageKind()) ? name : 0;
 }
 
+// The passes must not depend on what the caller left: a clear depth below 1,
+// closed write masks, blending, culling (the cube is seen from inside) or a
+// scissor box would empty or change the maps. This sets what the passes need
+// and puts the caller's values back afterwards; the depth test is not among
+// them, since every pass leaves it on.
+class PassState {
+public:
+    PassState() {
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+        for (size_t i = 0; i < kSwitches.size(); ++i) enabled[i] = glIsEnabled(kSwitches[i]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        for (GLenum capability : kSwitches) glDisable(capability);
+    }
+    ~PassState() {
+        glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
+        glDepthMask(depthMask);
+        glDepthFunc(static_cast<GLenum>(depthFunc));
+        for (size_t i = 0; i < kSwitches.size(); ++i)
+            if (enabled[i]) glEnable(kSwitches[i]);
+    }
+    PassState(const PassState&) = delete;
+    PassState& operator=(const PassState&) = delete;
+
+private:
+    static constexpr std::array<GLenum, 3> kSwitches = {GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST};
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLboolean depthMask = GL_TRUE;
+    GLint depthFunc = GL_LESS;
+    std::array<GLboolean, 3> enabled{};
+};
+
+// Black and depth 1, whatever clear values are set.
+void ClearTarget(GLuint framebuffer) {
+    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const GLfloat far = 1.0f;
+    glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, black);
+    glClearNamedFramebufferfv(framebuffer, GL_DEPTH, 0, &far); // nothing where there is no depth
+}
+
 // Program begun, environment on unit 0, framebuffer bound, capture camera set.
 void BeginCubePass(shCaptureShader& program, GLuint framebuffer, GLuint environment, bool seamless) {
     program.Init();
@@ -76,7 +123,7 @@ void RenderCubeFaces(shCaptureShader& program, GLuint framebuffer, GLuint cube, 
     for (int face = 0; face < kCubeFaceCount; ++face) {
         program.SetCapture(CaptureProjection(), CaptureViews()[static_cast<size_t>(face)]);
         glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0, cube, level, face);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ClearTarget(framebuffer);
         DrawUnitCube();
     }
 }
@@ -119,6 +166,7 @@ void Texture::LoadEnvironment(TextureImage& target) {
     glTextureParameteri(target.glName, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTextureParameteri(target.glName, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
+    const PassState state;
     shHDR2CubeMapShader program;
     BeginCubePass(program, framebuffer, flat, false);
     glViewport(0, 0, kEnvironmentFace, kEnvironmentFace);
@@ -142,6 +190,7 @@ void Texture::BuildIrradianceMap(Texture& environment, Texture& target) {
     raw.glName = CreateCube(GL_RGB16F, kIrradianceFace, 1, GL_LINEAR);
 
     const GLuint framebuffer = CreateFramebuffer();
+    const PassState state;
     shIrradianceSamplerShader program;
     BeginCubePass(program, framebuffer, source, true);
     glViewport(0, 0, kIrradianceFace, kIrradianceFace);
@@ -152,6 +201,7 @@ void Texture::BuildIrradianceMap(Texture& environment, Texture& target) {
 void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Texture& brdf) {
     const GLuint source = EnvironmentCube(environment);
     const TextureParams from = environment.params;
+    const PassState state;
 
     prefiltered.Clear();
     const std::string prefilterName = from.fileName + "_prefilter";
@@ -188,7 +238,7 @@ void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Text
     shBRDFIntegrationShader program;
     program.Init();
     program.Begin();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearTarget(framebuffer);
     DrawBrdfQuad();
     EndPass(program, framebuffer);
 }

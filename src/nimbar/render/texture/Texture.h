@@ -83,7 +83,8 @@ public:
     void ReleaseRawImage();
     // Wraps a GL texture another loader uploaded into a new shared image of
     // kind 1 with `params` (the texture's parameters become them too). A
-    // previous image of the texture is not released here.
+    // previous shared image of the texture is released first, so the
+    // texture never stays a user of an image it no longer links.
     static void AttachImage(Texture& texture, const TextureParams& params, GLuint glName, uint16_t width,
                             uint16_t height);
     // With a shared image: the texture's and the image's parameters become
