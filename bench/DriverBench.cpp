@@ -5,12 +5,12 @@
 // is the cost of the driver machinery (virtual evaluation, the attribute's
 // type dispatch and the write at its offset). Goal: at most 3.
 #include "BenchRatio.h"
+#include "ManyValuesEffect.h"
 
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
-#include "nimbar/effects/framework/FieldOffset.h"
 
 #include <cmath>
 #include <memory>
@@ -19,26 +19,11 @@
 
 namespace {
 
-constexpr int kCount = 1000;
+constexpr int kCount = fxManyValues::kCount;
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kMin = -1.0f;
 constexpr float kMax = 2.0f;
-
-class fxManyValues : public fxBase {
-public:
-    explicit fxManyValues(FxClassInfo* info) : fxBase(info) {}
-    static FxClassInfo* DeclareAttributes() {
-        static FxClassInfo info(fxBase::DeclareAttributes(), "fxManyValues", nullptr);
-        if (!info.attributes.empty()) return &info;
-        const fxManyValues sample(&info);
-        for (int i = 0; i < kCount; ++i)
-            info.AddAttribute(FxAttributeType::Float, "Values[" + std::to_string(i) + "]",
-                              FieldOffset(static_cast<const fxBase*>(&sample), &sample.values[i]));
-        return &info;
-    }
-    float values[kCount] = {};
-};
 
 // Driver i: a sine, triangle or noise driver in turn, with its own period and phase.
 const DriverType kKinds[] = {DriverType_Sinus, DriverType_Triangle, DriverType_Noise};
@@ -47,8 +32,7 @@ float PeriodOf(int i) { return 0.5f + static_cast<float>(i % 7) * 0.25f; }
 float PhaseOf(int i) { return static_cast<float>(i % 5) * 0.1f; }
 
 std::unique_ptr<NoneDriver> MakeDriver(fxManyValues& effect, int i) {
-    std::unique_ptr<NoneDriver> driver =
-        fxBase::CreateDriver(&effect, KindOf(i), effect.classInfo->attributes[static_cast<size_t>(i)].get());
+    std::unique_ptr<NoneDriver> driver = fxBase::CreateDriver(&effect, KindOf(i), effect.Attribute(i));
     driver->_fMin = kMin;
     driver->_fMax = kMax;
     driver->_fPeriod = PeriodOf(i);
@@ -64,7 +48,7 @@ std::unique_ptr<NoneDriver> MakeDriver(fxManyValues& effect, int i) {
 }
 
 void BM_DriversOnAttributes(benchmark::State& state) {
-    fxManyValues effect(fxManyValues::DeclareAttributes());
+    fxManyValues effect;
     for (int i = 0; i < kCount; ++i) effect.AddDriver(MakeDriver(effect, i));
     for (auto _ : state) {
         effect.localTime += kFrameStep;

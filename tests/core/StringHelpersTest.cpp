@@ -78,3 +78,28 @@ TEST(StringHelpers, ParseLeadingIntReadsLikeADecimalConversionButSaturates) {
         EXPECT_EQ(ParseLeadingInt(c.in), c.out);
     }
 }
+
+TEST(StringHelpers, TryParseLeadingIntRefusesTextWithoutDigitsAndNumbersBeyondInt) {
+    struct Case {
+        const char* in;
+        bool parsed;
+        int out; // when parsed
+    };
+    for (const Case& c : std::initializer_list<Case>{{"7]", true, 7},
+                                                     {"-2]", true, -2},
+                                                     {" +12abc", true, 12},
+                                                     {"2147483647", true, INT_MAX},
+                                                     {"-2147483648", true, INT_MIN},
+                                                     {"2147483648", false, 0},
+                                                     {"-2147483649", false, 0},
+                                                     {"99999999999999999999", false, 0},
+                                                     {"]", false, 0},
+                                                     {"-", false, 0},
+                                                     {"", false, 0},
+                                                     {nullptr, false, 0}}) {
+        SCOPED_TRACE(c.in ? c.in : "null");
+        int value = 12345;
+        EXPECT_EQ(TryParseLeadingInt(c.in, value), c.parsed);
+        EXPECT_EQ(value, c.parsed ? c.out : 12345);
+    }
+}

@@ -256,6 +256,10 @@ void Application::FollowWindowSize() {
 
 void Application::EndRun(Sequence& sequence) {
     sequence.Clear();
+    // The seeds point at variables, and texture variables hold GL objects:
+    // seeds first, then the variables, while the context exists.
+    SeedManager::Clear();
+    VariableManager::Clear();
     TextureImage::FreeAll();
     TextureViewer::ReleaseGlObjects();
     ReleaseCaptureGeometry();

@@ -49,19 +49,43 @@ std::string ToLowerAscii(std::string s) {
     return s;
 }
 
-int ParseLeadingInt(const char* text) {
-    if (!text) return 0;
+namespace {
+
+// The leading decimal integer: whether it has digits, and its value, which
+// stops one past the int range on either side.
+struct LeadingInt {
+    bool hasDigits = false;
+    long long value = 0;
+};
+
+LeadingInt ScanLeadingInt(const char* text) {
+    LeadingInt result;
+    if (!text) return result;
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\f' || *text == '\v')
         ++text;
     bool negative = false;
     if (*text == '+' || *text == '-') negative = *text++ == '-';
-    long long value = 0;
     for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+        result.hasDigits = true;
+        result.value = result.value * 10 + (*text - '0');
+        if (result.value > static_cast<long long>(INT_MAX) + 1) result.value = static_cast<long long>(INT_MAX) + 2;
     }
-    if (negative) value = -value;
+    if (negative) result.value = -result.value;
+    return result;
+}
+
+} // namespace
+
+int ParseLeadingInt(const char* text) {
+    const long long value = ScanLeadingInt(text).value;
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+bool TryParseLeadingInt(const char* text, int& value) {
+    const LeadingInt scanned = ScanLeadingInt(text);
+    if (!scanned.hasDigits || scanned.value > INT_MAX || scanned.value < INT_MIN) return false;
+    value = static_cast<int>(scanned.value);
+    return true;
 }

@@ -22,3 +22,6 @@ std::string ToLowerAscii(std::string s);
 // C decimal conversion does, but saturates at the int range instead of
 // overflowing. Text without digits reads 0.
 int ParseLeadingInt(const char* text);
+// The same, but false (leaving `value` alone) for text without digits and for
+// a number beyond the int range.
+bool TryParseLeadingInt(const char* text, int& value);

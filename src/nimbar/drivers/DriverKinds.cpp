@@ -1,5 +1,6 @@
 #include "nimbar/drivers/DriverKinds.h"
 
+#include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
@@ -17,9 +18,10 @@ struct Kind {
     DriverFactory::DriverMaker maker;
 };
 
-// Key frames, expressions, sound bands, variables, seeds and nested sequences
-// join as their classes are written.
+// Expressions, sound bands, variables, seeds and nested sequences join as
+// their classes are written.
 constexpr Kind kKinds[] = {
+    {DriverType_KeyFrame, &Make<KeyFrameDriver>},
     {DriverType_Sinus, &Make<SinusDriver>},
     {DriverType_Triangle, &Make<TriangleDriver>},
     {DriverType_Noise, &Make<NoiseDriver>},

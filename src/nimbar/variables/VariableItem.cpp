@@ -3,7 +3,33 @@
 #include "nimbar/core/StringHelpers.h"
 #include "nimbar/render/texture/Texture.h"
 
+#include <algorithm>
+#include <cstring>
+
+const char* const VariableItem::kTypeNames[kTypeCount] = {
+    "bool", "int", "float", "color", "string", "texture", "textureBuf", "texturePbr", "textureCube", "texture3d"};
+
 VariableItem::VariableItem(int32_t typeCode_, const char* name_) : typeCode(typeCode_), name(name_ ? name_ : "?") {}
+
+void VariableItem::Prepare(int32_t) {}
+void VariableItem::OnElementChanged(int32_t) {}
+
+std::string VariableItem::GetElementName(int32_t element, bool withPrefix) const {
+    const bool named = element >= 0 && element < elementCount &&
+                       static_cast<size_t>(element) < elementNames.size() && !elementNames[element].empty();
+    if (!named) return name + "[" + std::to_string(element) + "]";
+    return withPrefix ? name + "." + elementNames[element] : elementNames[element];
+}
+
+Texture* VariableItem::TextureSlot(int32_t element) { return GetTexture(element); }
+
+std::string VariableItem::GetComponentName(int32_t component, bool withPrefix) const {
+    const std::string element = GetElementName(component / componentsPerElement, withPrefix);
+    if (componentsPerElement <= 1) return element;
+    return element + "[" + std::to_string(component % componentsPerElement) + "]";
+}
+
+std::string VariableItem::GetTooltip() const { return std::string(); }
 
 int32_t VariableItem::SetElementNames(const std::string& spec) {
     elementNames.clear();
@@ -25,6 +51,37 @@ int32_t VariableItem::SetElementNames(const std::string& spec) {
     return elementCount;
 }
 
+bool VariableItem::HoldsFloats(int64_t first, int64_t count) const {
+    // Byte offsets in 64 bits: index x 4 of a large index must not wrap.
+    return values && first >= 0 && count >= 0 && (first + count) * 4 <= valueSize;
+}
+
+float VariableItem::GetFloat(int32_t index) {
+    if (!HoldsFloats(index, 1)) return 0.0f;
+    Prepare(index / componentsPerElement);
+    return values[index];
+}
+
+int32_t VariableItem::GetInt(int32_t index) {
+    if (!intValues || index < 0 || int64_t{index} * 4 >= valueSize) return 0;
+    Prepare(index / componentsPerElement);
+    return intValues[index];
+}
+
+std::array<float, 3> VariableItem::GetTriple(int32_t element) {
+    const int64_t first = int64_t{element} * 3;
+    if (!HoldsFloats(first, 3)) return {0.0f, 0.0f, 0.0f};
+    Prepare(element);
+    return {values[first], values[first + 1], values[first + 2]};
+}
+
+void VariableItem::CopyFloats(float* destination, int32_t count, int32_t first) {
+    if (!destination || count <= 0 || !HoldsFloats(first, 1)) return;
+    const int64_t copied = std::min<int64_t>(count, valueSize / 4 - first);
+    for (int64_t i = first; i < first + copied; ++i) Prepare(static_cast<int32_t>(i / componentsPerElement));
+    std::memcpy(destination, values + first, static_cast<size_t>(copied) * sizeof(float));
+}
+
 int32_t VariableItem::FindElement(const std::string& wanted, bool allowPrefixed) const {
     if (wanted.empty()) return -1;
     std::string part = wanted;
@@ -35,14 +92,40 @@ int32_t VariableItem::FindElement(const std::string& wanted, bool allowPrefixed)
         if (next != '.' && next != '[') return -1;
         part = wanted.substr(name.size() + (next == '.' ? 1 : 0));
     }
-    if (!part.empty() && part[0] == '[') return ParseLeadingInt(part.c_str() + 1);
+    if (!part.empty() && part[0] == '[') {
+        int index = -1;
+        return TryParseLeadingInt(part.c_str() + 1, index) ? index : -1;
+    }
     TruncateAtChar(part, '.');
     for (size_t i = 0; i < elementNames.size(); ++i)
         if (elementNames[i] == part) return static_cast<int32_t>(i);
     return -1;
 }
 
+int32_t VariableItem::FindComponent(const std::string& wanted) const {
+    if (wanted == name) return 0;
+    const int32_t element = FindElement(wanted, true);
+    // A negative element ("V[-2]") has no components.
+    if (element < 0) return -1;
+    if (componentsPerElement <= 1) return element;
+    const int64_t first = int64_t{element} * componentsPerElement;
+    if (first + componentsPerElement - 1 > INT32_MAX) return -1;
+    if (GetElementName(element, true) == wanted) return static_cast<int32_t>(first);
+    for (int32_t k = 0; k < componentsPerElement; ++k)
+        if (GetComponentName(static_cast<int32_t>(first) + k, true) == wanted) return static_cast<int32_t>(first) + k;
+    return -1;
+}
+
 Texture* VariableItem::GetTexture(int32_t element) {
-    if (element < 0) return GetTexture(~element);
-    return textures ? textures : &Texture::Empty;
+    if (element < 0) return TextureSlot(~element);
+    // The texture classes hold one texture, for element 0; a bracketed name
+    // may ask for any other.
+    if (!textures || element >= elementCount) return &Texture::Empty;
+    Prepare(element);
+    return textures;
+}
+
+void VariableItem::SetValueStorage(std::vector<float>& storage) {
+    values = storage.data();
+    valueSize = static_cast<int64_t>(storage.size()) * 4;
 }

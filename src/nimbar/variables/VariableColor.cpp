@@ -1,0 +1,74 @@
+#include "nimbar/variables/VariableColor.h"
+
+#include "nimbar/core/JsonRead.h"
+#include "nimbar/core/JsonWrite.h"
+
+#include <imgui.h>
+
+namespace {
+const char* const kComponentSuffixes[] = {".r", ".g", ".b"};
+} // namespace
+
+VariableColor::VariableColor(const char* name_, const std::string& elementSpec) : VariableItem(kTypeCode, name_) {
+    componentsPerElement = 3;
+    const size_t count = static_cast<size_t>(SetElementNames(elementSpec)) * 3;
+    rgb.assign(count, 0.0f);
+    hsv.assign(count, 1.0f);
+    SetValueStorage(rgb);
+}
+
+void VariableColor::OnElementChanged(int32_t element) {
+    if (!IsElement(element)) return;
+    const float* c = &rgb[static_cast<size_t>(element) * 3];
+    float* h = GetHsv(element);
+    ImGui::ColorConvertRGBtoHSV(c[0], c[1], c[2], h[0], h[1], h[2]);
+}
+
+void VariableColor::UpdateRgb(int32_t element) {
+    if (!IsElement(element)) return;
+    const float* h = GetHsv(element);
+    float* c = &rgb[static_cast<size_t>(element) * 3];
+    ImGui::ColorConvertHSVtoRGB(h[0], h[1], h[2], c[0], c[1], c[2]);
+}
+
+std::string VariableColor::GetComponentName(int32_t component, bool withPrefix) const {
+    const int32_t k = component % 3;
+    return GetElementName(component / 3, withPrefix) + (k >= 0 ? kComponentSuffixes[k] : "");
+}
+
+std::string VariableColor::GetTooltip() const { return "(HSV format)"; }
+
+void VariableColor::LoadJson(const Json::Value& v) {
+    const Json::Value* entries = JsonRead::Member(v, "HSVs");
+    if (!entries || !(entries->isArray() || entries->isObject())) return;
+    for (const Json::Value& entry : *entries) {
+        std::string elementName;
+        JsonRead::Read(entry, "name", elementName);
+        if (elementName.empty()) continue;
+        const int32_t e = FindElement(elementName, false);
+        if (!IsElement(e)) continue;
+        float* h = GetHsv(e);
+        h[0] = h[1] = h[2] = 0.0f;
+        JsonRead::Read(entry, "hue", h[0]);
+        JsonRead::Read(entry, "sat", h[1]);
+        JsonRead::Read(entry, "val", h[2]);
+        UpdateRgb(e);
+        MarkUsed(e);
+    }
+}
+
+void VariableColor::SaveJson(Json::Value& v) const {
+    if (!v.isObject()) v = Json::Value(Json::objectValue);
+    Json::Value entries(Json::arrayValue);
+    for (int32_t e = 0; e < elementCount; ++e) {
+        if (!IsUsed(e)) continue;
+        const float* h = &hsv[static_cast<size_t>(e) * 3];
+        Json::Value entry(Json::objectValue);
+        entry["name"] = GetElementName(e, false);
+        entry["hue"] = JsonWrite::Float(h[0]);
+        entry["sat"] = JsonWrite::Float(h[1]);
+        entry["val"] = JsonWrite::Float(h[2]);
+        entries.append(std::move(entry));
+    }
+    v["HSVs"] = std::move(entries);
+}
