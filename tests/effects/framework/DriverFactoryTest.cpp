@@ -1,5 +1,6 @@
 #include "nimbar/effects/framework/DriverFactory.h"
 
+#include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
@@ -16,7 +17,7 @@ TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
         uint8_t classType;
     };
     fxDriven effect;
-    for (const Case& c : std::initializer_list<Case>{{2, 2}, {3, 3}, {4, 4}, {258, 2}, {0x7fffff03, 3}, {-252, 4}}) {
+    for (const Case& c : std::initializer_list<Case>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {257, 1}, {258, 2}, {0x7fffff03, 3}, {-252, 4}}) {
         SCOPED_TRACE(c.type);
         std::unique_ptr<NoneDriver> driver = DriverFactory::Create(&effect, c.type, effect.Attribute("Value"));
         ASSERT_NE(driver, nullptr);
@@ -24,7 +25,8 @@ TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
         EXPECT_EQ(driver->_eType, c.type);
         EXPECT_EQ(driver->attribute, effect.Attribute("Value"));
         EXPECT_EQ(driver->effect, &effect);
-        const bool rightClass = (c.classType == DriverType_Sinus && dynamic_cast<SinusDriver*>(driver.get())) ||
+        const bool rightClass = (c.classType == DriverType_KeyFrame && dynamic_cast<KeyFrameDriver*>(driver.get())) ||
+                                (c.classType == DriverType_Sinus && dynamic_cast<SinusDriver*>(driver.get())) ||
                                 (c.classType == DriverType_Triangle && dynamic_cast<TriangleDriver*>(driver.get())) ||
                                 (c.classType == DriverType_Noise && dynamic_cast<NoiseDriver*>(driver.get()));
         EXPECT_TRUE(rightClass);
@@ -60,6 +62,7 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
     const std::vector<std::string> base = {"_eType", "_attribName", "_fMin", "_fMax", "_fPeriod", "_fPhase"};
     fxDriven effect;
     for (const Case& c : std::initializer_list<Case>{
+             {DriverType_KeyFrame, {"_eInterpolation", "_fParams"}}, // "_aKeys" only with keys
              {DriverType_Sinus, {"_Count", "_Period", "_Phase", "_AmplitudeFactor"}},
              {DriverType_Triangle, {"_fSymmetry"}},
              {DriverType_Noise,
