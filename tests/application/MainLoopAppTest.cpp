@@ -220,7 +220,8 @@ TEST_F(MainLoop, RegistersContentAfterTheLoaderBarAndBeforeTheConfiguration) {
             };
             Application::Get().Init(settings);
             checks.Expect(registered, "the content is registered");
-            checks.Expect(LoaderBar::GetProgress() == 6, "both configuration files read after registering");
+            // Progress counts bytes: the test archive's "VariableConfig.json" holds 71, "SeedConfig.json" 3.
+            checks.Expect(LoaderBar::GetProgress() == 71 + 3, "both configuration files read after registering");
             TearDown();
             checks.Exit();
         },
