@@ -19,9 +19,10 @@ namespace {
 const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
 
 // Every test starts and ends with empty variable lists, no image, no
-// built-in program and no "Default" buffer.
+// built-in program and no "Default" buffer; textures find variables by name.
 class VariableTextureGl : public testing::Test {
 protected:
+    void SetUp() override { InstallTextureVariables(); }
     void TearDown() override {
         VariableManager::Clear();
         TextureImage::FreeAll();

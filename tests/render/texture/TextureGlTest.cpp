@@ -4,8 +4,9 @@
 
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/target/Framebuffer.h"
-#include "nimbar/variables/VariableItem.h"
+#include "nimbar/variables/VariableFloat.h"
 #include "nimbar/variables/VariableManager.h"
+#include "nimbar/variables/VariableTexture3d.h"
 #include "render/buffer/CountingDisplay.h"
 #include "render/texture/TextureTestSupport.h"
 #include "render/texture/TextureTestTimeline.h"
@@ -15,7 +16,6 @@
 
 #include <initializer_list>
 #include <memory>
-#include <vector>
 
 using texture_test::BufferEffect;
 using texture_test::TwoLevelTimeline;
@@ -38,7 +38,7 @@ protected:
         InstallTextureVariables();
     }
     void TearDown() override {
-        VariableManager::variables.clear();
+        VariableManager::Clear();
         Texture::SetVariableLookup({});
         TextureImage::FreeAll();
         RenderBuffer::Current = nullptr;
@@ -53,17 +53,12 @@ protected:
         return texture;
     }
 
-    // A texture variable of one element that textures find by name from now on.
-    VariableItem& AddVariable(const char* name, Texture* texture) {
-        variables.push_back(std::make_unique<VariableItem>(5, name));
-        VariableItem& variable = *variables.back();
-        variable.SetElementNames("");
-        variable.textures = texture;
-        VariableManager::variables.push_back(&variable);
-        return variable;
+    // A texture variable of one element showing an image file, found by name from now on.
+    static VariableTexture3d& AddVariable(const char* name, const char* imageFile) {
+        auto made = std::make_unique<VariableTexture3d>(name);
+        EXPECT_TRUE(made->texture.SetFile(imageFile));
+        return static_cast<VariableTexture3d&>(*VariableManager::Add(std::move(made)));
     }
-
-    std::vector<std::unique_ptr<VariableItem>> variables;
 };
 
 } // namespace
@@ -116,24 +111,20 @@ TEST_F(TextureGl, AnotherSuffixFindsTheEffectOnlyUntilTheNextResolutionWithoutAS
 TEST_F(TextureGl, AVariableOfTheNameOfAnEffectWithoutABufferWins) {
     TwoLevelTimeline timeline;
     timeline.Add(timeline.root, "Plain");
-    Texture picture;
-    ASSERT_TRUE(picture.SetFile("img/quadrants.png"));
-    VariableItem& variable = AddVariable("Plain", &picture);
+    VariableTexture3d& variable = AddVariable("Plain", "img/quadrants.png");
 
     Texture texture;
     Named(texture, "Plain").Resolve(&timeline.root);
     EXPECT_EQ(texture.GetVariableLink(), &variable);
     EXPECT_EQ(texture.GetBufferLink(), nullptr);
-    EXPECT_EQ(texture.GetGLTexture(), picture.GetImage()->glName);
+    EXPECT_EQ(texture.GetGLTexture(), variable.texture.GetImage()->glName);
     EXPECT_EQ(texture.GetImageKind(), ImageKind_File) << "the element's kind";
     EXPECT_EQ(texture.GetVariableLink(), &variable) << "kept by the fast path";
 }
 
 TEST_F(TextureGl, AVariableElementIsLinkedOnlyWhenTheVariableHasIt) {
-    Texture picture;
-    ASSERT_TRUE(picture.SetFile("img/quadrants.png"));
-    AddVariable("F", nullptr).SetElementNames("=3"); // no textures, found first
-    AddVariable("V", &picture);
+    VariableManager::Add(std::make_unique<VariableFloat>("F", "=3")); // no textures, found first
+    const Texture& picture = AddVariable("V", "img/quadrants.png").texture;
     struct Case {
         const char* name;
         bool linked;
@@ -267,9 +258,7 @@ TEST_F(TextureGl, SizesComeFromTheFirstSourcePresent) {
     timeline.AddBuffer(timeline.root, "Blur", 32, 16); // RGBA8
     Framebuffer half;
     half.Create("Half", 24, 8, 0x801); // RGBA16F
-    Texture picture;
-    ASSERT_TRUE(picture.SetFile("img/rgb.png"));
-    AddVariable("Var", &picture);
+    AddVariable("Var", "img/rgb.png");
 
     struct Case {
         const char* what;
