@@ -35,3 +35,5 @@ void ExpectColor(const glm::vec4& got, const glm::vec4& want);
 // Clears whatever is bound (within the scissor box when on) to known values,
 // every write mask on first, bypassing the engine's own clears.
 void Fill(const glm::vec4& color, float depth = 0.25f, int stencil = 5);
+// The clear values GL starts with (black, depth 1, stencil 0), after a Fill.
+void ResetClearValues();

@@ -94,41 +94,42 @@ void ExpectStateAfterBuild(int viewportSide, bool seamless) {
     EXPECT_EQ(GlViewport(), (std::array<GLint, 4>{0, 0, viewportSide, viewportSide}));
 }
 
-// State a caller may have left that would empty the maps if the passes used it.
-void SetHostileState() {
-    glClearDepth(0.25);
-    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
-    glDepthMask(GL_FALSE);
-    glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
-    glDepthFunc(GL_GREATER);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
+// State a caller may leave behind: the hostile one would empty or change the
+// maps if the passes drew with it; the plain one is what other tests expect.
+struct CallerState {
+    GLdouble clearDepth;
+    GLfloat clearRed;
+    GLboolean depthMask, greenMask;
+    GLenum depthFunc;
+    bool switchesOn; // culling, blending, a one-texel scissor box
+};
+constexpr CallerState kHostile{0.25, 1.0f, GL_FALSE, GL_FALSE, GL_GREATER, true};
+constexpr CallerState kPlain{1.0, 0.0f, GL_TRUE, GL_TRUE, GL_LESS, false};
+constexpr GLenum kSwitches[] = {GL_CULL_FACE, GL_BLEND, GL_SCISSOR_TEST};
+
+void SetCallerState(const CallerState& state) {
+    glClearDepth(state.clearDepth);
+    glClearColor(state.clearRed, 0.0f, 0.0f, state.clearRed);
+    glDepthMask(state.depthMask);
+    glColorMask(GL_TRUE, state.greenMask, GL_TRUE, GL_TRUE);
+    glDepthFunc(state.depthFunc);
+    for (GLenum capability : kSwitches) state.switchesOn ? glEnable(capability) : glDisable(capability);
 }
 
-void ExpectHostileStateKept() {
-    GLboolean depthMask = GL_TRUE, colorMask[4] = {};
+void ExpectCallerState(const CallerState& state) {
+    GLboolean depthMask = !state.depthMask, colorMask[4] = {};
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    EXPECT_FALSE(depthMask);
-    EXPECT_FALSE(colorMask[1]);
-    EXPECT_EQ(GlInteger(GL_DEPTH_FUNC), GL_GREATER);
-    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_EQ(depthMask, state.depthMask);
+    EXPECT_EQ(colorMask[1], state.greenMask);
+    EXPECT_EQ(GlInteger(GL_DEPTH_FUNC), static_cast<GLint>(state.depthFunc));
+    for (GLenum capability : kSwitches) EXPECT_EQ(glIsEnabled(capability), state.switchesOn) << capability;
 }
 
 // Leaves the state a build changes as the other tests expect it.
-void RestoreState(const std::array<GLint, 4>& viewport) {
-    glClearDepth(1.0);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_SCISSOR_TEST);
+void RestoreState(const std::array<GLint, 4>& viewport, const std::array<GLint, 4>& scissor) {
+    SetCallerState(kPlain);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -143,7 +144,10 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
     const auto viewport = GlViewport();
     Log::Get().Clear();
     Texture environment, irradiance, prefiltered, brdf;
-    SetHostileState();
+    std::array<GLint, 4> scissor{};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor.data());
+    SetCallerState(kHostile);
+    glScissor(0, 0, 1, 1);
     environment.SetFile("img/const-envmap.hdr");
     ASSERT_TRUE(environment.GetImage());
     const GLuint cube = environment.GetGLTexture();
@@ -161,7 +165,7 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
     prefiltered.params.fileName = "img/old.png"; // emptied by the build
     Texture::BuildSpecularMaps(environment, prefiltered, brdf);
     ExpectStateAfterBuild(512, true);
-    ExpectHostileStateKept();
+    ExpectCallerState(kHostile);
     EXPECT_TRUE(prefiltered.params.fileName.empty());
     ASSERT_TRUE(prefiltered.GetRawImage());
     ASSERT_TRUE(brdf.GetRawImage());
@@ -211,7 +215,7 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
     ExpectCubeBlack(irradiance.GetGLTexture(), 0);
     ExpectCubeBlack(prefiltered.GetGLTexture(), 0);
     ExpectCubeBlack(prefiltered.GetGLTexture(), 4);
-    RestoreState(viewport);
+    RestoreState(viewport, scissor);
 
     TextureImage::FreeAll();
     EXPECT_EQ(TextureImage::GetVideoMemory(), 0);

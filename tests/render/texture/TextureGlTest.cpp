@@ -46,6 +46,7 @@ protected:
         CountingDisplay::Uninstall();
         ReleaseBuiltinShaders();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ResetClearValues();
     }
 
     static Texture& Named(Texture& texture, const char* referenceName) {
@@ -173,6 +174,25 @@ TEST_F(TextureGl, OnlyTheEffectThatGaveTheLinkTakesItAway) {
     EXPECT_EQ(texture.GetGLTexture(), second.buffer.framebuffer.GetDepthTexture());
     timeline.Delete(timeline.root, "Second");
     EXPECT_EQ(texture.GetGLTexture(), 0u);
+}
+
+TEST_F(TextureGl, ANewNameMovesTheTextureToItsSourceAndLetsGoOfTheOld) {
+    TwoLevelTimeline timeline;
+    BufferEffect& blur = timeline.AddBuffer(timeline.root, "Blur", 32, 16);
+    Texture texture;
+    Named(texture, "Blur").Resolve(&timeline.root);
+    texture.params.fileName = "img/quadrants.png";
+    texture.Resolve(&timeline.root);
+    ASSERT_TRUE(texture.GetImage());
+    EXPECT_EQ(texture.GetBufferLink(), nullptr);
+    EXPECT_TRUE(texture.params.referenceName.empty()) << "a file name wins";
+    EXPECT_TRUE(blur.GetDependents().empty());
+
+    texture.params.fileName.clear();
+    Named(texture, "Blur").Resolve(&timeline.root);
+    EXPECT_EQ(texture.GetImage(), nullptr);
+    EXPECT_TRUE(Logged("[Texture] free image img/quadrants.png --> vram=0Mo\n")) << "released on leaving it";
+    EXPECT_EQ(texture.GetGLTexture(), blur.buffer.framebuffer.GetColorTexture());
 }
 
 TEST_F(TextureGl, ABufferIsSkippedUntilEveryDisplayItRequestsExists) {

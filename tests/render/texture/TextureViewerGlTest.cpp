@@ -24,6 +24,7 @@ protected:
         TextureImage::FreeAll();
         ReleaseBuiltinShaders();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        ResetClearValues();
     }
 
     static TextureViewer& Viewer() { return TextureViewer::Get(); }
