@@ -16,6 +16,8 @@
 // screen-relative flag re-sizes itself on its first use after that changed.
 // Main thread only; every GL object is released while the context exists
 // (Destroy, the destructor of a non-static owner, ReleaseFramePool at exit).
+#include "nimbar/core/Dependency.h"
+
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
@@ -91,7 +93,9 @@ struct FramebufferTargets {
     void DeleteGlObjects();
 };
 
-class Framebuffer {
+// A Dependency, so that holders of a reference (a display's shadow map) can
+// learn that it went away (DependencyLink.h).
+class Framebuffer : public Dependency {
 public:
     // The draw binding and viewport before a Bind, for the matching Unbind.
     struct SavedBinding {
@@ -100,7 +104,7 @@ public:
     };
 
     Framebuffer();
-    ~Framebuffer();
+    ~Framebuffer() override;
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
 

@@ -1,0 +1,76 @@
+#include "nimbar/vector/VectorDecayHistory.h"
+
+#include "nimbar/vector/VectorVertexLayout.h"
+
+#include <cmath>
+
+float ClampDecaySteps(float steps) {
+    if (!(steps >= 1.0f)) return 1.0f; // NaN too
+    return steps > 32.0f ? 32.0f : steps;
+}
+
+float DecayAlpha(int age, float steps, float initial, float final, float ramp) {
+    if (age == 0) return 1.0f;
+    const float x = age == 1 ? 0.0f : static_cast<float>(age - 1) / (steps - 2.0f);
+    return initial + (final - initial) * std::pow(x, ramp); // pow(0, 0) is 1
+}
+
+VectorDecayHistory::VectorDecayHistory() { cameras.fill(glm::mat4(1.0f)); }
+
+VectorDecayHistory::~VectorDecayHistory() { Release(); }
+
+void VectorDecayHistory::Clear() {
+    Release();
+    Reset(-1);
+    for (auto& slot : slots) {
+        for (SlotBuffer& kind : slot) {
+            glCreateBuffers(1, &kind.buffer);
+            glCreateVertexArrays(1, &kind.vertexArray);
+            SetVectorVertexLayout(kind.vertexArray, kind.buffer);
+        }
+    }
+    ready = true;
+}
+
+void VectorDecayHistory::Reset(int newGeneration) {
+    generation = newGeneration;
+    totals.fill(0);
+    for (auto& slot : slots) {
+        for (SlotBuffer& kind : slot) kind.count = kind.capacity = 0;
+    }
+}
+
+void VectorDecayHistory::Release() {
+    ready = false;
+    for (auto& slot : slots) {
+        for (SlotBuffer& kind : slot) {
+            if (kind.vertexArray) glDeleteVertexArrays(1, &kind.vertexArray);
+            if (kind.buffer) glDeleteBuffers(1, &kind.buffer);
+            kind = {};
+        }
+    }
+    totals.fill(0);
+}
+
+void VectorDecayHistory::ForgetSlot(int index) {
+    for (int k = 0; k < VectorHistory_KindCount; ++k) {
+        SlotBuffer& kind = slots[static_cast<size_t>(index)][static_cast<size_t>(k)];
+        totals[static_cast<size_t>(k)] -= kind.count;
+        kind.count = 0;
+    }
+}
+
+void VectorDecayHistory::Upload(int index, int kind, const void* data, int count, int entrySize) {
+    SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
+    totals[static_cast<size_t>(kind)] += count;
+    slot.count = count;
+    if (count <= 0 || !slot.buffer) return;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * entrySize;
+    if (count > slot.capacity) {
+        // glNamedBufferData, not storage: the buffer grows again later.
+        glNamedBufferData(slot.buffer, bytes, data, GL_DYNAMIC_DRAW);
+        slot.capacity = count;
+    } else {
+        glNamedBufferSubData(slot.buffer, 0, bytes, data);
+    }
+}

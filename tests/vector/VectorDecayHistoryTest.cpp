@@ -1,0 +1,50 @@
+#include "nimbar/vector/VectorDecayHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+TEST(VectorDecayHistory, AlphaFallsFromInitialToFinalAlongTheRamp) {
+    struct Case {
+        int age;
+        float steps, initial, final, ramp, alpha;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {0, 10, 0.8f, 0.1f, 1, 1.0f},    // this frame
+             {1, 10, 0.8f, 0.1f, 1, 0.8f},
+             {5, 10, 0.8f, 0.1f, 1, 0.45f},
+             {9, 10, 0.8f, 0.1f, 1, 0.1f},
+             {1, 2, 0.8f, 0.1f, 1, 0.8f},     // two steps: position 0 for the one older slot
+             {1, 2, 0.8f, 0.1f, 0, 0.1f},     // pow(0, 0) = 1
+             {5, 10, 0.8f, 0.1f, 0, 0.1f},
+             {5, 10, 0.2f, 0.2f, 1, 0.2f},    // the defaults: every older slot at 0.2
+             {5, 10, 0.8f, 0.0f, 2, 0.6f}}) {
+        SCOPED_TRACE(c.age);
+        EXPECT_NEAR(DecayAlpha(c.age, c.steps, c.initial, c.final, c.ramp), c.alpha, 1e-6f);
+    }
+}
+
+TEST(VectorDecayHistory, DecayStepsAreClampedAndNaNBecomesOne) {
+    struct Case {
+        float in, out;
+    };
+    for (const Case& c : std::initializer_list<Case>{{10, 10}, {40, 32}, {0, 1}, {-5, 1}, {std::nanf(""), 1}, {32, 32}, {1.5f, 1.5f}}) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(ClampDecaySteps(c.in), c.out);
+    }
+}
+
+TEST(VectorDecayHistory, SlotsCountBackwardsAroundTheRing) {
+    EXPECT_EQ(HistorySlot(5, 0), 5);
+    EXPECT_EQ(HistorySlot(5, 5), 0);
+    EXPECT_EQ(HistorySlot(5, 6), 31);
+    EXPECT_EQ(HistorySlot(0, 31), 1);
+}
+
+TEST(VectorDecayHistory, StartsNotReadyWithIdentityCameras) {
+    const VectorDecayHistory history;
+    EXPECT_FALSE(history.ready);
+    EXPECT_EQ(history.generation, -1);
+    EXPECT_EQ(history.cameras[31], glm::mat4(1.0f));
+}
