@@ -16,16 +16,6 @@
 
 namespace {
 
-// The tick rate for one test; the one before afterwards.
-class ScopedTickRate {
-public:
-    explicit ScopedTickRate(float rate) : saved(ticksPerSecond) { ticksPerSecond = rate; }
-    ~ScopedTickRate() { ticksPerSecond = saved; }
-
-private:
-    float saved;
-};
-
 using Keys = std::vector<KeyRecord>;
 
 // A driver of `effect`'s "Value" (drivers are neither copied nor moved).
@@ -212,7 +202,9 @@ TEST(KeyFrameDriver, BinarySearchesFindWhatAWalkInKeyOrderFinds) {
                 if (keys[i].tick == key.tick) first = static_cast<int>(i);
             EXPECT_EQ(driver->FindKey(key.tick), first);
         }
-        if (keys.back().tick >= 0) EXPECT_EQ(driver->FindKey(keys.back().tick + 1), -1);
+        if (keys.back().tick >= 0) {
+            EXPECT_EQ(driver->FindKey(keys.back().tick + 1), -1);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 //   fxDriven effect;
 //   auto driver = ValueDriver<SinusDriver>(effect);
 //   EXPECT_NEAR(EvaluateAt(driver, 0.5f), 1.0f, 1e-5f);
+#include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 
@@ -40,6 +41,18 @@ public:
     bool on = false;
     std::string label = "label";
     glm::vec3 position{0.0f};
+};
+
+// The tick rate for one test; the one before afterwards.
+class ScopedTickRate {
+public:
+    explicit ScopedTickRate(float rate) : saved(ticksPerSecond) { ticksPerSecond = rate; }
+    ~ScopedTickRate() { ticksPerSecond = saved; }
+    ScopedTickRate(const ScopedTickRate&) = delete;
+    ScopedTickRate& operator=(const ScopedTickRate&) = delete;
+
+private:
+    float saved;
 };
 
 // Gives the same number (and text) at every time; or nothing.

@@ -2,10 +2,17 @@
 
 #include <cmath>
 
-bool TryRoundToInt32(double value, int32_t& result) {
-    const double rounded = std::round(value);
+namespace {
+
+bool StoreIfInt32(double whole, int32_t& result) {
     // Written so that NaN fails both comparisons.
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return false;
-    result = static_cast<int32_t>(rounded);
+    if (!(whole >= -2147483648.0 && whole <= 2147483647.0)) return false;
+    result = static_cast<int32_t>(whole);
     return true;
 }
+
+} // namespace
+
+bool TryRoundToInt32(double value, int32_t& result) { return StoreIfInt32(std::round(value), result); }
+
+bool TryTruncateToInt32(double value, int32_t& result) { return StoreIfInt32(std::trunc(value), result); }

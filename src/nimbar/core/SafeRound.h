@@ -9,3 +9,6 @@
 // Rounds to the nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3).
 // Returns false, leaving `result` alone, for NaN and for results outside int32.
 bool TryRoundToInt32(double value, int32_t& result);
+// Cuts toward zero (2.9 -> 2, -2.9 -> -2). Returns false, leaving `result`
+// alone, for NaN and for results outside int32.
+bool TryTruncateToInt32(double value, int32_t& result);

@@ -2,8 +2,12 @@
 
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
+#include "nimbar/drivers/SeedDriverKeyframe.h"
+#include "nimbar/drivers/SeedDriverRange.h"
+#include "nimbar/drivers/SequenceDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
+#include "nimbar/drivers/VariableDriver.h"
 #include "nimbar/effects/framework/DriverFactory.h"
 
 namespace {
@@ -18,13 +22,16 @@ struct Kind {
     DriverFactory::DriverMaker maker;
 };
 
-// Expressions, sound bands, variables, seeds and nested sequences join as
-// their classes are written.
+// Expressions and sound bands join as their classes are written.
 constexpr Kind kKinds[] = {
     {DriverType_KeyFrame, &Make<KeyFrameDriver>},
     {DriverType_Sinus, &Make<SinusDriver>},
     {DriverType_Triangle, &Make<TriangleDriver>},
     {DriverType_Noise, &Make<NoiseDriver>},
+    {DriverType_Variable, &Make<VariableDriver>},
+    {DriverType_SeedKeyframe, &Make<SeedDriverKeyframe>},
+    {DriverType_SeedRange, &Make<SeedDriverRange>},
+    {DriverType_Sequence, &Make<SequenceDriver>},
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/sequence/fxSequence.h"
 
 #include <cassert>
 #include <cstdint>
@@ -68,7 +69,7 @@ void EditShader2d(FxClassInfo& info) {
 
 const EngineClass kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
-    {1, Placeholder{"fxSequence", "fxBase", "Global", 0xff193606, kPerInstance}},
+    {1, &fxSequence::DeclareAttributes},
     {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},

@@ -2,8 +2,12 @@
 
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
+#include "nimbar/drivers/SeedDriverKeyframe.h"
+#include "nimbar/drivers/SeedDriverRange.h"
+#include "nimbar/drivers/SequenceDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
+#include "nimbar/drivers/VariableDriver.h"
 
 #include "support/DriverTestEffect.h"
 
@@ -11,13 +15,45 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Whether `driver` is of the class of type id `classType` (and not of a class derived from another's).
+bool IsOfClass(const NoneDriver& driver, uint8_t classType) {
+    switch (classType) {
+    case DriverType_KeyFrame:
+        return dynamic_cast<const KeyFrameDriver*>(&driver) && !dynamic_cast<const SeedDriverKeyframe*>(&driver);
+    case DriverType_Sinus: return dynamic_cast<const SinusDriver*>(&driver);
+    case DriverType_Triangle: return dynamic_cast<const TriangleDriver*>(&driver);
+    case DriverType_Noise: return dynamic_cast<const NoiseDriver*>(&driver);
+    case DriverType_Variable: return dynamic_cast<const VariableDriver*>(&driver);
+    case DriverType_SeedKeyframe: return dynamic_cast<const SeedDriverKeyframe*>(&driver);
+    case DriverType_SeedRange: return dynamic_cast<const SeedDriverRange*>(&driver);
+    case DriverType_Sequence: return dynamic_cast<const SequenceDriver*>(&driver);
+    default: return false;
+    }
+}
+
+} // namespace
+
 TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
     struct Case {
         int32_t type;
         uint8_t classType;
     };
     fxDriven effect;
-    for (const Case& c : std::initializer_list<Case>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {257, 1}, {258, 2}, {0x7fffff03, 3}, {-252, 4}}) {
+    for (const Case& c : std::initializer_list<Case>{{1, 1},
+                                                     {2, 2},
+                                                     {3, 3},
+                                                     {4, 4},
+                                                     {7, 7},
+                                                     {8, 8},
+                                                     {9, 9},
+                                                     {10, 10},
+                                                     {257, 1},
+                                                     {258, 2},
+                                                     {0x7fffff03, 3},
+                                                     {-252, 4},
+                                                     {266, 10}}) {
         SCOPED_TRACE(c.type);
         std::unique_ptr<NoneDriver> driver = DriverFactory::Create(&effect, c.type, effect.Attribute("Value"));
         ASSERT_NE(driver, nullptr);
@@ -25,11 +61,7 @@ TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
         EXPECT_EQ(driver->_eType, c.type);
         EXPECT_EQ(driver->attribute, effect.Attribute("Value"));
         EXPECT_EQ(driver->effect, &effect);
-        const bool rightClass = (c.classType == DriverType_KeyFrame && dynamic_cast<KeyFrameDriver*>(driver.get())) ||
-                                (c.classType == DriverType_Sinus && dynamic_cast<SinusDriver*>(driver.get())) ||
-                                (c.classType == DriverType_Triangle && dynamic_cast<TriangleDriver*>(driver.get())) ||
-                                (c.classType == DriverType_Noise && dynamic_cast<NoiseDriver*>(driver.get()));
-        EXPECT_TRUE(rightClass);
+        EXPECT_TRUE(IsOfClass(*driver, c.classType));
     }
 }
 
@@ -67,6 +99,11 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
              {DriverType_Triangle, {"_fSymmetry"}},
              {DriverType_Noise,
               {"_nOctaves", "_fPersistence", "_nFreezePerPeriod", "_fFreezeRatio", "_iFreezeEasing"}},
+             {DriverType_Variable, {"_sVarName", "_fOffset", "_fScale"}},
+             // "_iIndex" in run mode 2 only.
+             {DriverType_SeedKeyframe, {"_eInterpolation", "_fParams", "_sSeedName", "_fRemap[0]", "_fRemap[1]"}},
+             {DriverType_SeedRange, {"_sSeedName", "_fRemap[0]", "_fRemap[1]"}},
+             {DriverType_Sequence, {"_fMap[0]", "_fMap[1]", "_bRemapping", "_bModulatedByFade", "_fExposedValue"}},
          }) {
         SCOPED_TRACE(c.type);
         std::unique_ptr<NoneDriver> driver = DriverFactory::Create(&effect, c.type, effect.Attribute("Value"));
@@ -77,4 +114,19 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
         EXPECT_EQ(saved.size(), expected.size());
         for (const std::string& key : expected) EXPECT_TRUE(saved.isMember(key)) << key;
     }
+}
+
+TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheExpressionAndSpectrumDrivers) {
+    fxDriven effect;
+    Json::Value properties(Json::objectValue);
+    for (int32_t type = 1; type <= 10; ++type) {
+        Json::Value driver(Json::objectValue);
+        driver["_eType"] = type;
+        driver["_attribName"] = "Value";
+        properties["_apAttribDrivers"].append(driver);
+    }
+    effect.Load(properties, Json::Value());
+    std::vector<int> loaded;
+    for (const auto& driver : effect.drivers) loaded.push_back(driver->runtimeType);
+    EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10}));
 }
