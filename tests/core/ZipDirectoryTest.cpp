@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -31,6 +31,17 @@ void Put(std::string& bytes, size_t at, uint64_t value, int size) {
 std::string Little(uint64_t value, int size) {
     std::string bytes(static_cast<size_t>(size), '\0');
     Put(bytes, 0, value, size);
+    return bytes;
+}
+
+// `bytes` with little-endian values written over them.
+struct Patch {
+    size_t at;
+    uint64_t value;
+    int size;
+};
+std::string With(std::string bytes, std::initializer_list<Patch> patches) {
+    for (const Patch& p : patches) Put(bytes, p.at, p.value, p.size);
     return bytes;
 }
 
@@ -89,66 +100,32 @@ TEST(ZipDirectory, RecordsTheCrcOfEveryFileEntry) {
 }
 
 TEST(ZipDirectory, RefusesADirectoryItCannotTrust) {
-    const std::string archive = ReadWhole(TestArchivePath());
+    const std::string archive = ReadWhole(TestArchivePath()), zip64 = AsZip64(archive);
     const size_t end = EndRecord(archive), first = FirstEntry(archive);
     ASSERT_NE(end, std::string::npos);
     ASSERT_NE(first, std::string::npos);
+    const uint64_t oneMore = Get(archive, end + 10, 2) + 1u;
     struct Case {
         const char* name;
-        std::function<std::string()> bytes;
+        std::string bytes;
         const char* error;
     };
     for (const Case& c : std::initializer_list<Case>{
-             {"shorter than an end record", [&] { return archive.substr(end + 1); }, "too short"},
-             {"without its end record", [&] { return archive.substr(0, end); }, "no end-of-directory record"},
-             {"a directory larger than the file",
-              [&] {
-                  std::string b = archive;
-                  Put(b, end + 12, archive.size(), 4);
-                  return b;
-              },
+             {"shorter than an end record", archive.substr(end + 1), "too short"},
+             {"without its end record", archive.substr(0, end), "no end-of-directory record"},
+             {"a directory larger than the file", With(archive, {{end + 12, archive.size(), 4}}),
               "larger than the file"},
              {"more entries than the directory holds",
-              [&] {
-                  std::string b = archive;
-                  Put(b, end + 8, 0xFFFE, 2);
-                  Put(b, end + 10, 0xFFFE, 2);
-                  return b;
-              },
-              "more entries"},
-             {"one entry more than recorded",
-              [&] {
-                  std::string b = archive;
-                  const uint64_t count = Get(b, end + 10, 2) + 1u;
-                  Put(b, end + 8, count, 2);
-                  Put(b, end + 10, count, 2);
-                  return b;
-              },
+              With(archive, {{end + 8, 0xFFFE, 2}, {end + 10, 0xFFFE, 2}}), "more entries"},
+             {"one entry more than recorded", With(archive, {{end + 8, oneMore, 2}, {end + 10, oneMore, 2}}),
               "damaged directory entry"},
-             {"a name running past the directory",
-              [&] {
-                  std::string b = archive;
-                  Put(b, first + 28, 0xFFFF, 2);
-                  return b;
-              },
-              "running past its end"},
-             {"several disks",
-              [&] {
-                  std::string b = archive;
-                  Put(b, end + 4, 1, 2);
-                  return b;
-              },
-              "several disks"},
-             {"a ZIP64 locator pointing past the file",
-              [&] {
-                  std::string b = AsZip64(archive);
-                  Put(b, b.rfind("PK\x06\x07") + 8, b.size(), 8);
-                  return b;
-              },
+             {"a name running past the directory", With(archive, {{first + 28, 0xFFFF, 2}}), "running past its end"},
+             {"several disks", With(archive, {{end + 4, 1, 2}}), "several disks"},
+             {"a ZIP64 locator pointing past the file", With(zip64, {{zip64.rfind("PK\x06\x07") + 8, zip64.size(), 8}}),
               "outside the file"}}) {
         SCOPED_TRACE(c.name);
         ZipDirectory directory;
-        EXPECT_FALSE(Load(directory, c.bytes()));
+        EXPECT_FALSE(Load(directory, c.bytes));
         EXPECT_NE(directory.GetError().find(c.error), std::string::npos) << directory.GetError();
         EXPECT_EQ(directory.GetEntryCount(), 0u);
         EXPECT_EQ(directory.FindCrc(kForms), nullptr);

@@ -70,7 +70,7 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_, std::s
     password = std::move(archivePassword);
     ownsMount = !mountedBefore;
     if (!directory.Load(archivePath))
-        Log::Get().Print("[FileSystem] the directory of %s %s: no entry can be checked, every read is missing\n",
+        Log::Get().Print("[FileSystem] %s %s: no entry can be checked, every read is missing\n",
                          archivePath.c_str(), directory.GetError().c_str());
 }
 
