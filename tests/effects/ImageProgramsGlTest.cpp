@@ -53,6 +53,24 @@ TEST_F(ImageProgramsGl, AreBuiltAfterTheBuiltinsOnlyWhileTheFirstHasNoProgram) {
     ReleaseBuiltinShaders(); // nothing left to release
 }
 
+TEST_F(ImageProgramsGl, ShutdownReleasesEachThatWasBuiltWhenTheFirstFailed) {
+    GetImage2d().SetStageSource(SHADER_ID_Fragment, "SHADER_HEADER\nnot a shader", "broken_image_2d.fs");
+    {
+        GlErrorsExpected compileErrors; // Mesa also reports compile errors as debug messages
+        testing::internal::CaptureStdout(); // the failed build's log
+        CreateBuiltinShaders();
+        testing::internal::GetCapturedStdout();
+    }
+    GetImage2d().SetStageSource(SHADER_ID_Fragment, nullptr, nullptr); // the next Init takes the embedded text
+    ASSERT_EQ(GetImage2d().GetProgram(), 0u);
+    for (shShader* program : AllSix()) {
+        if (program != &GetImage2d()) ASSERT_NE(program->GetProgram(), 0u) << shShader::GetErrorText();
+    }
+
+    ReleaseBuiltinShaders();
+    for (shShader* program : AllSix()) EXPECT_EQ(program->GetProgram(), 0u);
+}
+
 TEST_F(ImageProgramsGl, TakeTheAlphaFromTheChannelTheirIndexNames) {
     TestTarget target(16, 16);
     const GLuint picture = OneTexel({0, 255, 0, 255});

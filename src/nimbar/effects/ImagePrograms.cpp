@@ -5,6 +5,7 @@
 #include "nimbar/render/builtin/BuiltinShaders.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -38,10 +39,11 @@ void CreateImagePrograms() {
 }
 
 void ReleaseImagePrograms() {
-    if (!programs.image2d.GetProgram()) return;
-    programs.image2d.Release();
-    programs.image3d.Release();
-    for (shImage2d& variant : programs.image2dAlpha) variant.Release();
+    // Each on its own: one that failed to build must not keep the others.
+    std::vector<shShader*> all = {&programs.image2d, &programs.image3d};
+    for (shImage2d& variant : programs.image2dAlpha) all.push_back(&variant);
+    for (shShader* program : all)
+        if (program->GetProgram()) program->Release();
 }
 
 void InstallImagePrograms() { SetBuiltinShaderExtension({&CreateImagePrograms, &ReleaseImagePrograms}); }

@@ -17,7 +17,7 @@ shImage3d& GetImage3d();
 
 // All six, when the single shImage2d has no program yet.
 void CreateImagePrograms();
-// All six, when the single shImage2d has a program.
+// Each of the six that has a program.
 void ReleaseImagePrograms();
 
 // Hands the two calls above to CreateBuiltinShaders and ReleaseBuiltinShaders
