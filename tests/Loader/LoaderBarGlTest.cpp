@@ -3,6 +3,8 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/shader/shShader2D.h"
+#include "render/shader/ShaderTestSupport.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
 
@@ -117,4 +119,40 @@ TEST_F(LoaderBarGl, AMissingListLeavesTheBarOff) {
     EXPECT_FALSE(LoaderBar::IsOn());
     Read("loader/bytes-off.bin");
     EXPECT_EQ(Frames(), start);
+}
+
+// A program's include read draws a bar frame, and that frame builds the
+// bar's own programs (released here, as before the built-ins are created):
+// the build in progress keeps its assembly and its errors.
+TEST_F(LoaderBarGl, AProgramBuiltAcrossABarFrameKeepsItsAssemblyAndErrors) {
+    ValueBufferOwner owner;
+    shShader2D drawn, failing;
+    for (shShader2D* program : {&drawn, &failing}) owner.Attach(*program);
+    // Every read but the includes' happens before the bar is on.
+    drawn.LoadStageFile(SHADER_ID_Vertex, shShader::kDefaultVertexFile, false);
+    LoadTestStage(drawn, SHADER_ID_Fragment, "shader/test/reentry/include.fs");
+    LoadTestStage(failing, SHADER_ID_Vertex, "shader/test/reentry/broken.vs");
+    LoadTestStage(failing, SHADER_ID_Fragment, "shader/test/reentry/include_after_broken_vertex.fs");
+    ASSERT_TRUE(LoaderBar::Init("loader/costs-1000.csv", GlTestWindow()));
+
+    ReleaseBuiltinShaders();
+    uint32_t start = Frames();
+    EXPECT_TRUE(drawn.Compile()) << shShader::GetErrorText();
+    EXPECT_EQ(Frames(), start + 1) << "the include's read drew a frame";
+    TestTarget target(16, 16);
+    drawn.Begin();
+    drawn.DrawQuad();
+    drawn.End();
+    EXPECT_PIXEL_NEAR(target.Pixel(8, 8), 64, 128, 191, 255);
+
+    ReleaseBuiltinShaders();
+    start = Frames();
+    {
+        GlErrorsExpected compileErrors; // Mesa also reports compile errors as debug messages
+        testing::internal::CaptureStdout(); // the failed build's log
+        EXPECT_FALSE(failing.Compile()) << "the vertex stage's error outlives the frame's builds";
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(Frames(), start + 1);
+    EXPECT_EQ(shShader::GetErrorText().rfind("Vertex Shader:\n", 0), 0u) << shShader::GetErrorText();
 }

@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,21 @@ public:
 private:
     double saved;
 };
+
+// Every pixel of the target, RGBA bytes from the bottom row up.
+std::vector<uint8_t> Picture(const TestTarget& target) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(target.Width() * target.Height() * 4));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
+    glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
 
 class ShaderForms : public testing::Test {
 protected:
@@ -71,6 +91,14 @@ TEST_F(ShaderForms, EachFormCompilesLinksAndDraws) {
              // Shadertoy's template called from the file's own main keeps the file's form.
              {"shader/test/forms/bonzomatic_mainimage.glsl", ShaderSourceFormat::Bonzomatic},
              {"shader/test/forms/raw_mainimage.fs", ShaderSourceFormat::Raw},
+             // Editors save a byte-order mark in front; stage files and includes drop it.
+             {"shader/test/forms/bom/engine.fs", ShaderSourceFormat::EngineHeader},
+             {"shader/test/forms/bom/shadertoy.fs", ShaderSourceFormat::Shadertoy},
+             {"shader/test/forms/bom/bonzomatic.glsl", ShaderSourceFormat::Bonzomatic},
+             {"shader/test/forms/bom/raw.fs", ShaderSourceFormat::Raw},
+             {"shader/test/forms/bom/engine_include.fs", ShaderSourceFormat::EngineHeader},
+             // Bonzomatic's texture coordinates come from the default vertex stage.
+             {"shader/test/forms/bonzomatic_texcoord.glsl", ShaderSourceFormat::Bonzomatic},
          }) {
         SCOPED_TRACE(c.path);
         shShader2D program;
@@ -105,6 +133,37 @@ TEST_F(ShaderForms, ShadertoysDefaultTemplateDraws) {
     const float u = 40.5f / 64, v = 20.5f / 32, t = static_cast<float>(kClockTime);
     EXPECT_PIXEL_NEAR(target.Pixel(40, 20), Level(0.5f + 0.5f * std::cos(t + u)),
                       Level(0.5f + 0.5f * std::cos(t + v + 2)), Level(0.5f + 0.5f * std::cos(t + u + 4)), 255);
+}
+
+TEST_F(ShaderForms, ShadertoyPiecesOfAnyParameterNamesDrawAsTheTemplateDoes) {
+    auto drawn = [this](const char* path) {
+        shShader2D program;
+        owner.Attach(program);
+        Load(program, path);
+        Draw(program);
+        EXPECT_NE(program.GetProgram(), 0u) << shShader::GetErrorText();
+        EXPECT_EQ(program.GetStage(SHADER_ID_Fragment).format, ShaderSourceFormat::Shadertoy);
+        return Picture(target);
+    };
+    const std::vector<uint8_t> expected = drawn("shader/test/forms/shadertoy_default.fs");
+    for (const char* path : {"shader/test/forms/shadertoy_names.fs", "shader/test/forms/shadertoy_no_in.fs",
+                             "shader/test/forms/shadertoy_names_no_in.fs"}) {
+        SCOPED_TRACE(path);
+        EXPECT_LE(LargestDifference(drawn(path), expected), 1);
+    }
+}
+
+TEST_F(ShaderForms, BonzomaticTextureCoordinatesComeFromTheProductionsDefaultVertexStage) {
+    std::ifstream file(std::string(NIMBAR_SOURCE_DIR) + "/data/DataTesmar/" + shShader::kDefaultVertexFile);
+    const std::string production((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(production.empty());
+    shShader2D program;
+    owner.Attach(program);
+    program.SetStageSource(SHADER_ID_Vertex, production.c_str(), shShader::kDefaultVertexFile);
+    Load(program, "shader/test/forms/bonzomatic_texcoord.glsl");
+    Draw(program);
+    EXPECT_NE(program.GetProgram(), 0u) << shShader::GetErrorText();
+    ExpectGradient();
 }
 
 TEST_F(ShaderForms, ShadertoyAndBonzomaticNeedAValueBuffer) {

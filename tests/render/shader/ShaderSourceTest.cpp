@@ -68,6 +68,19 @@ TEST(ShaderSource, RecognisesEachFormInItsOrder) {
              {"SHADER_RAW\nout vec4 c;\n"
               "void mainImage( out vec4 fragColor, in vec2 fragCoord ) {}\nvoid main() { mainImage(c, vec2(0)); }",
               O::LoadedFile, F::Raw},
+             {"SHADER_RAW\nout vec4 c;\n"
+              "void mainImage(out vec4 o, vec2 u) {}\nvoid main() { mainImage(c, vec2(0)); }",
+              O::LoadedFile, F::Raw},
+             // Any parameter names, with or without `in`.
+             {"void mainImage( out vec4 o, in vec2 u )\n{}", O::LoadedFile, F::Shadertoy},
+             {"void mainImage(out vec4 o,vec2 u){}", O::LoadedFile, F::Shadertoy},
+             {"void mainImage(\tout  vec4 fragColor,  vec2 fragCoord ){}", O::LoadedFile, F::Shadertoy},
+             {"void mainImage(out vec4 o_1, in vec2 _u){}", O::LoadedFile, F::Shadertoy},
+             {"void mainImage(out vec3 o, vec2 u){}", O::LoadedFile, F::None},
+             {"void mainImage(out vec4 o, in vec3 u){}", O::LoadedFile, F::None},
+             {"void mainImage(out vec4 1o, vec2 u){}", O::LoadedFile, F::None},
+             {"void mainImage(out vec4 o, vec2 u, float t){}", O::LoadedFile, F::None},
+             {"// void mainImage(out vec4 o, vec2 u)\nvoid main() {}", O::LoadedFile, F::None},
              {"void main() {}", O::LoadedFile, F::None},
          }) {
         SCOPED_TRACE(c.text);
@@ -129,6 +142,28 @@ TEST(ShaderSource, ShadertoyMainImageBecomesMainInPlace) {
     for (const char* name : {"iTimeDelta", "iFrame", "iFrameRate", "iMouse", "iChannel0", "iChannel3"})
         EXPECT_GE(shader.FindUniform(name), 0) << name;
     EXPECT_EQ(shader.GetUniforms()[size_t(shader.FindUniform("iChannel2"))].semantic, UniformSemantic_Texture0 + 2);
+}
+
+TEST(ShaderSource, AMainImageOfOtherNamesIsCalledFromAMainAfterTheLastLine) {
+    struct Case {
+        const char* text;
+        const char* body;
+    };
+    for (const Case& c : {Case{"void mainImage( out vec4 o, vec2 u )\n{ o = vec4(u, 0, 1); }",
+                               "void mainImage(out vec4 o,vec2 u)\n{ o=vec4(u,0,1); }\n"},
+                          Case{"void mainImage(out vec4 fragColor, vec2 fragCoord)\n{}\n",
+                               "void mainImage(out vec4 fragColor,vec2 fragCoord)\n{}\n"}}) {
+        SCOPED_TRACE(c.text);
+        ValueBufferOwner owner;
+        shShader shader;
+        owner.Attach(shader);
+        ASSERT_TRUE(Assemble(shader, c.text));
+        const std::string body = c.body + std::string("void main(){mainImage(fragColor,fragCoord);}");
+        const std::string& buffer = shShader::GetAssemblyBuffer();
+        ASSERT_GE(buffer.size(), body.size());
+        EXPECT_EQ(buffer.substr(buffer.size() - body.size()), body) << "the function and its lines stay as they are";
+        EXPECT_EQ(shader.GetStage(SHADER_ID_Fragment).headerLines, 14);
+    }
 }
 
 TEST(ShaderSource, BonzomaticVersionLineBecomesAComment) {

@@ -88,6 +88,14 @@ void OverwriteInPlace(std::string& text, const char* marker, const char* replace
     text.replace(at, padded.size(), padded);
 }
 
+// A mainImage of other parameter names stays as it is, called from a main
+// after the last line: no line moves, and its parameters stay copies (the
+// in-place rewrite would make them the stage's inputs and outputs).
+void AppendMainCallingMainImage(std::string& text) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += "void main(){mainImage(fragColor,fragCoord);}";
+}
+
 // Turns the first two characters of the first `marker` into "//".
 void CommentOutFirst(std::string& text, const char* marker) {
     const size_t at = text.find(marker);
@@ -172,7 +180,10 @@ void ShaderAssembler::AssembleBody(ShaderStage& s, int stage, std::string& clean
         header += kShadertoyHeader;
         s.headerLines += kShadertoyHeaderLines;
         registerImplied(kShadertoyUniforms);
-        OverwriteInPlace(cleaned, kShadertoyMainImage, "void main()");
+        if (cleaned.find(kShadertoyMainImage) != std::string::npos)
+            OverwriteInPlace(cleaned, kShadertoyMainImage, "void main()");
+        else
+            AppendMainCallingMainImage(cleaned);
         buffer = std::move(cleaned);
         break;
     case ShaderSourceFormat::Bonzomatic:
@@ -188,6 +199,17 @@ void ShaderAssembler::AssembleBody(ShaderStage& s, int stage, std::string& clean
     }
 }
 
+bool ShaderAssembler::ReadSourceFile(const std::string& path, std::string& text, std::string& buffer,
+                                     std::string& errors) {
+    const std::string keptBuffer = buffer, keptErrors = errors;
+    const bool read = FileSystem::Get().ReadFileToString(path, text);
+    buffer = keptBuffer;
+    errors = keptErrors;
+    static constexpr const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
+    return read;
+}
+
 bool ShaderAssembler::ResolveIncludes(ShaderStage& s) {
     const size_t errorsBefore = errors.size();
     int line = 0;
@@ -198,13 +220,12 @@ bool ShaderAssembler::ResolveIncludes(ShaderStage& s) {
         if (at != std::string::npos && ParseIncludeLine(buffer, at, include)) {
             const std::string name = buffer.substr(include.nameStart, include.nameLength);
             std::string text;
-            FileSystem& files = FileSystem::Get();
-            files.ReadFileToString(name, text);
+            ReadSourceFile(name, text, buffer, errors);
             if (text.empty()) {
                 errors += FormatString("ERROR: included file %s not found or empty\n", name.c_str());
             } else {
                 const int lineCount = CleanShaderSource(text);
-                s.includes.push_back({name, files.ResolveDataPath(name), line, lineCount});
+                s.includes.push_back({name, FileSystem::Get().ResolveDataPath(name), line, lineCount});
                 buffer.replace(at, 2, "//");
                 buffer.insert(lineStart, text);
                 // The inserted text is not scanned again: includes do not nest.
@@ -270,7 +291,7 @@ std::string ReadTableVariable(const Json::Value& member, TableVariable& v) {
 void ShaderAssembler::LoadFinalVariables(const ShaderStage& stage) {
     const std::string path = stage.path + ".json";
     std::string text;
-    if (!FileSystem::Get().ReadFileToString(path, text)) return;
+    if (!ReadSourceFile(path, text, buffer, errors)) return;
 
     Json::Value root;
     std::string error;

@@ -29,6 +29,13 @@ public:
     // "btype" are required. Entries that cannot be used are logged and skipped.
     void LoadFinalVariables(const ShaderStage& stage);
 
+    // Reads a stage or include file whole into `text`, without a leading
+    // UTF-8 byte-order mark (editors save one; the file system also serves
+    // binary files, so it is dropped here). The read may draw a loader-bar
+    // frame, which begins and may build another program with the same
+    // process-wide `buffer` and `errors`: both are put back after the read.
+    static bool ReadSourceFile(const std::string& path, std::string& text, std::string& buffer, std::string& errors);
+
 private:
     void AssembleBody(ShaderStage& stage, int stageId, std::string& cleaned, std::string& header);
 

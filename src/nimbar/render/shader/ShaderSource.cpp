@@ -77,7 +77,39 @@ ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin 
     // turns it into the exact form. Tried last, so that a raw or Bonzomatic
     // text calling mainImage from its own main keeps its form.
     if (cleaned.find(kShadertoyMainImage) != std::string::npos) return ShaderSourceFormat::Shadertoy;
+    // Real pieces name the parameters as they like and often leave out `in`.
+    if (FindMainImageSignature(cleaned) != std::string::npos) return ShaderSourceFormat::Shadertoy;
     return ShaderSourceFormat::None;
+}
+
+namespace {
+
+// Moves `at` past `literal` when the text holds it there.
+bool Skip(const std::string& text, size_t& at, const char* literal) {
+    if (!StartsWithAt(text, at, literal)) return false;
+    at += std::strlen(literal);
+    return true;
+}
+
+// Moves `at` past a GLSL identifier when one starts there.
+bool SkipIdentifier(const std::string& text, size_t& at) {
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (at >= text.size() || !isWordChar(text[at]) || std::isdigit(static_cast<unsigned char>(text[at]))) return false;
+    while (at < text.size() && isWordChar(text[at])) ++at;
+    return true;
+}
+
+} // namespace
+
+size_t FindMainImageSignature(const std::string& cleaned) {
+    static constexpr const char* kStart = "void mainImage(out vec4 ";
+    for (size_t start = cleaned.find(kStart); start != std::string::npos; start = cleaned.find(kStart, start + 1)) {
+        size_t at = start + std::strlen(kStart);
+        if (!SkipIdentifier(cleaned, at) || !Skip(cleaned, at, ",")) continue;
+        Skip(cleaned, at, "in ");
+        if (Skip(cleaned, at, "vec2 ") && SkipIdentifier(cleaned, at) && Skip(cleaned, at, ")")) return start;
+    }
+    return std::string::npos;
 }
 
 // ---------------------------------------------------------------------------

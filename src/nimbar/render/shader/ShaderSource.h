@@ -4,7 +4,8 @@
 //   engine header form  "SHADER_HEADER" first; leading directives move into the
 //                       header; #include "file" lines are expanded; uniforms are
 //                       read from their declarations
-//   Shadertoy form      void mainImage(out vec4 fragColor, in vec2 fragCoord)
+//   Shadertoy form      void mainImage(out vec4 fragColor, in vec2 fragCoord), or
+//                       any other names, with or without `in`
 //   Bonzomatic form     declares uniform float fGlobalTime; brings its own #version
 //   raw form            "SHADER_RAW" first; the rest goes to the compiler as it is
 //   pre-assembled       marked by its owner; variables from "<path>.json"
@@ -30,9 +31,14 @@ int CleanShaderSource(std::string& text);
 
 // The form of a stage's source, tested on the text as loaded in the order
 // pre-assembled, engine header, Shadertoy, Bonzomatic, raw. `cleaned` is the
-// source after CleanShaderSource: only when nothing matched is the Shadertoy
-// signature looked for there, blanks of the template removed.
+// source after CleanShaderSource: only when nothing matched is a Shadertoy
+// signature looked for there, blanks of the template removed: first the
+// template's own, then one of any parameter names (FindMainImageSignature).
 ShaderSourceFormat RecognizeShaderSource(const char* source, ShaderSourceOrigin origin, const std::string& cleaned);
+
+// Where `void mainImage(out vec4 A,in vec2 B)` or `void mainImage(out vec4
+// A,vec2 B)` begins in cleaned text, A and B any names; npos when absent.
+size_t FindMainImageSignature(const std::string& cleaned);
 
 // True when `text` holds `prefix` at `at`.
 bool StartsWithAt(const std::string& text, size_t at, const char* prefix);

@@ -7,7 +7,6 @@
 #include "nimbar/render/shader/ShaderRegistry.h"
 #include "nimbar/render/shader/ShaderSource.h"
 #include "nimbar/render/target/RenderState.h"
-#include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
 
 #include <glad/gl.h>
@@ -227,7 +226,7 @@ void shShader::LoadStageFile(int stage, const char* path, bool force) {
     // Read beside the active text: a missing or empty file must not empty the
     // stage, or the program would link without it and report success.
     std::string text;
-    FileSystem::Get().ReadFileToString(path, text);
+    ShaderAssembler::ReadSourceFile(path, text, MutableAssemblyBuffer(), MutableErrorText());
     if (text.empty()) return;
     s.loadedText = std::move(text);
     s.source = s.loadedText.c_str();

@@ -1,0 +1,2 @@
+SHADER_HEADER
+void main() { gl_Position = not_declared; }

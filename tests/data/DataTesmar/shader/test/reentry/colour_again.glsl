@@ -1,0 +1,1 @@
+vec4 Colour() { return vec4(1.0); }
