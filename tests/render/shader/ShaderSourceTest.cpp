@@ -269,6 +269,30 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutTrailingNewline, ShaderLogMapping,
                          testing::Values("shader/test/assembly/two_lines.glsl",
                                          "shader/test/assembly/two_lines_no_newline.glsl"));
 
+// Line numbers that the compiled text does not have: what a #line directive asks
+// for (Mesa prints it as given), huge or negative ones. They must not wrap around
+// into a plausible line, nor overflow on the way.
+TEST(ShaderSource, LogLinesOutsideTheCompiledTextStayAsTheLogGaveThem) {
+    ShaderStage stage;
+    stage.headerLines = 3;
+    stage.skippedLines = 2;
+    stage.includes.push_back({"inc.glsl", "shader/inc.glsl", 1, 2});
+    stage.finalText = "a\nb\nc\nd\ne\nf\ng\nh"; // eight lines
+    for (const char* line : {"0:2147483647(1): error: `x' undeclared", "0:2147483646(1): error: `x' undeclared",
+                             "0:99999999999999999999(1): error: `x' undeclared", "0:9(1): error: `x' undeclared",
+                             "0(2147483647) : error C0000: x", "0(-2147483648) : error C0000: x",
+                             "0(-5) : error C0000: x", "0(0) : error C0000: x"}) {
+        SCOPED_TRACE(line);
+        std::string log = line;
+        FormatShaderLog(stage, log);
+        EXPECT_EQ(log, line);
+    }
+    // The last compiled line still maps: body line 4, after the two-line include.
+    std::string last = "0:8(1): error: `h' undeclared";
+    FormatShaderLog(stage, last);
+    EXPECT_EQ(last, "    \xEF\x84\x98 Line 6: error: `h' undeclared");
+}
+
 TEST(ShaderSource, VariableTableRegistersItsUniforms) {
     ValueBufferOwner owner;
     shShader shader;

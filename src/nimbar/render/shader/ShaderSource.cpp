@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -145,15 +146,24 @@ bool ParseMesaLogLine(const std::string& line, int& number, std::string& tail) {
 
 // The author's place of line `number` (1-based) of the compiled text. Include
 // records count lines of the assembled body, before the header went in front.
-std::string MapCompiledLine(const ShaderStage& stage, int number) {
-    const int body = number - stage.headerLines - 1; // 0-based line of the body
-    int foldedLines = 0;
+// In 64 bits: a log may name any line a #line directive asked for.
+std::string MapCompiledLine(const ShaderStage& stage, int64_t number) {
+    const int64_t body = number - stage.headerLines - 1; // 0-based line of the body
+    int64_t foldedLines = 0;
     for (const ShaderInclude& include : stage.includes) {
-        if (body >= include.firstLine && body < include.firstLine + include.lineCount)
-            return "[" + include.name + "] Line " + std::to_string(body - include.firstLine + 1);
-        if (include.firstLine + include.lineCount <= body) foldedLines += include.lineCount - 1;
+        const int64_t first = include.firstLine, end = first + include.lineCount;
+        if (body >= first && body < end) return "[" + include.name + "] Line " + std::to_string(body - first + 1);
+        if (end <= body) foldedLines += include.lineCount - 1;
     }
     return "Line " + std::to_string(body + 1 + stage.skippedLines - foldedLines);
+}
+
+// A line number that the compiled text does not have (a #line directive, or a
+// garbled log) means nothing to the author's file; such a log line stays as it is.
+bool IsCompiledLine(const ShaderStage& stage, int64_t number) {
+    if (number < 1) return false;
+    if (stage.finalText.empty()) return true; // not compiled yet: no bound known
+    return number <= 1 + std::count(stage.finalText.begin(), stage.finalText.end(), '\n');
 }
 
 } // namespace
@@ -170,7 +180,8 @@ void FormatShaderLog(const ShaderStage& s, std::string& log) {
         int number = 0;
         std::string tail;
         if (!out.empty()) out += '\n';
-        if (ParseParenthesisLogLine(line, number, tail) || ParseMesaLogLine(line, number, tail))
+        const bool parsed = ParseParenthesisLogLine(line, number, tail) || ParseMesaLogLine(line, number, tail);
+        if (parsed && IsCompiledLine(s, number))
             out += kLogLineMarker + MapCompiledLine(s, number) + tail;
         else
             out += line;
