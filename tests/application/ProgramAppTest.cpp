@@ -121,8 +121,11 @@ TEST(Program, AWindowThatCannotBeCreatedEndsWithExitCodeOne) {
         const char* arguments;
         bool glfwError;
     };
-    // A free-form size too large for any window saturates and fails the same way.
-    for (const Case& c : {Case{"-win -size0x480", true}, Case{"-win -size99999999999x480", false}}) {
+    // A free-form size too large for any window saturates and fails the same way;
+    // so does a height that is not positive, which GLFW would abort on.
+    for (const Case& c : {Case{"-win -size0x480", true}, Case{"-win -size99999999999x480", false},
+                          Case{"-win -size640x-480", false}, Case{"-win -size640x0", false},
+                          Case{"-win -size9999999999x -ratio4/3", false}}) {
         SCOPED_TRACE(c.arguments);
         const ProcessResult run = RunTesmar(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << run.output;

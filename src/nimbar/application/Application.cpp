@@ -117,8 +117,11 @@ void Application::CreateMainWindow() {
     const int height = options.windowHeight;
     // Window systems keep window sides in 16-bit signed coordinates (X11 would
     // silently clip a larger request), so such a size fails like a size of 0.
+    // GLFW asserts on a negative side (the process would abort) and only
+    // reports a height of 0, so neither reaches it. A width of 0 does, and
+    // GLFW's own error is logged.
     constexpr int kLargestWindowSide = 32767;
-    const bool possible = width <= kLargestWindowSide && height <= kLargestWindowSide;
+    const bool possible = height > 0 && width <= kLargestWindowSide && height <= kLargestWindowSide;
     window = possible ? glfwCreateWindow(width, height, title.c_str(), options.fullScreen ? monitor : nullptr, nullptr)
                       : nullptr;
     UpdateViewport(); // with the requested size, before any event

@@ -16,3 +16,9 @@ bool StoreIfInt32(double whole, int32_t& result) {
 bool TryRoundToInt32(double value, int32_t& result) { return StoreIfInt32(std::round(value), result); }
 
 bool TryTruncateToInt32(double value, int32_t& result) { return StoreIfInt32(std::trunc(value), result); }
+
+int32_t TruncateToInt32Saturated(double value) {
+    int32_t result = 0;
+    if (TryTruncateToInt32(value, result) || std::isnan(value)) return result;
+    return value < 0.0 ? INT32_MIN : INT32_MAX;
+}

@@ -12,3 +12,8 @@ bool TryRoundToInt32(double value, int32_t& result);
 // Cuts toward zero (2.9 -> 2, -2.9 -> -2). Returns false, leaving `result`
 // alone, for NaN and for results outside int32.
 bool TryTruncateToInt32(double value, int32_t& result);
+
+// Truncates toward zero as a cast does, but saturates at the int32 range
+// instead of overflowing; NaN gives 0. For sizes worked out in floating point
+// from what a user typed, where any answer is better than undefined behaviour.
+int32_t TruncateToInt32Saturated(double value);

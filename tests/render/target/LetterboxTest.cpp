@@ -33,3 +33,30 @@ TEST(Letterbox, FitsTheRenderAspectIntoTheClientArea) {
         EXPECT_EQ(box.HasBars(), c.vw != c.clientW || c.vh != c.clientH);
     }
 }
+
+// Sizes typed on the command line can be anything: a width beyond int after the
+// float conversion, a ratio so small that the height overflows. They saturate.
+TEST(Letterbox, SizesNoIntCanHoldSaturateInsteadOfOverflowing) {
+    struct Case {
+        const char* name;
+        float ratio, fixedWidth;
+        int rw, rh;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"width beyond int", 1.5f, 3e9f, 2147483646, 2000000000},
+             {"tiny ratio", 1e-30f, 1920.0f, 1920, 2147483646},
+             {"huge ratio", 1e30f, 1920.0f, 1920, 0},
+         }) {
+        SCOPED_TRACE(c.name);
+        Letterbox box;
+        box.clientWidth = 1920;
+        box.clientHeight = 1080;
+        box.ratio = c.ratio;
+        box.fixedRenderWidth = c.fixedWidth;
+        box.UpdateViewport();
+        EXPECT_EQ(box.renderWidth, c.rw);
+        EXPECT_EQ(box.renderHeight, c.rh);
+        EXPECT_GE(box.viewportWidth, 0);
+        EXPECT_GE(box.viewportHeight, 0);
+    }
+}

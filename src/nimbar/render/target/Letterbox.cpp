@@ -1,7 +1,12 @@
 #include "nimbar/render/target/Letterbox.h"
 
+#include "nimbar/core/SafeRound.h"
+
 namespace {
 int EvenDown(int v) { return (v & 1) ? v - 1 : v; }
+// Sizes come from typed options: a huge width or a tiny ratio must not turn
+// into a float that no int can hold.
+int Side(float v) { return TruncateToInt32Saturated(v); }
 } // namespace
 
 void Letterbox::UpdateViewport() {
@@ -15,18 +20,18 @@ void Letterbox::UpdateViewport() {
         viewportHeight = clientHeight;
     } else if (r > w / h) { // bars above and below
         viewportWidth = clientWidth;
-        viewportHeight = static_cast<int>(w / r);
+        viewportHeight = Side(w / r);
         viewportX = clientX;
         viewportY = clientY + (clientHeight - viewportHeight) / 2;
     } else { // bars left and right
-        viewportWidth = static_cast<int>(h * r);
+        viewportWidth = Side(h * r);
         viewportHeight = clientHeight;
         viewportX = clientX + (clientWidth - viewportWidth) / 2;
         viewportY = clientY;
     }
     if (fixedRenderWidth > 0.0f && r > 0.0f) {
-        renderWidth = static_cast<int>(fixedRenderWidth);
-        renderHeight = static_cast<int>(fixedRenderWidth / r);
+        renderWidth = Side(fixedRenderWidth);
+        renderHeight = Side(fixedRenderWidth / r);
     } else {
         renderWidth = viewportWidth;
         renderHeight = viewportHeight;
