@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <physfs.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ void ExpectMissingAndLogged(Layer& layer, const std::string& path, const std::st
         << Log::Get().GetText();
 }
 
+// A line of /proc/self/status in bytes ("VmPeak", "VmSize"); -1 when missing.
+long long ProcessMemory(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::stoll(line.substr(key.size() + 1)) * 1024;
+    return -1;
+}
+
 } // namespace
 
 TEST(FileSystem, ResolvesEveryPathFormUnderTheDataFolder) {
@@ -79,9 +88,27 @@ TEST(FileSystem, ResolvesEveryPathFormUnderTheDataFolder) {
     FileSystem::NormalizePath(path);
     EXPECT_EQ(path, "/img/a.png");
 
-    path = "a\\\\\\b"; // three backslashes become three slashes, then one pass of "//" -> "/"
-    FileSystem::NormalizePath(path);
-    EXPECT_EQ(path, "a//b");
+}
+
+// Normalising a normalised path changes nothing, so one file never gets two
+// cache keys: every run of separators, of either kind, folds into one "/".
+TEST(FileSystem, NormalizingTwiceChangesNothing) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"a///b", "a/b"},
+                                                     {"a\\\\\\b", "a/b"},
+                                                     {"a/\\/\\b//", "a/b/"},
+                                                     {"./img//a.png", "/img/a.png"},
+                                                     {"DataTesmar////img/a.png", "DataTesmar/img/a.png"}}) {
+        SCOPED_TRACE(c.in);
+        std::string path = c.in;
+        FileSystem::NormalizePath(path);
+        EXPECT_EQ(path, c.out);
+        FileSystem::NormalizePath(path);
+        EXPECT_EQ(path, c.out);
+    }
 }
 
 TEST(FileSystem, MakesStoredPathsRelativeToTheDataFolder) {
@@ -244,4 +271,21 @@ TEST(FileSystem, AWrongPasswordPassingTheOneByteCheckReadsAsMissing) {
         ExpectMissingAndLogged(layer, c.path, c.logged);
         EXPECT_EQ(right.Read(c.path).substr(0, c.start.size()), c.start);
     }
+}
+
+// The entry's directory claims 1.5 GB more than it holds: the read must not
+// reserve what the claim says before any byte arrives. The process's peak of
+// address space shows a reservation even when its pages are never touched.
+TEST(FileSystem, AClaimBeyondTheArchiveReservesNoMoreThanWhatArrives) {
+    Layer layer(BrokenArchivePath());
+    EXPECT_EQ(layer.Read("broken/fine.txt"), "an intact entry next to a damaged one\n"); // warm up PhysicsFS
+    Log::Get().Clear();
+    const long long before = ProcessMemory("VmSize");
+    ASSERT_GT(before, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(layer.Read("broken/claims.txt"), "<missing>");
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Log::Get().GetText().find("[FileSystem] short read of DataTesmar/broken/claims.txt"), std::string::npos)
+        << Log::Get().GetText();
+    EXPECT_LT(ProcessMemory("VmPeak") - before, 256LL << 20);
 }

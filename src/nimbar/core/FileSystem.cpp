@@ -6,7 +6,10 @@
 
 #include <physfs.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -44,6 +47,32 @@ std::string ArchiveEntryName(const std::string& path) {
 // An empty file answers with a 0-terminated empty buffer that nobody frees.
 const char kEmptyFile[1] = {0};
 
+// Reads up to `claimed` bytes (one more is kept for a terminating 0). A damaged
+// directory may claim far more than the entry holds, and only a compressed
+// entry can hold more than the whole archive, whose bytes then really arrive:
+// so the buffer starts no larger than the archive and grows as bytes come in.
+// Memory follows what is read, not what is claimed. Null when out of memory.
+std::unique_ptr<char[]> ReadClaimedBytes(PHYSFS_File* file, PHYSFS_sint64 claimed, PHYSFS_sint64 archiveSize,
+                                         PHYSFS_sint64& got) {
+    constexpr PHYSFS_sint64 kFirstChunk = 1 << 16;
+    PHYSFS_sint64 capacity = std::min(claimed, std::max(archiveSize, kFirstChunk));
+    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(capacity) + 1]);
+    got = 0;
+    while (data && got < claimed) {
+        if (got == capacity) {
+            capacity = std::min(claimed, capacity * 2);
+            std::unique_ptr<char[]> grown(new (std::nothrow) char[static_cast<size_t>(capacity) + 1]);
+            if (grown) std::memcpy(grown.get(), data.get(), static_cast<size_t>(got));
+            data = std::move(grown);
+            if (!data) break;
+        }
+        const PHYSFS_sint64 read = PHYSFS_readBytes(file, data.get() + got, static_cast<PHYSFS_uint64>(capacity - got));
+        if (read <= 0) break;
+        got += read;
+    }
+    return data;
+}
+
 } // namespace
 
 void FileSystem::SetDataFolder(const std::string& folder) { DataFolderSetting() = folder.empty() ? "." : folder; }
@@ -68,6 +97,9 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_, std::s
     const bool mountedBefore = PHYSFS_getMountPoint(archivePath.c_str()) != nullptr;
     if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return;
     password = std::move(archivePassword);
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(archivePath, error);
+    archiveSize = error ? 0 : static_cast<int64_t>(std::min<std::uintmax_t>(bytes, INT64_MAX));
     ownsMount = !mountedBefore;
     if (!directory.Load(archivePath))
         Log::Get().Print("[FileSystem] %s %s: no entry can be checked, every read is missing\n",
@@ -92,9 +124,15 @@ std::string FileSystem::ResolveDataPath(const std::string& path) const {
 void FileSystem::NormalizePath(std::string& path) {
     if (path.empty()) return;
     if (path[0] == '.') path.erase(0, 1);
-    for (char& c : path)
+    // One pass that folds every run of separators into one "/": normalising
+    // twice must change nothing, or one file would be cached under two keys.
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
         if (c == '\\') c = '/';
-    ReplaceAll(path, "//", "/");
+        if (c != '/' || out.empty() || out.back() != '/') out += c;
+    }
+    path = std::move(out);
 }
 
 std::string FileSystem::MakeRelativeDataPath(const std::string& path) const {
@@ -136,16 +174,13 @@ std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
         PHYSFS_close(file);
         return nullptr;
     }
-    // A damaged header may claim far more than the entry holds: allocate
-    // without filling (the read finds the lie) and without throwing.
-    std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    PHYSFS_sint64 got = 0;
+    std::unique_ptr<char[]> data = ReadClaimedBytes(file, size, archiveSize, got);
+    PHYSFS_close(file);
     if (!data) {
         Log::Get().Print("[FileSystem] no memory for %s (%lld bytes)\n", lastPath.c_str(), static_cast<long long>(size));
-        PHYSFS_close(file);
         return nullptr;
     }
-    const PHYSFS_sint64 got = PHYSFS_readBytes(file, data.get(), static_cast<PHYSFS_uint64>(size));
-    PHYSFS_close(file);
     if (got != size) {
         // A truncated or corrupt entry, or a wrong password that passed the
         // scheme's one-byte check: never hand out (or cache) partial bytes.

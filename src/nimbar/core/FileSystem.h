@@ -79,6 +79,7 @@ private:
     std::string password; // empty unless the archive was mounted
     ZipDirectory directory; // the archive's own CRC-32 of each entry
     bool ownsMount = false;
+    int64_t archiveSize = 0; // bytes of the archive file; 0 when unknown
     std::vector<CacheEntry> cache;
     std::string lastPath;
     uint32_t lastHash = 0;
