@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 using namespace sequence_test;
 
@@ -139,6 +140,19 @@ TEST(SequenceFile, ReadsTheLegacyItemsWhenThereAreNoTracks) {
         EXPECT_EQ(sequence->endTick, 600);
         EXPECT_EQ(second.effect->state, 1);
     }
+}
+
+// The end tick of the legacy form is worked out once, after the last item, as
+// for tracks: so the loop end follows the items, not the ten seconds an empty
+// timeline would end at.
+TEST(SequenceFile, TheLegacyFormSetsEndAndLoopEndOnceFromAllItems) {
+    TickRate rate(60.0f);
+    auto sequence = ParseSequence(R"({"Items": [
+        {"Class": "fxProbe", "Properties": {"Name": "L1", "FrameStart": 0, "FrameEnd": 1200}},
+        {"Class": "fxProbe", "Properties": {"Name": "L2", "FrameStart": 100, "FrameEnd": 900}}]})");
+    ASSERT_EQ(sequence->tracks.size(), 2u);
+    EXPECT_EQ(sequence->endTick, 1200);
+    EXPECT_EQ(sequence->loopEndTick, 1200);
 }
 
 TEST(SequenceFile, TracksWinOverLegacyItems) {
@@ -303,6 +317,21 @@ TEST(SequenceFile, AHugeEndTickNeverSizesTheFrameTimesBeyondTheirSamples) {
     EXPECT_TRUE(dynamic_cast<const SequenceTrackFps&>(*beforeZero->tracks[0]).samples.empty())
         << "a timeline ending before tick 0 keeps no sample";
     EXPECT_TRUE(Logged("1 frame-time samples at tick 0 or later ignored")) << Log::Get().GetText();
+}
+
+// One budget for the whole timeline: many frame-time tracks, each claiming
+// the most one may keep, reserve no more together than one may alone.
+TEST(SequenceFile, FrameTimeTracksShareOneSampleBudget) {
+    TickRate rate(60.0f);
+    Log::Get().Clear();
+    const std::string fps = R"({"Type": 1, "Fps": [{"f": 1, "dt": 0.02}, {"f": 3000000, "dt": 0.02}]},)";
+    auto sequence = ParseSequence(R"({"Tracks": [)" + fps + fps + fps + R"({"Items": [)" +
+                                  ProbeItem("A", 0, 5000000) + "]}]}");
+    std::vector<size_t> sizes;
+    for (size_t t = 0; t < 3; ++t) sizes.push_back(dynamic_cast<const SequenceTrackFps&>(*sequence->tracks[t]).samples.size());
+    EXPECT_EQ(sizes, (std::vector<size_t>{3000001, 2, 2})) << "the later tracks keep what the budget leaves";
+    EXPECT_TRUE(Logged("1 frame-time samples at tick 1194303 or later ignored")) << Log::Get().GetText();
+    EXPECT_TRUE(Logged("1 frame-time samples at tick 1194301 or later ignored")) << Log::Get().GetText();
 }
 
 TEST(SequenceFile, TheMusicVolumePassReachesOnlyOpenMusic) {

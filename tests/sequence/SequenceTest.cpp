@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 using namespace sequence_test;
 
@@ -240,6 +241,28 @@ TEST(Sequence, ClearReturnsEveryEffectToStateZeroThenDeletesIt) {
     EXPECT_TRUE(sequence->tracks.empty());
     EXPECT_FLOAT_EQ(sequence->time, 0.75f) << "the clock stays";
     EXPECT_EQ(sequence->endTick, 119) << "so does the end tick";
+}
+
+// A stopping effect may look up any other, so the timeline stands whole until
+// every effect has stopped; then it goes at once (erasing from the front, track
+// by track, costs the square of the tracks).
+TEST(Sequence, ClearStopsEveryEffectWhileTheWholeTimelineStands) {
+    TickRate rate(60.0f);
+    auto sequence = ParseSequence(R"({"Tracks": [{"Items": [)" + ProbeItem("A", 0, 9) + "]}, {\"Items\": [" +
+                                  ProbeItem("B", 0, 9) + "]}, {\"Items\": [" + ProbeItem("C", 0, 9) + "," +
+                                  ProbeItem("D", 10, 19) + "]}]}");
+    std::vector<int> reachable;
+    KillDemoHook() = [&reachable](fxBase& effect) {
+        int count = 0;
+        effect.sequence->ForEachEffect([&count](fxBase&) { ++count; });
+        reachable.push_back(count);
+    };
+    Calls().clear();
+    sequence->Clear();
+    KillDemoHook() = nullptr;
+    EXPECT_EQ(reachable, (std::vector<int>{4, 4, 4, 4}));
+    EXPECT_EQ(Calls(), (CallLog{"A OnKillDemo", "B OnKillDemo", "C OnKillDemo", "D OnKillDemo"}));
+    EXPECT_TRUE(sequence->tracks.empty());
 }
 
 TEST(Sequence, ExtremeSpansNeitherOverflowNorSeekOutsideTheItem) {

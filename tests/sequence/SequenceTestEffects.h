@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,22 @@ inline CallLog& Calls() {
     return calls;
 }
 
+// Called by every probe that reaches state 0, after its note; tests set and reset it.
+inline std::function<void(fxBase&)>& KillDemoHook() {
+    static std::function<void(fxBase&)> hook;
+    return hook;
+}
+
 class fxProbe : public FxClass<fxProbe, fxBase> {
 public:
     static constexpr const char* kClassName = "fxProbe";
     explicit fxProbe(FxClassInfo* info) : FxClass(info) { Enabled = false; }
 
     void OnStartDemo() override { Note("OnStartDemo"); }
-    void OnKillDemo() override { Note("OnKillDemo"); }
+    void OnKillDemo() override {
+        Note("OnKillDemo");
+        if (KillDemoHook()) KillDemoHook()(*this);
+    }
     void OnLoad() override { Note("OnLoad"); }
     void OnUnload() override { Note("OnUnload"); }
     void OnPlay() override { Note("OnPlay"); }

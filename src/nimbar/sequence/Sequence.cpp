@@ -103,14 +103,16 @@ void Sequence::ReadTracks(const Json::Value& list) {
     }
 }
 
+// One track per effect. The end tick is worked out once, by Parse, after the
+// last item: not for each item over all the items before it.
 void Sequence::ReadLegacyItems(const Json::Value& list) {
     static const Json::Value noMembers;
     for (const Json::Value& element : list) {
         std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(element, this);
         if (!effect) continue;
-        const auto [trackIndex, itemIndex] = AddEffect(std::move(effect));
-        if (trackIndex < 0) continue;
-        SequenceItem& item = tracks[static_cast<size_t>(trackIndex)]->items[static_cast<size_t>(itemIndex)];
+        SequenceTrack& track = AppendTrack();
+        if (track.InsertEffect(std::move(effect), *this) < 0) continue; // a new track takes any effect
+        SequenceItem& item = track.items.front();
         const Json::Value* found = JsonRead::Member(element, "Properties");
         const Json::Value& properties = found ? *found : noMembers;
         item.FrameStart = 0;
@@ -121,15 +123,19 @@ void Sequence::ReadLegacyItems(const Json::Value& list) {
 }
 
 // Frame-time samples are read before the file's end tick is known; they are
-// sized from it once it is.
+// sized from it once it is. The tracks share one budget, in drawing order:
+// a small file of many tracks must not reserve the most each may keep.
 void Sequence::ApplyFrameTimeSamples() {
+    int32_t budget = SequenceTrackFps::kMaxSamples;
     for (const auto& track : tracks) {
         auto* frameTimes = dynamic_cast<SequenceTrackFps*>(track.get());
         if (!frameTimes) continue;
-        const int ignored = frameTimes->ApplySamples(endTick);
+        const int32_t limit = std::min(SequenceTrackFps::GetSampleLimit(endTick), budget);
+        const int ignored = frameTimes->ApplySamples(limit);
+        budget -= static_cast<int32_t>(frameTimes->samples.size());
         if (ignored > 0)
             Log::Get().Print("[Sequence] \"%s\": %d frame-time samples at tick %d or later ignored\n", path.c_str(),
-                             ignored, SequenceTrackFps::GetSampleLimit(endTick));
+                             ignored, limit);
     }
 }
 
@@ -210,21 +216,24 @@ void Sequence::SetPlayRange(int32_t startTick, int32_t endTick_) {
 // Tracks and items
 
 void Sequence::Clear() {
-    // Track by track: an effect stopping may still look up those after it.
-    while (!tracks.empty()) {
-        SequenceTrack& track = *tracks.front();
-        for (size_t i = 0; i < track.items.size(); ++i) track.items[i].effect->SetState(0);
-        track.items.clear();
-        tracks.erase(tracks.begin());
-    }
+    // Every effect stops in drawing order while the whole timeline stands (a
+    // stopping effect may look up any other); then everything goes at once.
+    // Erasing track by track from the front would cost the square of the tracks.
+    SetAllEffectStates(0);
+    tracks.clear();
 }
 
-SequenceTrack& Sequence::AddTrack() {
+SequenceTrack& Sequence::AppendTrack() {
     std::unique_ptr<SequenceTrack> track = SequenceTrack::Create(SequenceTrackType_Effects);
     if (!tracks.empty()) track->color = tracks.back()->color;
     tracks.push_back(std::move(track));
-    UpdateEndTick(nullptr);
     return *tracks.back();
+}
+
+SequenceTrack& Sequence::AddTrack() {
+    SequenceTrack& track = AppendTrack();
+    UpdateEndTick(nullptr);
+    return track;
 }
 
 std::pair<int, int> Sequence::AddEffect(std::unique_ptr<fxBase>&& effect) {

@@ -107,6 +107,8 @@ public:
 private:
     void ReadTracks(const Json::Value& list);
     void ReadLegacyItems(const Json::Value& list);
+    // A new effect track (the last track's colour), the end tick left alone.
+    SequenceTrack& AppendTrack();
     void ApplyFrameTimeSamples();
     void SetRateFromFile();
     // Starts the item's effect inside its span and stops it outside; true

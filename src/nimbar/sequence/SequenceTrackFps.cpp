@@ -90,8 +90,7 @@ void SequenceTrackFps::Load(const Json::Value& json, Sequence& owner) {
 
 int32_t SequenceTrackFps::GetSampleLimit(int32_t endTick) { return std::clamp(endTick, 0, kMaxSamples); }
 
-int SequenceTrackFps::ApplySamples(int32_t endTick) {
-    const int32_t limit = GetSampleLimit(endTick);
+int SequenceTrackFps::ApplySamples(int32_t limit) {
     int32_t largest = -1;
     int ignored = unreadableTicks;
     for (const ReadSample& s : readSamples) {

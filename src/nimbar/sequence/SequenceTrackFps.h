@@ -5,7 +5,7 @@
 //
 //   auto track = SequenceTrack::Create(SequenceTrackType_FrameTime);
 //   track->Load(trackJson, sequence);     // the "Fps" samples are kept aside...
-//   fps.ApplySamples(sequence.endTick);   // ...until the timeline knows its end (Sequence::Parse)
+//   fps.ApplySamples(limit);              // ...until the timeline knows its end (Sequence::Parse)
 //   track->Save(out);                     // + "Fps": [{"f": tick, "dt": seconds}, ...]
 //
 // Every frame-time track is listed in GetAll() while it exists.
@@ -16,8 +16,9 @@
 
 class SequenceTrackFps : public SequenceTrack {
 public:
-    // Ticks a track keeps samples for at most: 19 hours at 60 ticks per
-    // second, 16 MB of samples, whatever end tick a file claims.
+    // Samples a whole timeline keeps at most, over all its frame-time tracks:
+    // 19 hours at 60 ticks per second, 16 MB, whatever end tick a file claims
+    // and however many tracks claim it.
     static constexpr int32_t kMaxSamples = 1 << 22;
 
     static const std::vector<SequenceTrackFps*>& GetAll();
@@ -40,10 +41,10 @@ public:
     // The first tick a timeline ending at endTick keeps no sample for.
     static int32_t GetSampleLimit(int32_t endTick);
     // Makes the samples read by Load the track's samples, sized to the largest
-    // tick below GetSampleLimit(endTick) plus one; a tick holding two samples
-    // keeps the longer duration. Returns how many samples lay at or beyond
-    // that limit (or had a tick that is not an int) and were ignored.
-    int ApplySamples(int32_t endTick);
+    // tick below `limit` plus one; a tick holding two samples keeps the longer
+    // duration. Returns how many samples lay at or beyond the limit (or had a
+    // tick that is not an int) and were ignored.
+    int ApplySamples(int32_t limit);
 
     std::vector<float> samples; // seconds per tick
     bool enabled = true;
