@@ -4,18 +4,21 @@
 //   auto font = platform::TrueTypeFont::Load(std::move(bytes)); // null: not a font
 //   font->GetVerticalMetrics(16.0f, ascent, descent);
 //
-// The font keeps its own copy of the bytes. Load refuses files whose table
-// directory points outside the bytes (a truncated download, a text file under
-// a font's name), which the rasteriser would otherwise read past.
+// The font keeps its own copy of the bytes. Load refuses files that fail the
+// font check (FontCheck.h): the rasteriser trusts every offset and count it
+// reads, so a truncated download, a text file under a font's name or a
+// hostile file would make it read past the bytes, recurse or abort.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
 
 class TrueTypeFont {
 public:
-    static std::unique_ptr<TrueTypeFont> Load(std::vector<uint8_t> bytes);
+    // Null when the bytes are no usable font; then `problem` (when given) says why.
+    static std::unique_ptr<TrueTypeFont> Load(std::vector<uint8_t> bytes, std::string* problem = nullptr);
     ~TrueTypeFont();
     TrueTypeFont(const TrueTypeFont&) = delete;
     TrueTypeFont& operator=(const TrueTypeFont&) = delete;

@@ -69,9 +69,10 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::Create(int width, int height) {
 
 int GlyphAtlas::AddFontMemory(const std::string& name, const char* data, int length) {
     if (!data || length <= 0) return -1;
-    auto face = platform::TrueTypeFont::Load(std::vector<uint8_t>(data, data + length));
+    std::string problem;
+    auto face = platform::TrueTypeFont::Load(std::vector<uint8_t>(data, data + length), &problem);
     if (!face) {
-        Log::Get().Print("[GlyphAtlas] %s is not a usable font\n", name.c_str());
+        Log::Get().Print("[GlyphAtlas] %s is not a usable font: %s\n", name.c_str(), problem.c_str());
         return -1;
     }
     fonts.push_back({name, std::move(face)});
