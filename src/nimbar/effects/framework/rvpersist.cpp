@@ -14,6 +14,9 @@ template <class... Fns>
 struct Overloaded : Fns... {
     using Fns::operator()...;
 };
+// C++20 deduces this for an aggregate by itself; clang 14 does not yet.
+template <class... Fns>
+Overloaded(Fns...) -> Overloaded<Fns...>;
 
 // Elements beyond a shorter array load as 0; an element that does not fit keeps its value.
 void LoadFloats(const Json::Value& member, float* values, int count) {
