@@ -82,3 +82,24 @@ TEST(StartupOptions, SelectResolutionPresetFindsExactNamesOnly) {
     EXPECT_EQ(SelectResolutionPreset("1024x768", width, height), -1) << "not a preset of the table";
     EXPECT_EQ(width, 640) << "a miss changes nothing";
 }
+
+// Sizes the window system must never be asked for: GLFW aborts on a negative
+// side, a height of 0 or a side beyond 16-bit coordinates cannot be had. A
+// width of 0 goes to GLFW, which reports it.
+TEST(StartupOptions, OnlyWindowSizesTheWindowSystemCanGiveAreRequested) {
+    struct Case {
+        int width, height;
+        bool requestable;
+    };
+    for (const Case& c : std::initializer_list<Case>{{640, 480, true},
+                                                     {32767, 32767, true},
+                                                     {0, 480, true},
+                                                     {640, -480, false},
+                                                     {640, 0, false},
+                                                     {32768, 480, false},
+                                                     {640, 32768, false},
+                                                     {2147483647, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        EXPECT_EQ(IsWindowSizeRequestable(c.width, c.height), c.requestable);
+    }
+}

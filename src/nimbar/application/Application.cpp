@@ -115,15 +115,10 @@ std::string Application::RunLauncher(const AppSettings& settings) {
 void Application::CreateMainWindow() {
     const int width = options.windowWidth;
     const int height = options.windowHeight;
-    // Window systems keep window sides in 16-bit signed coordinates (X11 would
-    // silently clip a larger request), so such a size fails like a size of 0.
-    // GLFW asserts on a negative side (the process would abort) and only
-    // reports a height of 0, so neither reaches it. A width of 0 does, and
-    // GLFW's own error is logged.
-    constexpr int kLargestWindowSide = 32767;
-    const bool possible = height > 0 && width <= kLargestWindowSide && height <= kLargestWindowSide;
-    window = possible ? glfwCreateWindow(width, height, title.c_str(), options.fullScreen ? monitor : nullptr, nullptr)
-                      : nullptr;
+    GLFWmonitor* fullScreenMonitor = options.fullScreen ? monitor : nullptr;
+    window = IsWindowSizeRequestable(width, height)
+                 ? glfwCreateWindow(width, height, title.c_str(), fullScreenMonitor, nullptr)
+                 : nullptr;
     UpdateViewport(); // with the requested size, before any event
     if (!window) {
         Log::Get().Print("Couldn't create the window.\n");

@@ -40,3 +40,7 @@ StartupOptions ReadStartupOptions(const std::string& line) {
     Launcher::ParseRatioOption(line, options.ratio);
     return options;
 }
+
+bool IsWindowSizeRequestable(int width, int height) {
+    return height > 0 && width <= kLargestWindowSide && height <= kLargestWindowSide;
+}

@@ -26,3 +26,12 @@ int SelectResolutionPreset(const char* name, int& width, int& height);
 
 // Reads every window option of `line` in start-up order.
 StartupOptions ReadStartupOptions(const std::string& line);
+
+// Window systems keep window sides in 16-bit signed coordinates (X11 would
+// silently clip a larger request).
+constexpr int kLargestWindowSide = 32767;
+// Whether a window of this client size may be asked for at all. GLFW aborts
+// the process on a negative side and refuses a height of 0, and a side beyond
+// kLargestWindowSide cannot be had: such a size fails window creation before
+// GLFW is called. A width of 0 is left to GLFW, which reports its own error.
+bool IsWindowSizeRequestable(int width, int height);

@@ -60,3 +60,17 @@ TEST(Letterbox, SizesNoIntCanHoldSaturateInsteadOfOverflowing) {
         EXPECT_GE(box.viewportHeight, 0);
     }
 }
+
+// Before the window exists the client area is the size typed on the command
+// line, which may be negative: it counts as nothing, and no offset overflows.
+TEST(Letterbox, ANegativeClientSizeCountsAsNothing) {
+    Letterbox box;
+    box.clientWidth = 640;
+    box.clientHeight = -2147483647 - 1;
+    box.ratio = 1.6f;
+    box.UpdateViewport();
+    EXPECT_EQ(box.viewportWidth, 0);
+    EXPECT_EQ(box.viewportHeight, 0);
+    EXPECT_EQ(box.viewportX, 320);
+    EXPECT_EQ(box.viewportY, 0);
+}

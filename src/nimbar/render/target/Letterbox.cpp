@@ -2,6 +2,8 @@
 
 #include "nimbar/core/SafeRound.h"
 
+#include <algorithm>
+
 namespace {
 int EvenDown(int v) { return (v & 1) ? v - 1 : v; }
 // Sizes come from typed options: a huge width or a tiny ratio must not turn
@@ -10,23 +12,26 @@ int Side(float v) { return TruncateToInt32Saturated(v); }
 } // namespace
 
 void Letterbox::UpdateViewport() {
-    const float w = static_cast<float>(clientWidth);
-    const float h = static_cast<float>(clientHeight);
+    // A client area is never smaller than nothing; a size typed on the
+    // command line, before the window exists, may be.
+    const int width = std::max(clientWidth, 0), height = std::max(clientHeight, 0);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
     const float r = ratio;
     if (r <= 0.0f || w / h == r) {
         viewportX = clientX;
         viewportY = clientY;
-        viewportWidth = clientWidth;
-        viewportHeight = clientHeight;
+        viewportWidth = width;
+        viewportHeight = height;
     } else if (r > w / h) { // bars above and below
-        viewportWidth = clientWidth;
+        viewportWidth = width;
         viewportHeight = Side(w / r);
         viewportX = clientX;
-        viewportY = clientY + (clientHeight - viewportHeight) / 2;
+        viewportY = clientY + (height - viewportHeight) / 2;
     } else { // bars left and right
         viewportWidth = Side(h * r);
-        viewportHeight = clientHeight;
-        viewportX = clientX + (clientWidth - viewportWidth) / 2;
+        viewportHeight = height;
+        viewportX = clientX + (width - viewportWidth) / 2;
         viewportY = clientY;
     }
     if (fixedRenderWidth > 0.0f && r > 0.0f) {
