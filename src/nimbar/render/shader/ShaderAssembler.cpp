@@ -291,8 +291,10 @@ std::string ReadTableVariable(const Json::Value& member, TableVariable& v) {
 void ShaderAssembler::LoadFinalVariables(const ShaderStage& stage) {
     const std::string path = stage.path + ".json";
     std::string text;
-    if (!ReadSourceFile(path, text, buffer, errors)) return;
+    if (ReadSourceFile(path, text, buffer, errors)) ReadFinalVariables(text, path);
+}
 
+void ShaderAssembler::ReadFinalVariables(const std::string& text, const std::string& path) {
     Json::Value root;
     std::string error;
     if (!JsonRead::Parse(WithoutCarriageReturns(text), root, &error)) {

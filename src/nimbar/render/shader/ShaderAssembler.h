@@ -28,6 +28,8 @@ public:
     // "attrname", "attrtype", "attrfmin", "attrfmax"}; only "name" and
     // "btype" are required. Entries that cannot be used are logged and skipped.
     void LoadFinalVariables(const ShaderStage& stage);
+    // The same for the table's text; `path` names it in log lines.
+    void ReadFinalVariables(const std::string& text, const std::string& path);
 
     // Reads a stage or include file whole into `text`, without a leading
     // UTF-8 byte-order mark (editors save one; the file system also serves
