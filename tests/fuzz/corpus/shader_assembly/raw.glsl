@@ -1,0 +1,3 @@
+SHADER_RAW
+#version 450
+void main(){}
