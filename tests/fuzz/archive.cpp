@@ -1,10 +1,8 @@
 // A whole data archive: the input is written to a file, mounted as the file
-// system's archive, and every entry is read (with the archive password) twice,
-// the second time from the cache.
+// system's archive, and every entry its directory names is read (with the
+// archive password) twice, the second time from the cache.
 #include "FuzzSupport.h"
 #include "nimbar/core/FileSystem.h"
-
-#include <physfs.h>
 
 #include <unistd.h>
 
@@ -13,21 +11,18 @@
 
 namespace {
 
-// Every file under `folder` of the search path, depth first.
-void ListFiles(const std::string& folder, std::vector<std::string>& files, int depth) {
-    if (depth > 8 || files.size() > 256) return;
-    char** names = PHYSFS_enumerateFiles(folder.c_str());
-    if (!names) return;
-    for (char** name = names; *name; ++name) {
-        const std::string path = folder.empty() ? *name : folder + "/" + *name;
-        PHYSFS_Stat stat{};
-        if (!PHYSFS_stat(path.c_str(), &stat)) continue;
-        if (stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
-            ListFiles(path, files, depth + 1);
-        else
-            files.push_back(path);
+// The entry names the archive's central directory holds (its "PK\1\2"
+// records), as far as they lie in the bytes: every name the engine may be
+// asked for, whatever the archive library makes of the directory.
+std::vector<std::string> EntryNames(const uint8_t* data, size_t size) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 46 <= size && names.size() < 256; ++at) {
+        if (data[at] != 'P' || data[at + 1] != 'K' || data[at + 2] != 1 || data[at + 3] != 2) continue;
+        const size_t length = data[at + 28] | static_cast<size_t>(data[at + 29]) << 8;
+        if (at + 46 + length > size) continue;
+        names.emplace_back(reinterpret_cast<const char*>(data + at + 46), length);
     }
-    PHYSFS_freeList(names);
+    return names;
 }
 
 const std::string& ArchivePath() {
@@ -46,8 +41,7 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     std::fclose(file);
     {
         FileSystem fs("DataTesmar", ArchivePath());
-        std::vector<std::string> files;
-        if (fs.IsMounted()) ListFiles("", files, 0);
+        const std::vector<std::string> files = EntryNames(data, size);
         for (int pass = 0; pass < 2; ++pass) {
             for (const std::string& path : files) {
                 int length = -1;
