@@ -4,6 +4,7 @@
 #include "nimbar/render/texture/Texture.h"
 
 #include "nimbar/render/shader/shShader.h"
+#include "nimbar/render/texture/CaptureGeometry.h"
 #include "render/texture/TextureTestSupport.h"
 #include "support/GlEnvironment.h"
 
@@ -218,5 +219,6 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
     RestoreState(viewport, scissor);
 
     TextureImage::FreeAll();
+    ReleaseCaptureGeometry();
     EXPECT_EQ(TextureImage::GetVideoMemory(), 0);
 }
