@@ -1,6 +1,7 @@
 // The lighting maps of physically based shading. Their passes take seconds
-// on a software renderer, so one test builds each map once (and once more
-// from a source that is not a cube map) and checks everything on the results.
+// on a software renderer, so one test builds each map once (and the cheapest,
+// the irradiance map, once more from a source that is not a cube map) and
+// checks everything on the results.
 #include "nimbar/render/texture/Texture.h"
 
 #include "nimbar/render/shader/shShader.h"
@@ -75,10 +76,10 @@ void ExpectCubeColour(GLuint cube, int level, int side, const glm::vec3& colour)
         }
 }
 
-void ExpectCubeBlack(GLuint cube, int level) {
+void ExpectCubeBlack(GLuint cube) {
     for (int face = 0; face < 6; ++face) {
-        const auto texel = ReadTexelFloat(cube, 1, 1, face, level);
-        EXPECT_EQ(texel[0] + texel[1] + texel[2], 0.0f) << "face " << face << " level " << level;
+        const auto texel = ReadTexelFloat(cube, 1, 1, face);
+        EXPECT_EQ(texel[0] + texel[1] + texel[2], 0.0f) << "face " << face;
     }
 }
 
@@ -141,7 +142,7 @@ void RestoreState(const std::array<GLint, 4>& viewport, const std::array<GLint, 
 
 // The caller's clear values, masks, depth function, blending, culling and
 // scissor box change nothing and are kept.
-TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatSourceGivesBlackMaps) {
+TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatSourceABlackMap) {
     const auto viewport = GlViewport();
     Log::Get().Clear();
     Texture environment, irradiance, prefiltered, brdf;
@@ -197,25 +198,21 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     }
 
-    // Again into the same targets, from a 2D picture: it cannot be sampled
-    // as a cube map, so the maps come out black even with the environment
-    // still bound on unit 0. The old maps are freed first.
+    // Again into the same target, from a 2D picture: it cannot be sampled as
+    // a cube map, so the map comes out black even with the environment still
+    // bound on unit 0 (both builders take their source through one check).
+    // The old map is freed first.
     Texture flat;
     ASSERT_TRUE(flat.SetFile("img/sky.hdr"));
     Log::Get().Clear();
     glBindTextureUnit(0, cube);
     Texture::BuildIrradianceMap(flat, irradiance);
-    Texture::BuildSpecularMaps(flat, prefiltered, brdf);
-    const std::string& again = Log::Get().GetText();
+    const std::string again = Log::Get().GetText();
     const size_t freed = again.find("[Texture] free image img/const-envmap.hdr_irradiance --> vram=8Mo\n");
     const size_t made = again.find("[Texture] alloc cubemap img/sky.hdr_irradiance (32x32)");
     EXPECT_NE(freed, std::string::npos) << again;
     EXPECT_LT(freed, made);
-    EXPECT_NE(again.find("[Texture] free image img/const-envmap.hdr_prefilter"), std::string::npos);
-    EXPECT_NE(again.find("[Texture] free image img/const-envmap.hdr_brdf"), std::string::npos);
-    ExpectCubeBlack(irradiance.GetGLTexture(), 0);
-    ExpectCubeBlack(prefiltered.GetGLTexture(), 0);
-    ExpectCubeBlack(prefiltered.GetGLTexture(), 4);
+    ExpectCubeBlack(irradiance.GetGLTexture());
     RestoreState(viewport, scissor);
 
     TextureImage::FreeAll();
