@@ -54,7 +54,7 @@ private:
 struct BenchPair {
     const char* ours;
     const char* plain;
-    double goal; // the largest acceptable ratio ours / plain
+    double goal; // the largest acceptable ratio ours / plain; 0: printed as context, no goal
 };
 
 inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPair> pairs) {
@@ -73,6 +73,10 @@ inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPa
         const double b = reporter.GetTimePerIteration(pair.plain);
         if (a <= 0.0 || b <= 0.0) continue;
         const double ratio = a / b;
+        if (pair.goal <= 0.0) {
+            std::printf("ratio %s / %s = %.3f (context)\n", pair.ours, pair.plain, ratio);
+            continue;
+        }
         std::printf("ratio %s / %s = %.3f (goal: at most %.2f) %s\n", pair.ours, pair.plain, ratio, pair.goal,
                     ratio <= pair.goal ? "met" : "NOT met");
     }

@@ -38,6 +38,8 @@ public:
     NoiseDriver(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // The panel (NoiseDriverPanel.cpp).
+    void DrawEditor() override;
 
     int32_t _nOctaves = 4;          // octaves above the first
     float _fPersistence = 0.5f;     // amplitude factor from one octave to the next

@@ -18,9 +18,16 @@ public:
     SinusDriver(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // The panel (SinusDriverPanel.cpp).
+    void DrawEditor() override;
 
     int32_t _Count = 1;                                      // waves used, 1 to 4
     float _Period[kWaveCount] = {2.0f, 2.0f, 2.0f, 2.0f};    // seconds per cycle of each wave
     float _Phase[kWaveCount] = {0.0f, 0.0f, 0.0f, 0.0f};     // cycles
     float _AmplitudeFactor[kWaveCount] = {1.0f, 1.0f, 1.0f, 1.0f}; // weight of each wave
+
+private:
+    // The panel's "Random Values": for each of the four waves, with a fresh
+    // runtime draw r in [0, 1) each, period 1 + 8r, phase r, weight 0.1 + 0.9r.
+    void RandomizeWaves();
 };

@@ -13,6 +13,8 @@ public:
     TriangleDriver(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // The panel (TriangleDriverPanel.cpp).
+    void DrawEditor() override;
 
     float _fSymmetry = 0.5f; // fraction of the cycle spent rising
 };

@@ -5,7 +5,7 @@
 #include "render/texture/TextureTestSupport.h"
 #include "render/texture/TextureTestTimeline.h"
 #include "support/GlEnvironment.h"
-#include "support/ImGuiHarness.h"
+#include "support/PanelHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -115,16 +115,14 @@ constexpr ImU32 kYellow = 0xFF00FFFF, kBlack = 0xFF000000;
 } // namespace
 
 TEST_F(TextureViewerGl, TheToggleButtonShowsThenClosesAndIsYellowWhileShown) {
-    ImGuiHarness ui;
+    PanelHarness ui;
     Texture texture;
     ASSERT_TRUE(texture.SetFile("img/quadrants.png"));
     uint8_t open = 0;
     ImRect button;
     auto draw = [&] {
-        ImGui::Begin("Textures");
         TextureViewer::ToggleButton(texture, "Quadrants", &open);
-        button = ImGuiHarness::LastItemRect();
-        ImGui::End();
+        button = PanelHarness::LastItemRect();
     };
     auto idleFrame = [&] {
         ui.MoveMouse({-100.0f, -100.0f}); // away, so the button shows its plain colour

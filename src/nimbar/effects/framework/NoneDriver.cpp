@@ -24,7 +24,6 @@ bool NoneDriver::HasKeyAt(int) const { return false; }
 bool NoneDriver::HasKeyInRange(float, float) const { return false; }
 void NoneDriver::Tick() {}
 void NoneDriver::Bind() {}
-void NoneDriver::DrawEditor() {}
 
 void NoneDriver::Apply() {
     if (!attribute) return;

@@ -55,7 +55,9 @@ public:
     virtual void Tick();
     // Right after loading: drivers that link to something outside the effect do it here.
     virtual void Bind();
-    // The driver's editing panel; no frame of the engine draws one.
+    // The driver's editing panel (Dear ImGui), drawn into the caller's
+    // window under this driver's ID; no frame of the engine draws one. The
+    // base draws nothing. Panels live in <Class>Panel.cpp.
     virtual void DrawEditor();
 
     // Writes the value at the effect's local time into the attribute by its
@@ -66,6 +68,9 @@ public:
     void Apply();
     // (_fMax - _fMin) / 2 x w + (_fMin + _fMax) / 2.
     float MapToRange(float w) const;
+    // The panel rows "Min" and "Max" of the output range: within the driven
+    // attribute's range when it declares one, else -100 .. 100.
+    void DrawRangeEditor();
 
     uint8_t runtimeType = DriverType_None; // the class's type: low 8 bits of the id it was made with
     int32_t _eType = 0;                    // the id as made and saved; loading replaces only this

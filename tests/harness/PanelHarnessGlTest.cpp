@@ -1,25 +1,22 @@
 #include "support/GlEnvironment.h"
-#include "support/ImGuiHarness.h"
+#include "support/PanelHarness.h"
 
 #include <gtest/gtest.h>
 
 // The harness's own checks: input reaches the widgets and the GL back end
 // draws the frame where the widget is, leaving the GL state it found.
-TEST(ImGuiHarnessGl, AClickReachesAButtonAndTheFrameDrawsWhereTheButtonIs) {
-    ImGuiHarness ui(ImGuiHarness::WithGl, {128.0f, 128.0f});
+TEST(PanelHarnessGl, AClickReachesAButtonAndTheFrameDrawsWhereTheButtonIs) {
+    PanelHarness ui(PanelHarness::WithGl, {128.0f, 128.0f});
+    ImGui::GetStyle().Colors[ImGuiCol_WindowBg] = {0.0f, 0.0f, 0.0f, 1.0f};
     int clicks = 0;
     ImRect button;
     auto draw = [&] {
-        ImGui::SetNextWindowPos({0.0f, 0.0f});
-        ImGui::SetNextWindowSize({128.0f, 128.0f});
-        ImGui::Begin("Panel", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
         ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(255, 0, 0, 255));
         ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(255, 0, 0, 255));
         ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(255, 0, 0, 255));
         if (ImGui::Button("Go", {64.0f, 64.0f})) ++clicks;
         ImGui::PopStyleColor(3);
-        button = ImGuiHarness::LastItemRect();
-        ImGui::End();
+        button = PanelHarness::LastItemRect();
     };
     ui.Frame(draw);
     ui.Click(button.GetCenter(), draw);
