@@ -85,7 +85,10 @@ TEST_F(MainLoop, EndTickZeroDrawsAndPresentsOneFrameThenTearsDownOnce) {
     EXPECT_EQ(Application::Get().window, nullptr) << "the window is gone on return";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Default 640x480"), 1);
-    EXPECT_EQ(CountOf(log, "[Framebuffer] destroy Default"), 1);
+    EXPECT_EQ(CountOf(log, "[Framebuffer] destroy Default 640x480"), 1);
+    // "Default"'s vector display goes with it, its offscreen and glow targets too.
+    EXPECT_EQ(CountOf(log, "[Framebuffer] destroy Default.Vector 640x480"), 1);
+    EXPECT_EQ(CountOf(log, "[Framebuffer] destroy Default.Vector.glow"), 2);
     int swaps = 0;
     for (const platform::ProfileRecord& r : platform::ProfilerGetRecords()) swaps += r.name == "Swap";
     EXPECT_EQ(swaps, 1) << "the single frame was presented";

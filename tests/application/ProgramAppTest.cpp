@@ -84,10 +84,14 @@ TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
                              "- Max local work group invocations \\d+\n",
                              "- Max local work group sizes x:\\d+ y:\\d+ z:\\d+\n",
                              "- Max global work group counts x:\\d+ y:\\d+ z:\\d+\n",
-                             "\\[Framebuffer\\] create Default 640x480\n"}) {
+                             "\\[Framebuffer\\] create Default 640x480\n",
+                             "\\[Framebuffer\\] create Default\\.Vector 640x480\n",
+                             "\\[Framebuffer\\] create Default\\.Vector\\.glow0 213x160\n"}) {
         SCOPED_TRACE(line);
         EXPECT_TRUE(HasLine(run.output, line)) << run.output;
     }
+    // "Default"'s vector display reports no failure.
+    EXPECT_EQ(run.output.find("[Default.Vector]"), std::string::npos) << run.output;
 }
 
 TEST(Program, OptionsComeFromTheArgumentsNotFromTheProgramPath) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 TEST(VectorDecayHistory, AlphaFallsFromInitialToFinalAlongTheRamp) {
     struct Case {
@@ -47,4 +48,31 @@ TEST(VectorDecayHistory, StartsNotReadyWithIdentityCameras) {
     EXPECT_FALSE(history.ready);
     EXPECT_EQ(history.generation, -1);
     EXPECT_EQ(history.cameras[31], glm::mat4(1.0f));
+}
+
+TEST(VectorDecayHistory, StripWindowsAreTheOnesTheLineShaderDraws) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> flags;
+        std::vector<uint32_t> firsts; // each window: first .. first + 3
+    };
+    const int32_t mapped = 8 | 16 | (0x7f << 24); // mapping bits and coordinates do not mark
+    for (const Case& c : std::initializer_list<Case>{
+             {"one segment", {1, 0, 0, 2}, {0}},
+             {"a strip of three points", {1, 0, 0, 0, 2}, {0, 1}},
+             {"two segments: no window across the markers", {1, 0, 0, 2, 1, 0, 0, 2}, {0, 4}},
+             {"a lone point between its end markers", {1, 0, 2, 2}, {0}},
+             {"mapped flags count as plain", {1, mapped, mapped, 2}, {0}},
+             {"too short", {1, 0, 2}, {}},
+             {"empty", {}, {}}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<VectorVertex> strips(c.flags.size());
+        for (size_t i = 0; i < strips.size(); ++i) strips[i].flags = c.flags[i];
+        std::vector<uint32_t> indices = {99};
+        CollectStripWindows(strips, indices);
+        std::vector<uint32_t> want;
+        for (uint32_t first : c.firsts)
+            for (uint32_t k = 0; k < 4; ++k) want.push_back(first + k);
+        EXPECT_EQ(indices, want);
+    }
 }

@@ -19,6 +19,7 @@
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
 #include "nimbar/vector/DisplayFactory.h"
+#include "nimbar/vector/VectorBrush.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Input.h"
@@ -262,4 +263,5 @@ void Application::EndRun(Sequence& sequence) {
     TextureViewer::ReleaseGlObjects();
     ReleaseCaptureGeometry();
     ReleaseBuiltinShaders();
+    ReleaseVectorBrushTexture();
 }

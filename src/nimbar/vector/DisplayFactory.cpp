@@ -2,6 +2,7 @@
 
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/DisplaySetup.h"
+#include "nimbar/vector/VectorDisplay.h"
 
 namespace {
 
@@ -11,8 +12,9 @@ bool IsSetupEnabled(const DisplaySetup& setup) { return setup.IsEnabled(); }
 
 } // namespace
 
-std::unique_ptr<DisplayBase> CreateDisplay(int) {
-    // The vector and fluid displays join here as their classes are written.
+std::unique_ptr<DisplayBase> CreateDisplay(int kind) {
+    // The fluid display joins here when its class is written.
+    if (kind == DisplayKind_Vector) return std::make_unique<VectorDisplay>();
     return nullptr;
 }
 

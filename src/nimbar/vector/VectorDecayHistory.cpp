@@ -15,6 +15,17 @@ float DecayAlpha(int age, float steps, float initial, float final, float ramp) {
     return initial + (final - initial) * std::pow(x, ramp); // pow(0, 0) is 1
 }
 
+void CollectStripWindows(std::span<const VectorVertex> strips, std::vector<uint32_t>& indices) {
+    indices.clear();
+    // The low byte without the mapping bits, as the line shader reads it.
+    const auto marks = [&strips](size_t i) { return strips[i].flags & 0xff & ~PTF_TEXTURE_MAPPING; };
+    for (size_t i = 0; i + 3 < strips.size(); ++i) {
+        if (((marks(i) | marks(i + 1)) & PTF_LINE_STRIPEND) || ((marks(i + 2) | marks(i + 3)) & PTF_LINE_STRIPSTART))
+            continue;
+        for (uint32_t k = 0; k < 4; ++k) indices.push_back(static_cast<uint32_t>(i) + k);
+    }
+}
+
 VectorDecayHistory::VectorDecayHistory() { cameras.fill(glm::mat4(1.0f)); }
 
 VectorDecayHistory::~VectorDecayHistory() { Release(); }
@@ -28,6 +39,9 @@ void VectorDecayHistory::Clear() {
             glCreateVertexArrays(1, &kind.vertexArray);
             SetVectorVertexLayout(kind.vertexArray, kind.buffer);
         }
+        SlotBuffer& strips = slot[VectorHistory_Strips];
+        glCreateBuffers(1, &strips.windows);
+        glVertexArrayElementBuffer(strips.vertexArray, strips.windows);
     }
     ready = true;
 }
@@ -36,7 +50,7 @@ void VectorDecayHistory::Reset(int newGeneration) {
     generation = newGeneration;
     totals.fill(0);
     for (auto& slot : slots) {
-        for (SlotBuffer& kind : slot) kind.count = kind.capacity = 0;
+        for (SlotBuffer& kind : slot) kind.count = kind.capacity = kind.windowIndices = kind.windowCapacity = 0;
     }
 }
 
@@ -46,6 +60,7 @@ void VectorDecayHistory::Release() {
         for (SlotBuffer& kind : slot) {
             if (kind.vertexArray) glDeleteVertexArrays(1, &kind.vertexArray);
             if (kind.buffer) glDeleteBuffers(1, &kind.buffer);
+            if (kind.windows) glDeleteBuffers(1, &kind.windows);
             kind = {};
         }
     }
@@ -56,7 +71,7 @@ void VectorDecayHistory::ForgetSlot(int index) {
     for (int k = 0; k < VectorHistory_KindCount; ++k) {
         SlotBuffer& kind = slots[static_cast<size_t>(index)][static_cast<size_t>(k)];
         totals[static_cast<size_t>(k)] -= kind.count;
-        kind.count = 0;
+        kind.count = kind.windowIndices = 0;
     }
 }
 
@@ -72,5 +87,18 @@ void VectorDecayHistory::Upload(int index, int kind, const void* data, int count
         slot.capacity = count;
     } else {
         glNamedBufferSubData(slot.buffer, 0, bytes, data);
+    }
+}
+
+void VectorDecayHistory::UploadWindows(int index, const std::vector<uint32_t>& indices) {
+    SlotBuffer& slot = slots[static_cast<size_t>(index)][VectorHistory_Strips];
+    slot.windowIndices = static_cast<int>(indices.size());
+    if (indices.empty() || !slot.windows) return;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
+    if (slot.windowIndices > slot.windowCapacity) {
+        glNamedBufferData(slot.windows, bytes, indices.data(), GL_DYNAMIC_DRAW);
+        slot.windowCapacity = slot.windowIndices;
+    } else {
+        glNamedBufferSubData(slot.windows, 0, bytes, indices.data());
     }
 }

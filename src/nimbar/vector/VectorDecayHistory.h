@@ -13,11 +13,15 @@
 // an effect (DependencyLink), and the link falls back to none when the
 // effect's history is destroyed.
 #include "nimbar/core/Dependency.h"
+#include "nimbar/vector/VectorVertex.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 constexpr int kVectorHistorySlots = 32;
 
@@ -33,6 +37,12 @@ float DecayAlpha(int age, float steps, float initial, float final, float ramp);
 // Decay steps clamped to 1..32; NaN becomes 1.
 float ClampDecaySteps(float steps);
 
+// The strip windows the line shader draws, as indices of lines with
+// adjacency: four a window, the segment between the middle two. Windows
+// across a strip's markers are left out (the shader would skip them), so a
+// slot's strips still go in one draw with a quarter of the shader runs.
+void CollectStripWindows(std::span<const VectorVertex> strips, std::vector<uint32_t>& indices);
+
 class VectorDecayHistory : public Dependency {
 public:
     struct SlotBuffer {
@@ -40,6 +50,9 @@ public:
         GLuint buffer = 0;
         int count = 0;    // dots and strip vertices in vertices, triangles in triangles
         int capacity = 0; // of the buffer, in the same entries
+        GLuint windows = 0;   // strips: the element buffer of the drawn windows
+        int windowIndices = 0;
+        int windowCapacity = 0;
     };
 
     VectorDecayHistory();
@@ -58,6 +71,8 @@ public:
     // Uploads `count` entries of `entrySize` bytes into slot `index`'s buffer
     // of `kind`, growing it when needed; counts and totals follow.
     void Upload(int index, int kind, const void* data, int count, int entrySize);
+    // The window indices of slot `index`'s strips (CollectStripWindows).
+    void UploadWindows(int index, const std::vector<uint32_t>& indices);
 
     bool ready = false;
     std::array<int, VectorHistory_KindCount> totals{};

@@ -14,11 +14,14 @@
 //   GLuint caller = display->BeginOffscreen(true);  ... draw ...  display->EndOffscreen(caller);
 //
 // Main thread only; GL objects are released while the context exists.
+#include "nimbar/render/target/Framebuffer.h"
 #include "nimbar/vector/DisplayBase.h"
 #include "nimbar/vector/VectorDecayHistory.h"
 #include "nimbar/vector/VectorDisplayParams.h"
 #include "nimbar/vector/VectorDisplaySetup.h"
 #include "nimbar/vector/VectorDrawList.h"
+#include "nimbar/vector/VectorPrograms.h"
+#include "nimbar/vector/VectorScreenQuad.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
@@ -26,6 +29,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <vector>
 
 class VectorDisplay : public DisplayBase {
 public:
@@ -66,20 +70,92 @@ public:
     // The 12 edges of the box centre +- half in pen strips.
     void AddWireBox(const glm::vec3& centre, const glm::vec3& half);
 
+    // The frame render (see VectorDisplayRender.cpp).
+    void RenderLists(bool clear);
+    // Draws the triangles into `shadow`'s depth from the light of `shadowParams`.
+    void RenderShadowMap(Framebuffer* shadow, VectorDisplayParams& shadowParams, bool clear);
+    // Binds the offscreen target at the smaller of the display's and the
+    // viewport's size, stencil test off; returns the caller's framebuffer.
+    GLuint BeginOffscreen(bool clear);
+    // Glow and composite into `caller`; viewport and stencil test back.
+    void EndOffscreen(GLuint caller);
+
     // A display effect starts: the history restarts at the next render and the lists are emptied.
     void NextGeneration();
     // The lists emptied, the open strip kept.
     void ClearLists() { drawList.ClearCounts(); }
+
+    bool IsCreated() const { return created; }
+    const glm::vec2& GetUsedSize() const { return usedSize; }
+    const glm::vec2& GetGlowSize() const { return glowSize; }
+    int GetGlowPassCount() const { return glowPassCount; }
+    Framebuffer& GetOffscreen() { return offscreen; }
+    Framebuffer* GetGlowFramebuffer(int i) { return glow[static_cast<size_t>(i & 1)].get(); }
+    const VectorPrograms& GetPrograms() const { return programs; }
+    VectorDecayHistory& GetOwnHistory() { return ownHistory; }
+    const glm::mat4& GetLightMatrix() const { return lightMatrix; }
+    GLuint GetTexturedBuffer() const { return texturedBuffer; }
+    GLuint GetTexturedVertexArray() const { return texturedVertexArray; }
+    const std::array<VectorDisplayQuad, 4>& GetQuads() const { return quads; }
 
     VectorDisplayParams params;
     int generation = -1; // Resize and a display effect's start add 1
     VectorDrawList drawList;
 
 private:
+    enum Quad { GlowQuad1 = 0, GlowQuad2, ViewQuad1, ViewQuad2 };
+
     VectorVertex PenVertex(const glm::vec3& position) const;
     void AppendQuad(VectorArray<VectorTriangle>& triangles, const VectorVertex& a, const VectorVertex& b,
                     const VectorVertex& c, const VectorVertex& d);
 
+    // Programs (VectorDisplayPrograms.cpp).
+    bool CreatePrograms();
+    bool BuildProgram(int id);
+    GLuint CompileStage(GLenum type, const char* source);
+    bool CheckLink(GLuint program);
+    void ReportGlLog(const char* format, GLuint object, void (*deleteObject)(GLuint));
+    void DeletePrograms();
+
+    // Targets and brackets (VectorDisplayTargets.cpp).
+    bool CreateTargets(bool rebuild);
+    void CreateQuads();
+    void DeleteQuads();
+    void FillQuad(Quad quad, const glm::vec2& size, const glm::vec2& uvExtent);
+    void DestroyTargets();
+    void RunGlowPasses(int passes, float multiplier);
+    void DrawQuad(Quad quad, GLuint texture);
+
+    // Render steps (VectorDisplayRender.cpp).
+    VectorDecayHistory& ChooseHistory();
+    void SetCommonUniforms(const VectorProgram& program, const glm::mat4& mvp, float alpha);
+    void DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp);
+    void DrawTexturedTriangles(const glm::mat4& mvp);
+    void FillTexturedBuffer();
+    void DrawTexturedRuns();
+    void DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    void DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
+                   const VectorProgram& program, GLenum mode);
+    void FreeGlObjects();
+
+    GLint savedViewport[4] = {0, 0, 0, 0};
+    VectorPrograms programs;
+    Framebuffer offscreen;
+    std::array<std::unique_ptr<Framebuffer>, 2> glow;
+    GLuint offscreenFramebuffer = 0;
+    GLuint offscreenColor = 0;
+    bool created = false;
+    bool savedStencilTest = false;
+    glm::vec2 displaySize{0.0f, 0.0f};
+    glm::vec2 usedSize{0.0f, 0.0f};
+    glm::vec2 glowSize{0.0f, 0.0f};
+    std::array<VectorDisplayQuad, 4> quads{};
+    int glowPassCount = 0;
     VectorDisplaySetup setup;
+    GLuint texturedBuffer = 0;
+    GLuint texturedVertexArray = 0;
+    int texturedCapacity = 0;
+    glm::mat4 lightMatrix{1.0f};
     VectorDecayHistory ownHistory;
+    std::vector<uint32_t> stripWindows; // reused each frame
 };

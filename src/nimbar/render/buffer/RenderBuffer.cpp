@@ -249,6 +249,7 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     Clock.frameStep = step;
     Clock.frameTime = still ? 0.0f : step;
     Clock.frameCounter += 1;
+    RenderState::vectorTotals = {};
     Bind(&Default);
     Default.ApplyViewport();
     glDepthFunc(GL_LEQUAL);

@@ -29,6 +29,14 @@ struct FrameClock {
     int decayIndex = 0;        // 0..31, advanced after every frame whose time is not 0
 };
 
+// What the vector displays drew in this frame: each render adds its counts,
+// RenderBuffer::BeginFrame sets them back to 0.
+struct VectorFrameTotals {
+    int dots = 0;
+    int segments = 0;
+    int triangles = 0;
+};
+
 // The parts of a render buffer that drawing reads; never null.
 struct RenderTarget {
     Framebuffer* framebuffer;
@@ -44,6 +52,7 @@ struct RenderTargetQueries {
 class RenderState {
 public:
     static inline FrameClock clock;
+    static inline VectorFrameTotals vectorTotals;
 
     // Render buffers install their queries; another call replaces them.
     static void Install(const RenderTargetQueries& queries);
