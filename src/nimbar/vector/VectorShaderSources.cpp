@@ -8,6 +8,24 @@ namespace {
     "    return float((0xffff - (flags >> 16)) & 0xffff) / 65535.0;\n"              \
     "}\n"
 
+// A brush-textured square facing the viewer around clip position `center`,
+// half height 2 x w x T / VIEWPORT.y and half width that x VIEWPORT.y /
+// VIEWPORT.x; texture corners (0,0) (0,1) (1,0) (1,1). Needs VIEWPORT and
+// fragmentOut { color, texCoord } declared before it.
+#define NIMBAR_VECTOR_FACING_SQUARE                                                  \
+    "const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));\n" \
+    "void EmitFacingSquare(vec4 center, float T, vec4 color) {\n"                   \
+    "    float halfHeight = 2.0 * center.w * T / VIEWPORT.y;\n"                     \
+    "    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;\n"                 \
+    "    for (int c = 0; c < 4; ++c) {\n"                                           \
+    "        gl_Position = center + vec4((corners[c] * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);\n" \
+    "        fragmentOut.color = color;\n"                                          \
+    "        fragmentOut.texCoord = corners[c];\n"                                  \
+    "        EmitVertex();\n"                                                       \
+    "    }\n"                                                                       \
+    "    EndPrimitive();\n"                                                         \
+    "}\n"
+
 // Fog over the eye distance (z / w of the fragment): mask bit 0 mixes the
 // colour towards COLOR_FOG, bit 1 fades the alpha.
 #define NIMBAR_VECTOR_FOG                                                            \
@@ -319,19 +337,7 @@ void Emit(int i, vec2 screen, vec4 color, vec2 uv) {
     EmitVertex();
 }
 
-void EmitDot(vec4 center, float T, vec4 color) {
-    float halfHeight = 2.0 * center.w * T / VIEWPORT.y;
-    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;
-    const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
-    for (int c = 0; c < 4; ++c) {
-        gl_Position = center + vec4((corners[c] * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);
-        fragmentOut.color = color;
-        fragmentOut.texCoord = corners[c];
-        EmitVertex();
-    }
-    EndPrimitive();
-}
-
+)" NIMBAR_VECTOR_FACING_SQUARE R"(
 void main() {
     int f[4];
     for (int i = 0; i < 4; ++i) f[i] = vertexIn[i].flags & 0xff & ~PTF_TEXTURE_MAPPING;
@@ -353,7 +359,7 @@ void main() {
     vec4 c2 = vec4(vertexIn[2].color, VertexAlpha(vertexIn[2].flags));
     float len1 = length(s[2] - s[1]);
     if (f[1] != 0 || f[2] != 0 || len1 < kZeroLength) {
-        EmitDot(P[1], T1, c1);
+        EmitFacingSquare(P[1], T1, c1);
         return;
     }
     if (length(s[1] - s[0]) < kZeroLength) valid0 = false;
@@ -462,9 +468,7 @@ out FragmentData {
     vec2 texCoord;
 } fragmentOut;
 
-const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));
-
-)" NIMBAR_VECTOR_VERTEX_ALPHA R"(
+)" NIMBAR_VECTOR_FACING_SQUARE NIMBAR_VECTOR_VERTEX_ALPHA R"(
 float PixelThickness(float w) {
     return clamp(2.0 * VIEWPORT.y * vertexIn[0].thickness * THICKNESS_FACTOR / w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
 }
@@ -486,23 +490,17 @@ void main() {
             fragmentOut.texCoord = corners[c];
             EmitVertex();
         }
+        EndPrimitive();
     } else {
         vec4 P = MVP * vec4(position, 1.0);
-        float halfHeight = 2.0 * P.w * PixelThickness(P.w) / VIEWPORT.y;
-        float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;
-        for (int c = 0; c < 4; ++c) {
-            gl_Position = P + vec4((corners[c] * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);
-            fragmentOut.color = color;
-            fragmentOut.texCoord = corners[c];
-            EmitVertex();
-        }
+        EmitFacingSquare(P, PixelThickness(P.w), color);
     }
-    EndPrimitive();
 }
 )";
 
 
 #undef NIMBAR_VECTOR_VERTEX_ALPHA
+#undef NIMBAR_VECTOR_FACING_SQUARE
 #undef NIMBAR_VECTOR_FOG
 
 } // namespace
