@@ -58,6 +58,9 @@ public:
     bool HasKeyAt(int tick) const override;
     // The first key whose time is at or after t0 exists and its time is at or before t1.
     bool HasKeyInRange(float t0, float t1) const override;
+    // The mode, its parameters, a row per key and "Create Key" (Ctrl: "Create
+    // First" at tick 0, Alt: "Create Last" at the item's last tick).
+    void DrawEditor() override;
 
     // A key at `tick` (a negative tick: the current tick) holding the driven
     // attribute's current value: the key there gets the value, else a new key
@@ -88,7 +91,13 @@ public:
     // P0: "Power" of the easing modes, "Amplitude" of Bounce; P1: "Attenuation" of Bounce.
     float _fParams[2] = {0.0f, 0.0f};
 
+protected:
+    // The key-frame rows of the panel, without an ID scope of their own.
+    void DrawKeyFrameRows();
+
 private:
+    void DrawKeyRows();
+    void DrawCreateKeyButton();
     // The index of the first key at or after (lower) / after (upper) t, in
     // list order; the key count when there is none.
     size_t FirstKeyFrom(float t) const;

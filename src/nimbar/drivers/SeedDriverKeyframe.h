@@ -12,6 +12,8 @@ public:
     SeedDriverKeyframe(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // "Seed (Base) ", "Seed Remap ", the picker, then the key-frame rows under "Keys (Offset)".
+    void DrawEditor() override;
 
     SeedSource seed;
 };

@@ -10,6 +10,8 @@ public:
     SeedDriverRange(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // "Seed: ", "True in range " and the picker.
+    void DrawEditor() override;
 
     SeedSource seed;
 };

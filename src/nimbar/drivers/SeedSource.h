@@ -23,6 +23,9 @@ public:
     void Resolve();
     // The seed component's value when valid, else 0; resolves first when needed.
     float GetSeedValue();
+    // The panel rows: `seedLabel` with the seed component and its value, the
+    // remap pair as `remapLabel`, and the "Seed Selection" picker.
+    void DrawEditor(const char* seedLabel, const char* remapLabel);
 
     std::string _sSeedName;              // a seed's name or a component of its variable
     int32_t _iIndex = 0;                 // the component; found by the resolution unless run mode 2 gives it

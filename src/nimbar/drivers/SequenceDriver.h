@@ -30,6 +30,8 @@ public:
 
     bool Evaluate(float t, float& value) override;
     void Bind() override; // Expose
+    // The exposed name, the fade and remap switches and the "Map" pair.
+    void DrawEditor() override;
 
     // Binds to the enclosing effect, unless it is the one bound already:
     // finds or adds the exposed attribute there, gives it the exposed value

@@ -23,6 +23,8 @@ public:
     VariableDriver(fxBase* effect, FxAttribute* attribute);
 
     bool Evaluate(float t, float& value) override;
+    // The component and its value, "Offset", "Scale" and the "Variable Selection" picker.
+    void DrawEditor() override;
 
     // Finds the source by name unless one is set, checks the component and
     // marks its element used.
@@ -36,4 +38,7 @@ public:
     int32_t component = 0;
     bool resolved = false;
     bool valid = false; // the component lies inside the source's floats
+
+private:
+    void DrawSourcePicker();
 };

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -16,12 +17,11 @@ namespace {
 constexpr float kBlockMin = -4.0f;
 constexpr float kBlockMax = 4.0f;
 
+// A row of four sliders and its reset button, "1##<label>".
 void DrawBlockRow(const char* label, glm::vec4& block) {
-    ImGui::PushID(label);
     ImGui::SliderFloat4(label, &block[0], kBlockMin, kBlockMax, "%.3f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::SameLine();
-    if (ImGui::Button("1")) block = glm::vec4(1.0f);
-    ImGui::PopID();
+    if (ImGui::Button(("1##" + std::string(label)).c_str())) block = glm::vec4(1.0f);
 }
 
 } // namespace
@@ -40,7 +40,9 @@ void VariableTextureBuf::DrawEditor() {
     char size[96];
     std::snprintf(size, sizeof size, "Size=%dx%d Bpp=%d Bpc=%d", framebuffer.GetWidth(), framebuffer.GetHeight(),
                   targets ? targets->bitsPerPixel : 0, targets ? targets->bitsPerChannel : 0);
+    ImGui::PushID(this);
     DrawTextureVariableRows(texture, name, &viewerOpen, size);
+    ImGui::PopID();
 }
 
 void VariableTexture3d::DrawEditor() {
@@ -48,5 +50,7 @@ void VariableTexture3d::DrawEditor() {
     std::snprintf(size, sizeof size, "Size=%dx%dx%d Bpp=%d", static_cast<int>(texture.GetWidth()),
                   static_cast<int>(texture.GetHeight()), static_cast<int>(texture.GetDepth()),
                   static_cast<int>(texture.GetPixelSize()));
+    ImGui::PushID(this);
     DrawTextureVariableRows(texture, name, nullptr, size);
+    ImGui::PopID();
 }
