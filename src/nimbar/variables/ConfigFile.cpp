@@ -8,9 +8,13 @@
 bool ReadConfigFile(const char* path, Json::Value& document) {
     std::string text;
     if (!FileSystem::Get().ReadFileToString(path, text) || text.empty()) return false;
+    ParseConfigText(std::move(text), document);
+    return true;
+}
+
+void ParseConfigText(std::string text, Json::Value& document) {
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     JsonRead::ParseKeepingPartial(text, document);
-    return true;
 }
 
 void ForEachConfigEntry(const Json::Value& document,

@@ -16,6 +16,8 @@
 
 // False when the file is missing or empty; else the document, possibly null.
 bool ReadConfigFile(const char* path, Json::Value& document);
+// The document of a file's text, as ReadConfigFile reads it.
+void ParseConfigText(std::string text, Json::Value& document);
 // Each element of an array or object document, in order, with its "Name"
 // (empty when absent or not a string); other documents have none.
 void ForEachConfigEntry(const Json::Value& document,
