@@ -64,7 +64,8 @@ TEST_F(ImageProgramsGl, ShutdownReleasesEachThatWasBuiltWhenTheFirstFailed) {
     GetImage2d().SetStageSource(SHADER_ID_Fragment, nullptr, nullptr); // the next Init takes the embedded text
     ASSERT_EQ(GetImage2d().GetProgram(), 0u);
     for (shShader* program : AllSix()) {
-        if (program != &GetImage2d()) ASSERT_NE(program->GetProgram(), 0u) << shShader::GetErrorText();
+        if (program == &GetImage2d()) continue;
+        ASSERT_NE(program->GetProgram(), 0u) << shShader::GetErrorText();
     }
 
     ReleaseBuiltinShaders();
