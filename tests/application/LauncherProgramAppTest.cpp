@@ -80,7 +80,9 @@ TEST(LauncherProgram, ShowsTheThemedChoicesStartsTheirSizeAndKeepsThemForTheNext
     const ProcessResult started = RunProgram(first);
     EXPECT_EQ(started.exitCode, 0) << "Escape ends the play\n" << started.output;
     EXPECT_TRUE(HasLogLine(started.output, "\\[Framebuffer\\] create Default 640x480\n")) << started.output;
-    EXPECT_LT(LoggedSeconds(started.output), 30) << "ended by the key\n" << started.output;
+    // The production plays a minute after loading; the key ends it well before
+    // (the launcher and the loading take long under the sanitizers).
+    EXPECT_LT(LoggedSeconds(started.output), 50) << "ended by the key\n" << started.output;
     std::ifstream stored(ProgramFolder("launcher") / "LauncherConfig.json");
     const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\" -win -size640x480\""), std::string::npos) << text;
