@@ -15,7 +15,7 @@
 #include "nimbar/application/Application.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
-#include "platform/CommandLine.h"
+#include "nimbar/application/Launcher.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -38,7 +38,7 @@ void StartApplication() {
     settings.dataArchive = TestArchivePath();
     settings.loadCostList = "app/demo.csv";
     settings.sequenceFile = "app/empty.seq";
-    platform::OverrideProcessCommandLine("bench -win -nosync -size640x480");
+    Launcher::HandInComposedLine(" -win -nosync -size640x480");
     Application::Get().Init(settings);
 }
 

@@ -4,7 +4,7 @@
 #include "nimbar/Loader/LoaderBar.h"
 #include "nimbar/application/Application.h"
 #include "nimbar/core/FileSystem.h"
-#include "platform/CommandLine.h"
+#include "nimbar/application/Launcher.h"
 #include "support/ApplicationFixture.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -19,7 +19,7 @@ void CloseTheWindowWhileLoading() {
     AppSettings settings;
     tesmar::FillSettings(settings);
     PlayTestData(settings, "app/empty.seq", "loader/costs-closing.csv");
-    platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+    Launcher::HandInComposedLine(" -win -size640x480");
     Application& app = Application::Get();
     app.Init(settings);
     if (!LoaderBar::IsOn()) return; // the child then exits 0: the parent's check fails

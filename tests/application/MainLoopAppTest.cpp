@@ -2,6 +2,7 @@
 // frame with a hand-made clock.
 #include "nimbar/Loader/LoaderBar.h"
 #include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
@@ -9,7 +10,6 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/Clock.h"
-#include "platform/CommandLine.h"
 #include "platform/Input.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
@@ -186,11 +186,9 @@ TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
         int interval;
     };
     // Xvfb offers no tear control, so vertical sync is interval 1.
-    // An option in the program path is no option.
-    for (const Case& c : {Case{"tesmar -win -size640x480 -nosync", 0}, Case{"tesmar -win -size640x480", 1},
-                          Case{"build-nosync/tesmar -win -size640x480", 1}}) {
+    for (const Case& c : {Case{" -win -size640x480 -nosync", 0}, Case{" -win -size640x480", 1}}) {
         SCOPED_TRACE(c.line);
-        platform::OverrideProcessCommandLine(c.line);
+        Launcher::HandInComposedLine(c.line);
         Application& app = Application::Get();
         app.Init(settings);
         EXPECT_EQ(app.startSwapInterval, c.interval);

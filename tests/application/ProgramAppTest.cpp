@@ -1,5 +1,7 @@
 // The production program started as a user starts it, from the folder that
 // holds its archive.
+#include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
@@ -14,42 +16,37 @@
 #include "nimbar/render/builtin/shDrawCircle2D.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
-#include "platform/CommandLine.h"
 #include "support/ApplicationFixture.h"
-#include "support/Subprocess.h"
+#include "support/ProgramRun.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/Demo.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdlib>
 #include <initializer_list>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
-ProcessResult RunTesmar(const std::string& arguments) {
-    return RunProcess("cd '" + BinaryDir() + "' && ./tesmar " + arguments);
-}
+// The production's whole archive: its minute of play.
+std::string ProductionArchive() { return BinaryDir() + "/Veltrions-Tesmar.sts"; }
 
-// Starts the program from a folder of its own named `folder` (the program and
-// `archive` linked into it), by a path that holds the folder's name; the
-// archive plays the production's start for a second unless told otherwise.
-ProcessResult RunTesmarFrom(const std::string& folder, const std::string& arguments,
-                            const std::string& archive = ShortArchivePath()) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(TestBinaryDir()) / "program-runs" / folder;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::create_symlink(fs::path(BinaryDir()) / "tesmar", dir / "tesmar");
-    fs::create_symlink(archive, dir / "Veltrions-Tesmar.sts");
-    return RunProcess("cd '" + dir.string() + "' && '" + (dir / "tesmar").string() + "' " + arguments);
-}
-
-bool HasLine(const std::string& output, const std::string& pattern) {
-    return std::regex_search(output, std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern));
+// Starts the program in a working folder of its own named `folder` and presses
+// START DEMO; the archive plays the production's start for a second unless
+// told otherwise.
+ProcessResult RunTesmar(const std::string& folder, const std::string& arguments,
+                        const std::string& archive = ShortArchivePath()) {
+    ProgramRun run;
+    run.folder = folder;
+    run.arguments = arguments;
+    run.archive = archive;
+    return RunProgram(run);
 }
 
 // The built-in programs and the image programs built with them.
@@ -62,20 +59,10 @@ std::vector<shShader*> EveryStartUpProgram() {
     return programs;
 }
 
-// Seconds between the first and the last time stamp ("[%X]") of the log.
-int LoggedSeconds(const std::string& output) {
-    const std::regex stamp("(^|\n)\\[(\\d+):(\\d+):(\\d+)\\]");
-    std::vector<int> seconds;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), stamp); it != std::sregex_iterator(); ++it)
-        seconds.push_back(std::stoi((*it)[2]) * 3600 + std::stoi((*it)[3]) * 60 + std::stoi((*it)[4]));
-    if (seconds.size() < 2) return 0;
-    return (seconds.back() - seconds.front() + 86400) % 86400; // a run may pass midnight
-}
-
 } // namespace
 
 TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
-    const ProcessResult run = RunTesmar("-win -size640x480");
+    const ProcessResult run = RunTesmar("whole-play", "-win -size640x480", ProductionArchive());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The timeline runs on the real clock and never faster (steps are capped,
     // not stretched): its minute takes at least that long to reach the end.
@@ -88,7 +75,7 @@ TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
                              "\\[Framebuffer\\] create Default\\.Vector 640x480\n",
                              "\\[Framebuffer\\] create Default\\.Vector\\.glow0 213x160\n"}) {
         SCOPED_TRACE(line);
-        EXPECT_TRUE(HasLine(run.output, line)) << run.output;
+        EXPECT_TRUE(HasLogLine(run.output, line)) << run.output;
     }
     // "Default"'s vector display reports no failure.
     EXPECT_EQ(run.output.find("[Default.Vector]"), std::string::npos) << run.output;
@@ -97,65 +84,80 @@ TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
 TEST(Program, OptionsComeFromTheArgumentsNotFromTheProgramPath) {
     // Started from a folder whose name holds options: the program opens at its
     // default size, 1920 x 1080.
-    const ProcessResult run = RunTesmarFrom("x-size800x600", "-win");
+    const ProcessResult run = RunTesmar("x-size800x600", "-win");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1080\n")) << run.output;
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Default 1920x1080\n")) << run.output;
+}
+
+// Start-up handed a composed line the launcher never composes (its custom
+// sizes are clamped), in a child process of this binary that ends as the
+// program would; its log goes where the death test reads.
+void StartUpWithTheLine(const std::string& line) {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    AppSettings settings;
+    tesmar::FillSettings(settings);
+    PlayTestData(settings);
+    Launcher::HandInComposedLine(line);
+    Application::Get().Init(settings);
+    std::exit(0);
 }
 
 TEST(Program, ARenderSizeAboveGlsLimitIsLoggedAndEndsWithExitCodeOne) {
-    const ProcessResult run = RunTesmarFrom("size17000", "-win -size17000x480");
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 17000x480 refused: larger than \\d+, "
-                                    "the largest side GL allows\n"))
-        << run.output;
-    EXPECT_TRUE(HasLine(run.output, "Couldn't create the \"Default\" render buffer\\.\n")) << run.output;
-    EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "no timeline after a failed start-up";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(StartUpWithTheLine(" -win -size17000x480"), testing::ExitedWithCode(1),
+                testing::AllOf(testing::ContainsRegex("\\[Framebuffer\\] create Default 17000x480 refused: larger than "
+                                                      "[0-9]+, the largest side GL allows\n"),
+                               testing::HasSubstr("Couldn't create the \"Default\" render buffer.\n")));
 }
 
 TEST(Program, AMissingTimelineFileIsLoggedAndEndsWithExitCodeOne) {
     // The test archive holds no "seq/_DemoFull_.seq".
-    const ProcessResult run = RunTesmarFrom("no-timeline", "-win -size640x480", TestArchivePath());
+    const ProcessResult run = RunTesmar("no-timeline", "-win -size640x480", TestArchivePath());
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "\\[Sequence\\] Couldn't read the sequence file \"seq/_DemoFull_\\.seq\"\n"))
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Sequence\\] Couldn't read the sequence file \"seq/_DemoFull_\\.seq\"\n"))
         << run.output;
 }
 
 TEST(Program, AWindowThatCannotBeCreatedEndsWithExitCodeOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
-        const char* arguments;
+        const char* line;
         bool glfwError;
     };
     // A free-form size too large for any window saturates and fails the same way;
     // so does a height that is not positive, which GLFW would abort on.
-    for (const Case& c : {Case{"-win -size0x480", true}, Case{"-win -size99999999999x480", false},
-                          Case{"-win -size640x-480", false}, Case{"-win -size640x0", false},
-                          Case{"-win -size9999999999x -ratio4/3", false}}) {
-        SCOPED_TRACE(c.arguments);
-        const ProcessResult run = RunTesmar(c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_EQ(HasLine(run.output, "\\[error\\] Glfw - \\d+: "), c.glfwError) << run.output;
-        EXPECT_TRUE(HasLine(run.output, "Couldn't create the window\\.\n")) << run.output;
-        EXPECT_FALSE(HasLine(run.output, "OpenGL Version")) << run.output;
+    for (const Case& c : {Case{" -win -size0x480", true}, Case{" -win -size99999999999x480", false},
+                          Case{" -win -size640x-480", false}, Case{" -win -size640x0", false},
+                          Case{" -win -size9999999999x -ratio4/3", false}}) {
+        SCOPED_TRACE(c.line);
+        const auto glfwError = testing::ContainsRegex("\\[error\\] Glfw - [0-9]+: ");
+        const auto failed = testing::AllOf(testing::HasSubstr("Couldn't create the window.\n"),
+                                           testing::Not(testing::HasSubstr("OpenGL Version")));
+        if (c.glfwError)
+            EXPECT_EXIT(StartUpWithTheLine(c.line), testing::ExitedWithCode(1), testing::AllOf(failed, glfwError));
+        else
+            EXPECT_EXIT(StartUpWithTheLine(c.line), testing::ExitedWithCode(1),
+                        testing::AllOf(failed, testing::Not(glfwError)));
     }
 }
 
 TEST(Program, AForcedRatioRendersAtTheFixedWidthLetterboxed) {
-    const ProcessResult run = RunTesmarFrom("ratio4-3", "-win -size1920x1080 -ratio4/3");
+    const ProcessResult run = RunTesmar("ratio4-3", "-win -size1920x1080 -ratio4/3");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x1440\n")) << run.output;
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Default 1920x1440\n")) << run.output;
 }
 
 TEST(Program, AWideRatioRendersAt1920x822AndBuildsEveryProgramWithoutAnError) {
-    const ProcessResult run = RunTesmarFrom("ratio21-9", "-win -size1920x1080 -ratio21/9");
+    const ProcessResult run = RunTesmar("ratio21-9", "-win -size1920x1080 -ratio21/9");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(HasLine(run.output, "\\[Framebuffer\\] create Default 1920x822\n")) << run.output;
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Default 1920x822\n")) << run.output;
     for (const char* name : {shCopyColor2D::kFragmentName, shDisplayAlpha2D::kFragmentName,
                              shDisplayDepth2D::kFragmentName, shDisplaySpeed2D::kFragmentName,
                              shDisplayStencil2D::kFragmentName, shDrawCircle2D::kFragmentName,
                              shDrawRect2D::kFragmentName, shBufferStencil::kFragmentName,
                              shSimpleDepthShader::kFragmentName, shImage2d::kFragmentName, shImage3d::kFragmentName}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(HasLine(run.output, std::string("\\[Shader\\] compile ") + name + "\n")) << run.output;
+        EXPECT_TRUE(HasLogLine(run.output, std::string("\\[Shader\\] compile ") + name + "\n")) << run.output;
     }
     // The headings a failed build logs its errors under.
     for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
@@ -169,13 +171,13 @@ TEST(Program, ShutdownReleasesEveryProgramItBuiltAtStartUp) {
     tesmar::FillSettings(settings);
     PlayTestData(settings);
     InstallGlErrorCallbackAtStartUp(settings);
-    platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+    Launcher::HandInComposedLine(" -win -size640x480");
     int built = 0;
     settings.onFrame = [&built] {
         for (shShader* program : EveryStartUpProgram()) built += program->GetProgram() != 0;
     };
     EXPECT_EQ(tesmar::RunDemo(settings), 0);
-    platform::ResetProcessCommandLine();
+    Launcher::ResetComposedLine();
     EXPECT_EQ(built, static_cast<int>(EveryStartUpProgram().size())) << "all built while the frame ran";
     for (shShader* program : EveryStartUpProgram()) EXPECT_EQ(program->GetProgram(), 0u);
     for (const ShaderObjectList& list : shShader::GetRegistry().objectLists)
@@ -194,20 +196,16 @@ TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
 
 TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // A real key event through the window system, as a viewer presses it
-    // while the minute-long production plays. The program gets an X server of
-    // its own: a focused window receives the key through XTEST, and on a
-    // shared display another test's window, created in between, would take
-    // the focus and the key with it. The search and the key are retried until
-    // the window shows and the program has gone.
-    const std::string play =
-        "./tesmar -win -size640x480 & pid=$!; "
-        "for try in $(seq 60); do kill -0 $pid 2>/dev/null || break; "
-        "id=$(xdotool search --all --pid $pid --name \"Veltrions - Tesmar\" 2>/dev/null | head -n 1); "
-        "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; xdotool key --window \"$id\" Escape 2>/dev/null; fi; "
-        "sleep 1; done; wait $pid";
-    const ProcessResult run =
-        RunProcess("cd '" + BinaryDir() + "' && xvfb-run -a -s '-screen 0 1024x768x24' bash -c '" + play + "'");
-    EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << run.output;
-    EXPECT_LT(LoggedSeconds(run.output), 30) << "ended by the key, not by the timeline's end\n" << run.output;
+    // while the minute-long production plays, on an X server of the run's own
+    // (see ProgramRun::ownDisplay).
+    ProgramRun run;
+    run.folder = "escape";
+    run.arguments = "-win -size640x480";
+    run.archive = ProductionArchive();
+    run.ownDisplay = true;
+    run.pressEscape = true;
+    const ProcessResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << result.output;
+    EXPECT_LT(LoggedSeconds(result.output), 30) << "ended by the key, not by the timeline's end\n" << result.output;
 }

@@ -4,7 +4,7 @@
 #include "nimbar/core/Log.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "platform/Clock.h"
-#include "platform/CommandLine.h"
+#include "nimbar/application/Launcher.h"
 #include "platform/Profiler.h"
 #include "support/GlEnvironment.h"
 #include "support/TestArchive.h"
@@ -16,7 +16,7 @@ void ApplicationFixture::SetUp() {
     tesmar::FillSettings(settings);
     InstallGlErrorCallbackAtStartUp(settings);
     settings.onFrame = [this] { OnFrame(); };
-    platform::OverrideProcessCommandLine("tesmar -win -size640x480");
+    Launcher::HandInComposedLine(" -win -size640x480");
     platform::SetTimeSource([this] { return now; });
     Log::Get().Clear();
     platform::ProfilerClear();
@@ -34,7 +34,7 @@ void InstallGlErrorCallbackAtStartUp(AppSettings& settings) {
 
 void ApplicationFixture::TearDown() {
     platform::SetTimeSource({});
-    platform::ResetProcessCommandLine();
+    Launcher::ResetComposedLine();
     Application& app = Application::Get();
     if (!app.window) return;
     RenderBuffer::Current = nullptr;

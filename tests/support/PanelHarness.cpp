@@ -1,6 +1,7 @@
 #include "support/PanelHarness.h"
 
-#include <backends/imgui_impl_opengl3.h>
+#include "platform/UiBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -41,7 +42,7 @@ PanelHarness::PanelHarness(Renderer renderer_, ImVec2 displaySize) : renderer(re
     // Keys are addressed by their Dear ImGui names directly.
     for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
     if (renderer == WithGl) {
-        ImGui_ImplOpenGL3_Init("#version 450 core");
+        platform::InitUiRenderer();
     } else {
         // NewFrame needs a built atlas; without a renderer nobody uploads it.
         unsigned char* pixels = nullptr;
@@ -52,13 +53,13 @@ PanelHarness::PanelHarness(Renderer renderer_, ImVec2 displaySize) : renderer(re
 
 PanelHarness::~PanelHarness() {
     ImGui::SetCurrentContext(context);
-    if (renderer == WithGl) ImGui_ImplOpenGL3_Shutdown();
+    if (renderer == WithGl) platform::ShutdownUiRenderer();
     ImGui::DestroyContext(context);
 }
 
 void PanelHarness::Frame(const Draw& draw) {
     ImGui::SetCurrentContext(context);
-    if (renderer == WithGl) ImGui_ImplOpenGL3_NewFrame();
+    if (renderer == WithGl) platform::NewUiRendererFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DeltaTime = kFrameStep;
     ImGui::NewFrame();
@@ -182,5 +183,5 @@ ImRect PanelHarness::LastItemRect() { return {ImGui::GetItemRectMin(), ImGui::Ge
 ImDrawData* PanelHarness::GetDrawData() const { return ImGui::GetDrawData(); }
 
 void PanelHarness::DrawWithGl() {
-    if (renderer == WithGl) ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (renderer == WithGl) platform::RenderUiDrawData(ImGui::GetDrawData());
 }

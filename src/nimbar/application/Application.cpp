@@ -193,7 +193,7 @@ void Application::ChooseSwapInterval() {
 
 bool Application::Run(const AppSettings& settings) {
     Sequence sequence(1);
-    ScreenRecorderConfig recorder;
+    ScreenRecorderConfig::Get().Register();
     const bool loaded = BeginRun(settings, sequence);
     while (loaded && !glfwWindowShouldClose(window)) RunFrame(settings, sequence);
     EndRun(sequence);

@@ -1,71 +1,103 @@
 #include "nimbar/application/Launcher.h"
 
 #include "nimbar/application/AppSettings.h"
-#include "nimbar/core/StringHelpers.h"
+#include "nimbar/application/EditorTheme.h"
+#include "nimbar/application/LauncherConfig.h"
+#include "nimbar/application/LauncherFrame.h"
+#include "nimbar/core/Log.h"
+#include "platform/UiBackend.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <optional>
 
 namespace Launcher {
 namespace {
 
-struct SizeOption {
-    const char* option;
-    int width;
-    int height;
-};
+std::optional<std::string>& HandedInLine() {
+    static std::optional<std::string> line;
+    return line;
+}
 
-constexpr SizeOption kSizeOptions[] = {
-    {"-size640x480", 640, 480},     {"-size800x600", 800, 600},     {"-size1024x768", 1024, 768},
-    {"-size1280x720", 1280, 720},   {"-size1600x900", 1600, 900},   {"-size1920x1080", 1920, 1080},
-    {"-size3840x2160", 3840, 2160},
-};
+// The fixed-size launcher window with its GL functions loaded; null (logged) when either failed.
+GLFWwindow* OpenWindow(const AppSettings& settings, int width, int height) {
+    GLFWwindow* window = glfwCreateWindow(width, height, settings.title.c_str(), nullptr, nullptr);
+    if (!window) {
+        Log::Get().Print("Couldn't create the window.\n");
+        glfwTerminate();
+        return nullptr;
+    }
+    glfwSetWindowSizeLimits(window, width, height, width, height);
+    glfwMakeContextCurrent(window);
+    if (!gladLoadGL(glfwGetProcAddress)) {
+        Log::Get().Print("Failed to initialize OpenGL context\n");
+        glfwDestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
 
-struct RatioOption {
-    const char* option;
-    float ratio;
-};
+void PresentBlack(GLFWwindow* window) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+}
 
-constexpr RatioOption kRatioOptions[] = {
-    {"-ratio16/10", 1.6f}, {"-ratio16/9", 1.7777778f}, {"-ratio21/9", 2.3333333f}, {"-ratio4/3", 1.3333334f}};
+// Frames until "START DEMO" was pressed (true) or the window is asked to close (false).
+bool RunFrames(GLFWwindow* window, FrameState& state, const AppSettings& settings, int width) {
+    bool started = false;
+    while (!started && !glfwWindowShouldClose(window)) {
+        glfwPollEvents();
+        platform::NewUiFrame();
+        started = DrawFrame(state, settings, width);
+        ImGui::Render();
+        platform::RenderUiDrawData(ImGui::GetDrawData());
+        glfwSwapBuffers(window);
+        glFinish();
+    }
+    return started;
+}
 
 } // namespace
 
-bool Run(const AppSettings&, std::string&, int, int) {
-    // No launcher window yet: the process command line goes through as it is.
-    return true;
+bool Run(const AppSettings& settings, std::string& commandLine, int width, int height) {
+    if (HandedInLine()) {
+        commandLine = *HandedInLine();
+        return true;
+    }
+    LauncherConfig& config = LauncherConfig::Get();
+    config.sCmdLine.clear(); // a missing file means no stored line, whatever an earlier start kept
+    config.LoadFile();
+    FrameState state{ReadChoices(config.sCmdLine + " " + commandLine), commandLine, commandLine};
+
+    GLFWwindow* window = OpenWindow(settings, width, height);
+    if (!window) return false;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context);
+    ImGui::GetIO().IniFilename = nullptr; // no "imgui.ini" is read or written
+    ApplyEditorTheme();
+    bool started = false;
+    if (platform::InitUiBackend(window)) {
+        PresentBlack(window);
+        started = RunFrames(window, state, settings, width);
+        platform::ShutdownUiBackend();
+    } else {
+        Log::Get().Print("Couldn't set up the launcher's user interface.\n");
+    }
+    ImGui::DestroyContext(context);
+    ImGui::SetCurrentContext(previous);
+    glfwDestroyWindow(window);
+
+    commandLine = state.composedLine;
+    config.sCmdLine = state.composedLine;
+    config.SaveFile();
+    return started;
 }
 
-int ParseSizeOption(const std::string& line, int& width, int& height) {
-    width = 1920;
-    height = 1080;
-    int result = 0;
-    for (int i = 0; i < 7; ++i) {
-        if (line.find(kSizeOptions[i].option) == std::string::npos) continue;
-        width = kSizeOptions[i].width;
-        height = kSizeOptions[i].height;
-        result = i + 1;
-    }
-    const size_t size = line.find("-size");
-    if (size == std::string::npos) return 6;
-    if (result != 0) return result;
-
-    const size_t end = line.find(' ', size);
-    const std::string option = line.substr(size, end == std::string::npos ? std::string::npos : end - size);
-    const size_t x = option.find('x');
-    if (x != std::string::npos) {
-        width = ParseLeadingInt(option.c_str() + 5);
-        height = ParseLeadingInt(option.c_str() + x + 1);
-    }
-    return result;
-}
-
-int ParseRatioOption(const std::string& line, float& ratio) {
-    ratio = 0.0f;
-    int result = 0;
-    for (int i = 0; i < 4; ++i) {
-        if (line.find(kRatioOptions[i].option) == std::string::npos) continue;
-        ratio = kRatioOptions[i].ratio;
-        result = i + 1;
-    }
-    return result;
-}
+void HandInComposedLine(const std::string& line) { HandedInLine() = line; }
+void ResetComposedLine() { HandedInLine().reset(); }
 
 } // namespace Launcher

@@ -1,25 +1,35 @@
 #pragma once
-// The launcher: composes the command line that start-up reads.
+// The launcher: a small window shown at every start, before the main window,
+// where the viewer picks full screen, vertical sync, render size and a forced
+// ratio and presses "START DEMO". It composes the command line that start-up
+// reads and remembers it in "LauncherConfig.json" for the next start.
 //
-// For now it shows no window and hands the process command line back
-// unchanged; start-up always calls Run, as it will with the launcher window.
+//   std::string line = platform::GetProcessArguments();
+//   if (!Launcher::Run(settings, line, 500, 256)) std::exit(1);   // closed
+//   // line: " -win -size1280x720 -nosync"
+//
+// Its window, GL context and Dear ImGui context exist only inside Run; GLFW
+// must be initialised, with the window hints of the main window set.
+// The choices and the widgets are in LauncherChoices.h and LauncherFrame.h.
+#include "nimbar/application/LauncherChoices.h"
+
 #include <string>
 
 struct AppSettings;
 
 namespace Launcher {
 
-// True when the demo should start; `commandLine` then holds the composed line.
+// Shows the launcher in a fixed window of width x height pixels. Its initial
+// choices come from the stored line followed by `commandLine` (the process's
+// arguments). On return `commandLine` holds the composed line, which is saved
+// either way. True when "START DEMO" was pressed; false when the window was
+// closed or could not be set up (logged).
 bool Run(const AppSettings& settings, std::string& commandLine, int width, int height);
 
-// Size options of `line`: returns the preset number 1..7 (the preset latest in
-// the list wins), 6 with 1920 x 1080 when "-size" is absent, and 0 for the free
-// form "-size<W>x<H>" (or when no "x" lies inside it: then 1920 x 1080 stay).
-// Free-form numbers saturate at the int range.
-int ParseSizeOption(const std::string& line, int& width, int& height);
-
-// Ratio options of `line`: 1..4 for 16/10, 16/9, 21/9, 4/3 (latest wins), 0 and
-// a ratio of 0 when none is present.
-int ParseRatioOption(const std::string& line, float& ratio);
+// Tests that start the application in their own process: every later Run
+// shows nothing and returns true with `line` as the composed line (the store
+// is left alone), until ResetComposedLine.
+void HandInComposedLine(const std::string& line);
+void ResetComposedLine();
 
 } // namespace Launcher

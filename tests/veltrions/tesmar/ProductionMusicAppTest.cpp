@@ -1,6 +1,6 @@
 // The production played as a user starts it, headless, with SDL's disk audio
 // driver writing what the music effect plays.
-#include "support/Subprocess.h"
+#include "support/ProgramRun.h"
 #include "support/TestArchive.h"
 #include "nimbar/core/FileSystem.h"
 #include "platform/audio/AudioDecoder.h"
@@ -139,8 +139,12 @@ TEST(ProductionMusic, PlaysToTheEndThroughTheDiskDriverAndExitsZero) {
     const AudibleSamples music = AudibleSamplesOfTheMusic();
     ASSERT_GT(music.count, kSecond);
     SampleSink sink(TestBinaryDir() + "/ProductionMusic.fifo");
-    const ProcessResult run = RunProcess("cd '" + BinaryDir() + "' && SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 "
-                                         "SDL_DISKAUDIOFILE='" + sink.path + "' ./tesmar -win -size640x360");
+    ProgramRun program;
+    program.folder = "production-music";
+    program.arguments = "-win -size640x480";
+    program.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    program.environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + sink.path + "'";
+    const ProcessResult run = RunProgram(program);
     sink.Finish();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Music]"), std::string::npos) << run.output; // it opened and played
