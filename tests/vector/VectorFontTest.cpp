@@ -1,6 +1,8 @@
 #include "nimbar/vector/VectorFont.h"
 
+#include "nimbar/vector/SceneNode.h"
 #include "nimbar/vector/StrokeFont.h"
+#include "nimbar/vector/VectorTextStyle.h"
 
 #include "support/FontBytes.h"
 
@@ -99,18 +101,35 @@ void ReadEveryCharacter(const platform::TrueTypeFont& font) {
     }
 }
 
-// Loads the bytes as the cache does; a font that loads is read through.
-// Returns whether it loaded.
+// Every text style over every byte value (the dot style, one shape per pixel,
+// at a small size).
+void BuildEveryStyle(VectorFont& font) {
+    std::string text;
+    for (int code = 1; code < 256; ++code) text += static_cast<char>(code);
+    VectorTextStyle style;
+    style.text = text;
+    SceneNode root;
+    VectorFont::BuildOutlineText(&font, style, root, glm::vec4(1.0f));
+    VectorFont::BuildPolyText(&font, style, root, glm::vec4(1.0f), 0.5f, glm::vec4(1.0f));
+    VectorFont::BuildLineText(&font, style, root, glm::vec4(1.0f));
+    style.size = 4.0f;
+    VectorFont::BuildDotText(&font, style, root, glm::vec4(1.0f));
+}
+
+// Loads the bytes as the cache does; a font that loads is read through and
+// built in every style. Returns whether it loaded.
 bool LoadAndRead(std::vector<uint8_t> bytes) {
-    auto font = platform::TrueTypeFont::Load(std::move(bytes));
-    if (font) ReadEveryCharacter(*font);
-    return font != nullptr;
+    VectorFont font("malformed", platform::TrueTypeFont::Load(std::move(bytes)));
+    if (font.IsStrokeFont()) return false;
+    ReadEveryCharacter(*font.fontInfo);
+    BuildEveryStyle(font);
+    return true;
 }
 
 } // namespace
 
 // Fonts made from the good one's bytes: those that cannot be read safely are
-// refused, the rest read without fault (the sanitizer build runs this too).
+// refused, the rest read and build text without fault (the sanitizer build runs this too).
 TEST(VectorFont, MalformedFontsAreRefusedOrReadSafely) {
     const std::vector<uint8_t> whole = ScreenFontBytes();
     ASSERT_GT(whole.size(), 100000u);
@@ -122,7 +141,8 @@ TEST(VectorFont, MalformedFontsAreRefusedOrReadSafely) {
     const std::vector<Case> refused = {
         {"cut after its directory", [](auto& b) { b.resize(200); }},
         {"cut at three quarters", [](auto& b) { b.resize(b.size() * 3 / 4); }},
-        {"ascender equal to descender", [&](auto& b) { WriteFontField(b, hhea + 4, 2, ReadFontField(b, hhea + 6, 2)); }},
+        {"ascender equal to descender",
+         [&](auto& b) { WriteFontField(b, hhea + 4, 2, ReadFontField(b, hhea + 6, 2)); }},
         {"ascender below descender", [&](auto& b) { WriteFontField(b, hhea + 4, 2, 0xfc00); }},
         {"no long horizontal metrics", [&](auto& b) { WriteFontField(b, hhea + 34, 2, 0); }},
         {"characters mapped to glyphs past the count", [&](auto& b) { WriteFontField(b, maxp + 4, 2, 16); }},

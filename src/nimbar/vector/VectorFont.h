@@ -1,8 +1,12 @@
 #pragma once
-// Fonts of the vector text, in one process-wide cache keyed by file name.
+// Fonts of the vector text, in one process-wide cache keyed by file name,
+// and the builders that turn a text into a scene tree of glyph nodes.
 //
 //   VectorFont* font = VectorFont::GetOrLoad("font/Sans.ttf"); // null: no font
 //   VectorFont* stroke = VectorFont::GetCache().front().get(); // the built-in stroke font
+//   root.Clear();                                              // builders add to what is there
+//   VectorFont::BuildOutlineText(font, style, root, color);    // one child per character
+//   root.DrawPartial(0.0f, 2.5f);                              // two glyphs and half the third
 //
 // The first entry is the built-in stroke font ("Simplex"), which has no font
 // info; every other entry holds a TrueType or OpenType font read through the
@@ -10,9 +14,14 @@
 // keep plain pointers to them). Main thread only.
 #include "platform/TrueTypeFont.h"
 
+#include <glm/glm.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
+
+class SceneNode;
+struct VectorTextStyle;
 
 class VectorFont {
 public:
@@ -34,6 +43,19 @@ public:
     static constexpr const char* kStrokeFontName = "Simplex";
 
     VectorFont(std::string name, std::unique_ptr<platform::TrueTypeFont> fontInfo);
+
+    // The text builders: each adds one child node per character to `node`
+    // (whose content stays), with the shapes of that character, and leaves
+    // the pen where the text ends. The stroke builder ignores the font; the
+    // TrueType ones build nothing for a font without font info.
+    static void BuildStrokeText(const VectorFont* font, VectorTextStyle& style, SceneNode& node,
+                                const glm::vec4& color);
+    static void BuildDotText(const VectorFont* font, VectorTextStyle& style, SceneNode& node, const glm::vec4& color);
+    static void BuildLineText(const VectorFont* font, VectorTextStyle& style, SceneNode& node, const glm::vec4& color);
+    static void BuildOutlineText(const VectorFont* font, VectorTextStyle& style, SceneNode& node,
+                                 const glm::vec4& color);
+    static void BuildPolyText(const VectorFont* font, VectorTextStyle& style, SceneNode& node,
+                              const glm::vec4& frontColor, float depth, const glm::vec4& depthColor);
 
     // The built-in stroke font is the font without font info.
     bool IsStrokeFont() const { return !fontInfo; }
