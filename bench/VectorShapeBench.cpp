@@ -1,16 +1,33 @@
 // Vector shapes.
 //
+// Sampling: 1000 lengths on a polyline of 100,000 points, each found by
+// bisection over the running lengths the shape keeps, against the plain walk
+// that sums the segments from the first point until one holds the length.
+// Goal: at most 0.01.
+//
 // Outline fill: one star-shaped ring of 10,000 points with 10 holes of 200,
 // triangulated by the engine's ear clipper (ears searched through a z-order
 // index of the points) against the same clipper testing every candidate ear
 // against every remaining point, holes bridged alike. Goal: at most 0.1.
+//
+// Glyph fill: 200 characters of DejaVu Sans flattened as the outline text
+// builds them and grouped into regions as the fill groups them (the outline
+// with the largest box outer, those whose boxes lie inside it its holes),
+// each region triangulated by the same two clippers. Goal: at most 0.8.
 #include "BenchRatio.h"
 
 #include "support/StarPolygon.h"
 
+#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/VectorFont.h"
+#include "nimbar/vector/VectorShape.h"
+#include "nimbar/vector/VectorTextStyle.h"
 #include "platform/Triangulator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -44,11 +61,125 @@ void Triangulate(benchmark::State& state, size_t zOrderFrom) {
 void BM_EngineTriangulateOutline(benchmark::State& state) { Triangulate(state, platform::Triangulator::kZOrderFrom); }
 void BM_PlainEarClipOutline(benchmark::State& state) { Triangulate(state, std::numeric_limits<size_t>::max()); }
 
+// A wavy polyline of 100,000 points and 1000 lengths spread over it.
+constexpr int kShapePoints = 100000;
+constexpr int kSamples = 1000;
+
+VectorShape WavyPolyline() {
+    VectorShape shape;
+    for (int i = 0; i < kShapePoints; ++i) shape.AddPoint({i * 0.01f, std::sin(i * 0.05f), 0.0f});
+    return shape;
+}
+
+float SampleLength(const VectorShape& shape, int k) { return shape.length * (k + 0.5f) / kSamples; }
+
+// The walk that recomputes every segment's length from the first point on.
+glm::vec3 PlainPointAtLength(const VectorShape& shape, float at) {
+    const std::vector<glm::vec3>& p = shape.points;
+    float s = 0.0f;
+    for (size_t k = 1; k < p.size(); ++k) {
+        const float e = s + glm::length(p[k] - p[k - 1]);
+        if (s <= at && at <= e) return p[k - 1] + (p[k] - p[k - 1]) * ((at - s) / (e - s));
+        s = e;
+    }
+    return p.empty() ? glm::vec3(0.0f) : p[0];
+}
+
+void BM_EngineSampleShape(benchmark::State& state) {
+    const VectorShape shape = WavyPolyline();
+    for (auto _ : state)
+        for (int k = 0; k < kSamples; ++k) benchmark::DoNotOptimize(shape.PointAtLength(nullptr, SampleLength(shape, k)));
+}
+
+void BM_PlainWalkSample(benchmark::State& state) {
+    const VectorShape shape = WavyPolyline();
+    for (auto _ : state)
+        for (int k = 0; k < kSamples; ++k) benchmark::DoNotOptimize(PlainPointAtLength(shape, SampleLength(shape, k)));
+}
+
+constexpr const char* kBenchFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBenchText =
+    "Sphinx of black quartz, judge my vow! The quick brown fox jumps over the lazy dog 0123456789. "
+    "Pack my box with five dozen liquor jugs; a good deep probe (ABDOPQR 4689 abdegopq) adds ABDOPQR 4689 dbqp.";
+
+using Region = std::vector<platform::TriangulatorRing>;
+
+bool BoxInside(const Bounds2D& inner, const Bounds2D& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+// The regions of one glyph's outlines, largest box first.
+void AddRegions(const SceneNode& glyph, std::vector<Region>& regions) {
+    std::vector<const VectorShape*> left;
+    for (const auto& shape : glyph.shapes) left.push_back(shape.get());
+    const auto ringOf = [](const VectorShape& shape) {
+        platform::TriangulatorRing ring;
+        for (const glm::vec3& p : shape.points) ring.push_back({p.x, p.y});
+        return ring;
+    };
+    while (!left.empty()) {
+        auto outer = std::max_element(left.begin(), left.end(), [](const VectorShape* a, const VectorShape* b) {
+            return a->bounds.Area() <= b->bounds.Area(); // the later one among equals
+        });
+        const VectorShape& box = **outer;
+        left.erase(outer);
+        Region region{ringOf(box)};
+        std::erase_if(left, [&](const VectorShape* s) {
+            if (!BoxInside(s->bounds, box.bounds)) return false;
+            region.push_back(ringOf(*s));
+            return true;
+        });
+        regions.push_back(std::move(region));
+    }
+}
+
+std::vector<Region> GlyphRegions() {
+    std::ifstream file(kBenchFont, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    VectorFont font("bench", platform::TrueTypeFont::Load(std::move(bytes)));
+    std::vector<Region> regions;
+    if (font.IsStrokeFont()) return regions; // no font file: nothing to measure
+    VectorTextStyle style;
+    style.text = kBenchText;
+    style.text.resize(200, 'x');
+    SceneNode root;
+    VectorFont::BuildOutlineText(&font, style, root, glm::vec4(1.0f));
+    for (const auto& glyph : root.children) AddRegions(*glyph, regions);
+    return regions;
+}
+
+void TriangulateGlyphs(benchmark::State& state, size_t zOrderFrom) {
+    const std::vector<Region> regions = GlyphRegions();
+    platform::Triangulator triangulator(zOrderFrom);
+    for (auto _ : state)
+        for (const Region& region : regions) benchmark::DoNotOptimize(triangulator.Triangulate(region).data());
+    size_t holes = 0, points = 0;
+    for (const Region& region : regions) {
+        holes += region.size() - 1;
+        for (const platform::TriangulatorRing& ring : region) points += ring.size();
+    }
+    state.counters["regions"] = static_cast<double>(regions.size());
+    state.counters["holes"] = static_cast<double>(holes);
+    state.counters["points"] = static_cast<double>(points);
+}
+
+void BM_EngineTriangulateGlyphs(benchmark::State& state) {
+    TriangulateGlyphs(state, platform::Triangulator::kZOrderFrom);
+}
+void BM_PlainEarClipGlyphs(benchmark::State& state) { TriangulateGlyphs(state, std::numeric_limits<size_t>::max()); }
+
 } // namespace
 
+BENCHMARK(BM_EngineSampleShape)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainWalkSample)->Unit(benchmark::kMicrosecond); // the same unit on both sides of a ratio
 BENCHMARK(BM_EngineTriangulateOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEarClipOutline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineTriangulateGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainEarClipGlyphs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return RunAndPrintRatio(argc, argv, {{"BM_EngineTriangulateOutline", "BM_PlainEarClipOutline", 0.1}});
+    return RunAndPrintRatio(argc, argv, {{"BM_EngineTriangulateOutline", "BM_PlainEarClipOutline", 0.1},
+                                         {"BM_EngineSampleShape", "BM_PlainWalkSample", 0.01},
+                                         {"BM_EngineTriangulateGlyphs", "BM_PlainEarClipGlyphs", 0.8}});
 }

@@ -2,11 +2,15 @@
 
 #include "nimbar/core/FileSystem.h"
 
+#include "support/FontBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +19,6 @@ namespace {
 // DejaVu Sans Mono, stored as the screen font: 2384 font units from descent
 // (-483) to ascent (1901).
 constexpr float kAscentShare = 1901.0f / 2384.0f;
-
-std::vector<uint8_t> ScreenFontBytes() {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(FileSystem::Get().ReadFileToVector("font/PIXEARG_.TTF", bytes));
-    return bytes;
-}
 
 } // namespace
 
@@ -54,35 +52,21 @@ TEST(TrueTypeFont, RefusesBytesThatAreNoCompleteFont) {
 
 namespace {
 
-uint32_t Read(const std::vector<uint8_t>& b, size_t at, int count) {
-    uint32_t v = 0;
-    for (int i = 0; i < count; ++i) v = v << 8 | b[at + static_cast<size_t>(i)];
-    return v;
-}
-
-void Write(std::vector<uint8_t>& b, size_t at, int count, uint32_t v) {
-    for (int i = count - 1; i >= 0; --i, v >>= 8) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v);
-}
-
-// The offset of a table of the (single) font in `b`.
-size_t TableOffset(const std::vector<uint8_t>& b, const char* tag) {
-    const size_t count = Read(b, 4, 2);
-    for (size_t i = 0; i < count; ++i)
-        if (std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(12 + 16 * i)))
-            return Read(b, 12 + 16 * i + 8, 4);
-    ADD_FAILURE() << "no table " << tag;
-    return 0;
+// Where glyph `g`'s data starts in the glyph table.
+size_t GlyphLocation(const std::vector<uint8_t>& b, size_t g) {
+    const size_t loca = FontTableOffset(b, "loca");
+    const bool longOffsets = ReadFontField(b, FontTableOffset(b, "head") + 50, 2) == 1;
+    return longOffsets ? ReadFontField(b, loca + 4 * g, 4) : 2 * ReadFontField(b, loca + 2 * g, 2);
 }
 
 // The glyph table offset of the first composite glyph's data.
 size_t FirstCompositeGlyph(const std::vector<uint8_t>& b) {
-    const size_t loca = TableOffset(b, "loca"), glyf = TableOffset(b, "glyf");
-    const bool longOffsets = Read(b, TableOffset(b, "head") + 50, 2) == 1;
-    const size_t glyphs = Read(b, TableOffset(b, "maxp") + 4, 2);
+    const size_t glyf = FontTableOffset(b, "glyf");
+    const size_t glyphs = ReadFontField(b, FontTableOffset(b, "maxp") + 4, 2);
     for (size_t g = 0; g < glyphs; ++g) {
-        const size_t start = longOffsets ? Read(b, loca + 4 * g, 4) : 2 * Read(b, loca + 2 * g, 2);
-        const size_t next = longOffsets ? Read(b, loca + 4 * g + 4, 4) : 2 * Read(b, loca + 2 * g + 2, 2);
-        if (next > start && static_cast<int16_t>(Read(b, glyf + start, 2)) < 0) return glyf + start;
+        const size_t start = GlyphLocation(b, g);
+        if (GlyphLocation(b, g + 1) > start && static_cast<int16_t>(ReadFontField(b, glyf + start, 2)) < 0)
+            return glyf + start;
     }
     ADD_FAILURE() << "no composite glyph";
     return 0;
@@ -90,10 +74,9 @@ size_t FirstCompositeGlyph(const std::vector<uint8_t>& b) {
 
 // The glyph number of the glyph whose data starts at `at`.
 uint32_t GlyphAt(const std::vector<uint8_t>& b, size_t at) {
-    const size_t loca = TableOffset(b, "loca"), glyf = TableOffset(b, "glyf");
-    const bool longOffsets = Read(b, TableOffset(b, "head") + 50, 2) == 1;
+    const size_t glyf = FontTableOffset(b, "glyf");
     for (uint32_t g = 0;; ++g)
-        if ((longOffsets ? Read(b, loca + 4 * g, 4) : 2 * Read(b, loca + 2 * g, 2)) == at - glyf) return g;
+        if (GlyphLocation(b, g) == at - glyf) return g;
 }
 
 } // namespace
@@ -103,28 +86,30 @@ uint32_t GlyphAt(const std::vector<uint8_t>& b, size_t at) {
 TEST(TrueTypeFont, RefusesDamagedTablesBeforeTheRasteriserReadsThem) {
     const std::vector<uint8_t> whole = ScreenFontBytes();
     ASSERT_GT(whole.size(), 1000u);
-    const size_t cmap = TableOffset(whole, "cmap");
+    const size_t cmap = FontTableOffset(whole, "cmap");
     const size_t composite = FirstCompositeGlyph(whole);
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
     };
     const std::vector<Case> cases = {
-        {"a character map list of 0xFFFF subtables", [&](auto& b) { Write(b, cmap + 2, 2, 0xffff); }},
+        {"a character map list of 0xFFFF subtables", [&](auto& b) { WriteFontField(b, cmap + 2, 2, 0xffff); }},
         {"character map subtables past the end",
          [&](auto& b) {
-             for (size_t i = 0; i < Read(b, cmap + 2, 2); ++i) Write(b, cmap + 4 + 8 * i + 4, 4, 0x7ffffff0);
+             for (size_t i = 0; i < ReadFontField(b, cmap + 2, 2); ++i)
+                 WriteFontField(b, cmap + 4 + 8 * i + 4, 4, 0x7ffffff0);
          }},
         {"a composite part placed by matching points",
-         [&](auto& b) { Write(b, composite + 10, 2, Read(b, composite + 10, 2) & ~2u); }},
+         [&](auto& b) { WriteFontField(b, composite + 10, 2, ReadFontField(b, composite + 10, 2) & ~2u); }},
         {"a composite glyph that contains itself",
-         [&](auto& b) { Write(b, composite + 12, 2, GlyphAt(b, composite)); }},
-        {"an upside-down glyph box", [&](auto& b) { Write(b, composite + 2, 2, 0x7fff); }},
+         [&](auto& b) { WriteFontField(b, composite + 12, 2, GlyphAt(b, composite)); }},
+        {"an upside-down glyph box", [&](auto& b) { WriteFontField(b, composite + 2, 2, 0x7fff); }},
         {"a font collection header of 12 bytes",
          [](auto& b) { b = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1}; }},
         {"a font collection pointing past the end",
          [](auto& b) { b = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0x7f, 0xff, 0xff, 0xff}; }},
-        {"more glyphs than the glyph locations hold", [&](auto& b) { Write(b, TableOffset(b, "maxp") + 4, 2, 0xffff); }},
+        {"more glyphs than the glyph locations hold",
+         [&](auto& b) { WriteFontField(b, FontTableOffset(b, "maxp") + 4, 2, 0xffff); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,5 +118,78 @@ TEST(TrueTypeFont, RefusesDamagedTablesBeforeTheRasteriserReadsThem) {
         std::string problem;
         EXPECT_EQ(platform::TrueTypeFont::Load(bytes, &problem), nullptr);
         EXPECT_FALSE(problem.empty());
+    }
+}
+
+namespace {
+
+std::unique_ptr<platform::TrueTypeFont> LoadScreenFont() {
+    auto font = platform::TrueTypeFont::Load(ScreenFontBytes());
+    EXPECT_NE(font, nullptr);
+    return font;
+}
+
+} // namespace
+
+TEST(TrueTypeFont, GivesTheGlyphsOutlinesAndAdvancesOfCharacters) {
+    const auto font = LoadScreenFont();
+    ASSERT_NE(font, nullptr);
+    int ascender = 0, descender = 0;
+    font->GetAscenderDescender(ascender, descender);
+    EXPECT_EQ(ascender, 1901);
+    EXPECT_EQ(descender, -483);
+
+    const int o = font->GetGlyphIndex('o');
+    ASSERT_GT(o, 0);
+    EXPECT_EQ(font->GetAdvanceWidth(o), font->GetAdvanceWidth(font->GetGlyphIndex('i'))) << "a monospaced font";
+    EXPECT_GT(font->GetAdvanceWidth(o), 0);
+    const std::vector<platform::GlyphVertex> outline = font->GetGlyphShape(o);
+    ASSERT_FALSE(outline.empty());
+    EXPECT_EQ(outline.front().kind, platform::GlyphVertex::Move);
+    const auto isMove = [](const platform::GlyphVertex& v) { return v.kind == platform::GlyphVertex::Move; };
+    EXPECT_EQ(std::count_if(outline.begin(), outline.end(), isMove), 2) << "the ring and its hole";
+    for (int code : {-1, -200, 0x10ffff + 5, 0x7fffffff}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(font->GetGlyphIndex(code), 0);
+    }
+}
+
+TEST(TrueTypeFont, AnswersNothingForGlyphsTheFontDoesNotHave) {
+    const auto font = LoadScreenFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_GT(font->GetGlyphCount(), 0);
+    for (int glyph : {-1, font->GetGlyphCount(), font->GetGlyphCount() + 1000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(glyph);
+        EXPECT_TRUE(font->GetGlyphShape(glyph).empty());
+        EXPECT_EQ(font->GetAdvanceWidth(glyph), 0);
+        platform::GlyphBitmap bitmap;
+        EXPECT_FALSE(font->GetGlyphBitmap(glyph, 0.02f, bitmap));
+        EXPECT_TRUE(bitmap.coverage.empty());
+    }
+    EXPECT_GT(font->GetAdvanceWidth(font->GetGlyphCount() - 1), 0) << "the last glyph is one the font has";
+}
+
+TEST(TrueTypeFont, RendersCoverageBitmapsAtUsableScalesOnly) {
+    const auto font = LoadScreenFont();
+    ASSERT_NE(font, nullptr);
+    const int o = font->GetGlyphIndex('o');
+    platform::GlyphBitmap bitmap;
+    ASSERT_TRUE(font->GetGlyphBitmap(o, 48.0f / 2384.0f, bitmap));
+    ASSERT_GT(bitmap.width, 10);
+    ASSERT_GT(bitmap.height, 10);
+    EXPECT_LT(bitmap.top, 0) << "the rows start above the baseline";
+    ASSERT_EQ(bitmap.coverage.size(), static_cast<size_t>(bitmap.width * bitmap.height));
+    EXPECT_GE(*std::max_element(bitmap.coverage.begin(), bitmap.coverage.end()), 128);
+    const size_t middle = static_cast<size_t>(bitmap.height / 2 * bitmap.width + bitmap.width / 2);
+    EXPECT_LT(bitmap.coverage[middle], 128) << "the hole of the o";
+
+    ASSERT_TRUE(font->GetGlyphBitmap(font->GetGlyphIndex(' '), 0.02f, bitmap)) << "a glyph without outline";
+    EXPECT_EQ(bitmap.width * bitmap.height, 0);
+
+    for (float scale : {0.0f, -0.02f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        1e6f}) {
+        SCOPED_TRACE(scale);
+        EXPECT_FALSE(font->GetGlyphBitmap(o, scale, bitmap));
+        EXPECT_TRUE(bitmap.coverage.empty());
     }
 }
