@@ -127,12 +127,7 @@ TEST_F(BufferEffectGl, fxBufferStencilMarksThePixelsInRange) {
         SCOPED_TRACE(c.properties);
         auto sequence = PlayedSequence(Timeline(Item("fxBufferStencil", c.properties)));
         RenderBuffer::BeginFrame(0.0f, false);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 32, 64);
-        Fill(kGreen, 0.25f, 5);
-        glScissor(32, 0, 32, 64);
-        Fill(kRed, 0.75f, 5);
-        glDisable(GL_SCISSOR_TEST);
+        FillHalves({kGreen, 0.25f, 5}, {kRed, 0.75f, 5});
         sequence->Update(0.0f);
         EXPECT_EQ(ReadStencil(DefaultId(), 10, 10), c.left);
         EXPECT_EQ(ReadStencil(DefaultId(), 50, 10), c.right);

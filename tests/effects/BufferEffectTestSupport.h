@@ -121,6 +121,21 @@ inline std::string Item(const char* className, const std::string& properties, in
 // One track holding the items in order.
 inline std::string Track(const std::string& items) { return "{\"Items\": [" + items + "]}"; }
 
+// Fill (GlReadBack.h) of each half of what is bound, 64 pixels wide: columns 0..31, then 32..63.
+struct HalfFill {
+    glm::vec4 color;
+    float depth;
+    int stencil;
+};
+inline void FillHalves(const HalfFill& left, const HalfFill& right) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 32, 64);
+    Fill(left.color, left.depth, left.stencil);
+    glScissor(32, 0, 32, 64);
+    Fill(right.color, right.depth, right.stencil);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 inline GLuint DefaultId() { return RenderBuffer::Default.framebuffer.GetFramebufferId(); }
 
 } // namespace buffer_test

@@ -19,6 +19,7 @@
 #include "nimbar/effects/fxBufferStencil.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
@@ -90,7 +91,7 @@ const EngineClass kEngineClasses[] = {
     {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
-    {15, Placeholder{"fxImage", "fxBase", "2d", 0xfff71ce6}},
+    {15, &fxImage::DeclareAttributes},
     {16, Placeholder{"fxShader", "fxBase", "_HIDDEN_"}},
     {17, Placeholder{"fxShader2d", "fxShader", ""}, &EditShader2d},
     {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
