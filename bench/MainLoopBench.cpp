@@ -67,33 +67,6 @@ void BM_BareGlfwLoop(benchmark::State& state) {
     }
 }
 
-// The offscreen target of the raw-GL loop.
-struct RawTarget {
-    GLuint framebuffer = 0, color = 0, depth = 0;
-
-    RawTarget() {
-        glCreateTextures(GL_TEXTURE_2D, 1, &color);
-        glTextureStorage2D(color, 1, GL_RGBA16F, kWidth, kHeight);
-        glTextureParameteri(color, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTextureParameteri(color, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glCreateTextures(GL_TEXTURE_2D, 1, &depth);
-        glTextureStorage2D(depth, 1, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glCreateFramebuffers(1, &framebuffer);
-        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color, 0);
-        glNamedFramebufferTexture(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, depth, 0);
-    }
-    ~RawTarget() {
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteTextures(1, &color);
-        glDeleteTextures(1, &depth);
-    }
-};
-
-constexpr const char* kClampVertex = "#version 450 core\n"
-                                     "layout(location = 0) in vec2 aPos;\n"
-                                     "layout(location = 1) in vec2 aTexCoords;\n"
-                                     "out vec2 uv;\n"
-                                     "void main() { uv = aTexCoords; gl_Position = vec4(aPos, 0, 1); }\n";
 constexpr const char* kClampFragment = "#version 450 core\n"
                                        "in vec2 uv;\n"
                                        "out vec4 color;\n"
@@ -105,8 +78,8 @@ void BM_RawOffscreenLoop(benchmark::State& state) {
     StartApplication();
     GLFWwindow* window = Application::Get().window;
     glfwSwapInterval(0);
-    const RawTarget target;
-    const RawProgram clamp(kClampVertex, kClampFragment);
+    const RawTarget target(kWidth, kHeight, GL_RGBA16F, GL_DEPTH24_STENCIL8);
+    const RawProgram clamp(kRawQuadVertex, kClampFragment);
     const RawQuad quad;
     for (auto _ : state) {
         glfwPollEvents();

@@ -60,6 +60,39 @@ struct RawProgram {
     const GLuint vertex, fragment, program;
 };
 
+// A colour texture (linear filtering) and a depth or depth-stencil texture in one framebuffer.
+struct RawTarget {
+    RawTarget(int width, int height, GLenum colorFormat, GLenum depthFormat) {
+        glCreateTextures(GL_TEXTURE_2D, 1, &color);
+        glTextureStorage2D(color, 1, colorFormat, width, height);
+        glTextureParameteri(color, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTextureParameteri(color, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glCreateTextures(GL_TEXTURE_2D, 1, &depth);
+        glTextureStorage2D(depth, 1, depthFormat, width, height);
+        glCreateFramebuffers(1, &framebuffer);
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, color, 0);
+        const GLenum depthAttachment =
+            depthFormat == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glNamedFramebufferTexture(framebuffer, depthAttachment, depth, 0);
+    }
+    ~RawTarget() {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &color);
+        glDeleteTextures(1, &depth);
+    }
+    RawTarget(const RawTarget&) = delete;
+    RawTarget& operator=(const RawTarget&) = delete;
+
+    GLuint framebuffer = 0, color = 0, depth = 0;
+};
+
+// The vertex stage of a pass over RawQuad: uv from location 1, the position from 0.
+inline constexpr const char* kRawQuadVertex = "#version 450 core\n"
+                                              "layout(location = 0) in vec2 aPos;\n"
+                                              "layout(location = 1) in vec2 aTexCoords;\n"
+                                              "out vec2 uv;\n"
+                                              "void main() { uv = aTexCoords; gl_Position = vec4(aPos, 0, 1); }\n";
+
 struct RawQuad {
     RawQuad() {
         glCreateBuffers(1, &buffer);

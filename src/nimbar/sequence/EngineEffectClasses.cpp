@@ -4,14 +4,22 @@
 // Each row gives the record at its class index: a written class's
 // DeclareAttributes (or GetClassInfo) function, or a Placeholder for a class
 // not written yet, which makes its record (name, parent, group, editor colour,
-// per-instance flag) with a factory of plain effects that draw nothing. When a
+// per-instance flag) with its parent's factory: its effects draw what the
+// parent class draws, and every attribute the parent records declare
+// addresses a field the effect has. When a
 // class is written, its row's Placeholder{...} becomes &fxClass::DeclareAttributes
 // at the same index. The last column is the registry's own edit of a record.
 // Sequence files name classes, and saved data and the production rely on
 // these indices: rows are never reordered, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxBufferClear.h"
+#include "nimbar/effects/fxBufferDefault.h"
+#include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxBufferStencil.h"
+#include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
@@ -76,14 +84,14 @@ const EngineClass kEngineClasses[] = {
     {5, Placeholder{"fxReference", "fxBase", "Global"}},
     {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
     {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
-    {8, Placeholder{"fxBufferDisplay", "fxBase", "Buffer", 0xffeea600}},
-    {9, Placeholder{"fxBufferDefault", "fxBase", "Buffer", 0xffeea600}},
-    {10, Placeholder{"fxBufferStencil", "fxBase", "Buffer", 0xffeea600}},
-    {11, Placeholder{"fxBufferClear", "fxBase", "Buffer", 0xffeea600}},
+    {8, &fxBufferDisplay::DeclareAttributes},
+    {9, &fxBufferDefault::DeclareAttributes},
+    {10, &fxBufferStencil::DeclareAttributes},
+    {11, &fxBufferClear::DeclareAttributes},
     {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
-    {13, Placeholder{"fxCamera", "fxBase", "Camera", 0xff1e3bfe}},
+    {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
-    {15, Placeholder{"fxImage", "fxBase", "2d", 0xfff71ce6}},
+    {15, &fxImage::DeclareAttributes},
     {16, Placeholder{"fxShader", "fxBase", "_HIDDEN_"}},
     {17, Placeholder{"fxShader2d", "fxShader", ""}, &EditShader2d},
     {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
@@ -120,7 +128,7 @@ std::vector<std::unique_ptr<FxClassInfo>>& PlaceholderRecords() {
 FxClassInfo* MakePlaceholderRecord(const Placeholder& p, const FxRegistry& registry) {
     FxClassInfo* parent = registry.FindClass(p.parentName);
     assert(parent && "a placeholder's parent must be registered before it");
-    auto record = std::make_unique<FxClassInfo>(parent, p.className, &fxBase::CreateInstance);
+    auto record = std::make_unique<FxClassInfo>(parent, p.className, parent->factory);
     record->group = p.group;
     record->editorColor = p.editorColor;
     record->perInstanceAttributes = p.perInstanceAttributes;

@@ -354,7 +354,7 @@ TEST_F(RenderBufferGl, BeginRenderCopiesTheCameraItsSettingNames) {
         EXPECT_EQ(got.mvp, want.mvp);
         EXPECT_EQ(got.inverseView, want.inverseView);
         EXPECT_EQ(got.inverseViewValid, want.inverseViewValid);
-        EXPECT_EQ(buffer.previous, &other);
+        EXPECT_EQ(buffer.previous.Get(), &other);
         EXPECT_EQ(RenderBuffer::Current, &buffer);
     }
     RenderBuffer::Current = nullptr;
@@ -535,4 +535,20 @@ TEST_F(RenderBufferGl, AfterTheFirstCopyOfTheCurrentBufferLaterDrawsAreShown) {
     rect.End();
     RenderBuffer::EndFrame(0);
     EXPECT_PIXEL_NEAR(ReadPixel(0, 32, 32), 0, 255, 0, 255);
+}
+
+TEST_F(RenderBufferGl, APreviousBufferReadsNoneOnceItIsDestroyed) {
+    RenderBuffer::CreateDefault(64, 64);
+    RenderBuffer later;
+    later.Create("Later", 32, 32, 0, 0x3);
+    {
+        RenderBuffer earlier;
+        earlier.Create("Earlier", 32, 32, 0, 0x3);
+        RenderBuffer::Bind(&earlier);
+        later.BeginRender(RenderBufferSettings{}, 1.0f);
+        EXPECT_EQ(later.previous.Get(), &earlier);
+        RenderBuffer::Bind(&earlier); // its release rebinds "Default"
+    }
+    EXPECT_EQ(later.previous.Get(), nullptr);
+    EXPECT_EQ(RenderBuffer::Current, &RenderBuffer::Default);
 }

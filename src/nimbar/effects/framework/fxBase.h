@@ -49,6 +49,7 @@ class rvTransform;
 
 // Bits of fxBase::flags owned by the framework; the others belong to the effect classes.
 enum fxBaseFlags : uint32_t {
+    fxBaseFlags_DebugView = 0x4,                // an effect's debug switches are on (nothing reads it yet)
     fxBaseFlags_ApplyDriversEveryUpdate = 0x40, // set by a sequence driver exposing one of the effect's values
 };
 

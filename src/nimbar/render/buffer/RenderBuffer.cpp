@@ -174,6 +174,13 @@ void RenderBuffer::Enter() {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.GetFramebufferId());
 }
 
+void RenderBuffer::RestorePrevious() {
+    RenderBuffer* buffer = previous.Get();
+    if (!buffer) return;
+    previous.Set(nullptr);
+    Bind(buffer);
+}
+
 void RenderBuffer::ApplyViewport() const {
     glViewport(0, 0, ScaledSide(GetWidth(), viewportScale.x), ScaledSide(GetHeight(), viewportScale.y));
 }
@@ -209,7 +216,7 @@ void RenderBuffer::BeginRender(const RenderBufferSettings& settings, float fade)
         // A buffer cannot blit onto itself.
         if (source && source != this) ImportByBlit(*source, import.buffers);
     }
-    previous = Bind(this);
+    previous.Set(Bind(this));
     ApplyViewport();
     if (clearMask) {
         framebuffer.SetClearColor(settings.backColor);

@@ -10,7 +10,7 @@
 //   RenderBuffer::CreateDefault(width, height);
 //   RenderBuffer::BeginFrame(dt, still);
 //     buffer.BeginRender(settings, fade);   ... effects draw into buffer ...
-//     RenderBuffer::Bind(buffer.previous);
+//     RenderBuffer::Bind(buffer.previous.Get());
 //   RenderBuffer::EndFrame(0);                              // then swap the window
 //   RenderBuffer::Current = nullptr;  RenderBuffer::Default.Release();  // exit, while GL exists
 //
@@ -19,6 +19,7 @@
 // bound again within one frame gets back the viewport it had when it was left.
 // Main thread only; GL objects are released while the context exists (the
 // destructor releases too, so a buffer must not outlive the context).
+#include "nimbar/core/DependencyLink.h"
 #include "nimbar/render/buffer/RenderBufferDisplay.h"
 #include "nimbar/render/buffer/RenderBufferSettings.h"
 #include "nimbar/render/target/Framebuffer.h"
@@ -33,7 +34,9 @@
 
 struct Letterbox;
 
-class RenderBuffer {
+// A Dependency, so that a buffer naming another as its previous one lets go
+// of it when that one is destroyed (buffer effects own their buffers).
+class RenderBuffer : public Dependency {
 public:
     static constexpr int kDisplayCount = 3;          // slots 0 vector, 1 fluid, 2 particles
     static constexpr int kDisplayRequestShift = 24;  // bit 24 + i of the display bits asks for display i
@@ -46,7 +49,7 @@ public:
     static inline FrameClock& Clock = RenderState::clock; // the frame clock lives a room lower
 
     RenderBuffer();
-    ~RenderBuffer();
+    ~RenderBuffer() override;
     RenderBuffer(const RenderBuffer&) = delete;
     RenderBuffer& operator=(const RenderBuffer&) = delete;
 
@@ -71,6 +74,8 @@ public:
     void Release();
     // Makes `buffer` (null: "Default") current; returns the previous one.
     static RenderBuffer* Bind(RenderBuffer* buffer);
+    // When this buffer remembers a previous one: binds that again and forgets it.
+    void RestorePrevious();
     // (0, 0, scaled width, scaled height), each at least one pixel.
     void ApplyViewport() const;
     // A buffer effect's start of frame: re-scale (carrying the picture over
@@ -109,7 +114,9 @@ public:
     uint32_t GetFrameStamp() const { return frameStamp; }
     const PixelRect& GetSavedViewport() const { return savedViewport; }
 
-    RenderBuffer* previous = nullptr;    // current when BeginRender bound this one; buffer effects restore it
+    // Current when BeginRender bound this one; buffer effects restore it. Null
+    // once that buffer is destroyed.
+    DependencyLink<RenderBuffer> previous;
     glm::vec2 viewportScale{1.0f, 1.0f}; // the part of the framebuffer that holds the picture
     Framebuffer framebuffer;             // its name is the buffer's
     RenderCamera camera;

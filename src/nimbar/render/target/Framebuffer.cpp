@@ -59,10 +59,10 @@ GLuint CreateTexture(GLenum internalFormat, int width, int height, GLint filter,
 // put back afterwards.
 class OpenWriteMasks {
 public:
-    explicit OpenWriteMasks(GLbitfield buffers_) : buffers(buffers_) {
+    OpenWriteMasks(GLbitfield buffers_, const glm::bvec4& channels) : buffers(buffers_) {
         if (buffers & GL_COLOR_BUFFER_BIT) {
             glGetBooleanv(GL_COLOR_WRITEMASK, color);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glColorMask(channels.r, channels.g, channels.b, channels.a);
         }
         if (buffers & GL_DEPTH_BUFFER_BIT) {
             glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
@@ -259,7 +259,7 @@ void Framebuffer::Unbind(SavedBinding& saved) {
     saved.framebuffer = 0;
 }
 
-void Framebuffer::Clear(uint32_t mask) {
+void Framebuffer::Clear(uint32_t mask, const glm::bvec4& colorChannels) {
     const uint32_t selected = mask & flags & 0x7;
     if (!selected || !targets) return;
     GLbitfield bits = 0;
@@ -275,7 +275,7 @@ void Framebuffer::Clear(uint32_t mask) {
         glClearStencil(0);
         bits |= GL_STENCIL_BUFFER_BIT;
     }
-    const OpenWriteMasks open(bits);
+    const OpenWriteMasks open(bits, colorChannels);
     glClear(bits);
 }
 

@@ -124,8 +124,9 @@ public:
     void Unbind(SavedBinding& saved);
     // Clears what (mask AND flags) selects: 1 colour, 2 depth (to 1), 4
     // stencil (to 0), in whatever framebuffer is bound, whatever the write
-    // masks are (they are the same afterwards).
-    void Clear(uint32_t mask);
+    // masks are (they are the same afterwards). Of the colour, only the
+    // channels `colorChannels` selects (r, g, b, a) are cleared.
+    void Clear(uint32_t mask, const glm::bvec4& colorChannels = glm::bvec4(true));
     void EnableSwap();
     // Promotes a single-buffered framebuffer with a warning, then swaps.
     void Swap();

@@ -16,13 +16,6 @@ struct SavedWrites {
 bool writing = false;
 SavedWrites saved;
 
-bool HasCurrentStencil(Framebuffer& framebuffer) {
-    framebuffer.AddStencil();
-    framebuffer.EnsureTargets();
-    const FramebufferTargets* targets = framebuffer.GetTargets();
-    return targets && targets->depthStencil[framebuffer.GetSwapIndex() & 1] != 0;
-}
-
 void SaveWrites() {
     glGetBooleanv(GL_COLOR_WRITEMASK, saved.color);
     saved.depthTest = glIsEnabled(GL_DEPTH_TEST);
@@ -42,7 +35,7 @@ void RestoreWrites() {
 
 void SetStencilWrite(bool on, Framebuffer* framebuffer) {
     if (on) {
-        if (framebuffer && !HasCurrentStencil(*framebuffer)) return;
+        if (framebuffer && !AddCurrentStencil(*framebuffer)) return;
         // A second "on" would save the masks the first one turned off.
         if (!writing) SaveWrites();
         writing = true;
@@ -60,3 +53,10 @@ void SetStencilWrite(bool on, Framebuffer* framebuffer) {
 }
 
 bool IsStencilWriteOn() { return writing; }
+
+bool AddCurrentStencil(Framebuffer& framebuffer) {
+    framebuffer.AddStencil();
+    framebuffer.EnsureTargets();
+    const FramebufferTargets* targets = framebuffer.GetTargets();
+    return targets && targets->depthStencil[framebuffer.GetSwapIndex() & 1] != 0;
+}

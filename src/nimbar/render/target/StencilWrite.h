@@ -17,4 +17,7 @@ class Framebuffer;
 // With a framebuffer whose current set cannot get a depth-stencil texture,
 // "on" does nothing.
 void SetStencilWrite(bool on, Framebuffer* framebuffer);
+// Gives the framebuffer a stencil attachment when it has none; true when its
+// current set then has a depth-stencil texture (never for depth-only ones).
+bool AddCurrentStencil(Framebuffer& framebuffer);
 bool IsStencilWriteOn();

@@ -1,0 +1,81 @@
+#include "nimbar/effects/fxBufferDisplay.h"
+
+#include "effects/EffectClassChecks.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace effect_checks;
+using Type = FxAttributeType;
+
+namespace {
+
+constexpr const char* kSources = "Local|CopyFrom DefaultBuffer|CopyFrom PreviousBuffer";
+
+} // namespace
+
+TEST(fxBufferDisplay, DeclaresItsAttributesInOrderWithDefaultsRangesAndItems) {
+    ExpectOwnAttributes(*fxBufferDisplay::DeclareAttributes(),
+                        {{"ColorFormat", Type::Enum, 0, 0, 0, "default|uint8|float16|float32"},
+                         {"SizePixel", Type::Vec2, 0, 0, 2000},
+                         {"SizeUnit", Type::Vec2, 1, 0, 1},
+                         {"Camera", Type::Enum, 0, 0, 0, kSources},
+                         {"Stencil", Type::Enum, 0, 0, 0, kSources},
+                         {"Depth", Type::Enum, 0, 0, 0, kSources},
+                         {"Color", Type::Enum, 0, 0, 0, kSources},
+                         {"BackColor", Type::ColorRGBA, 0},
+                         {"LodViewport", Type::Float, 1, 0, 1},
+                         {"LodModuloFade", Type::Bool, 0},
+                         {"InterpColor", Type::Bool, 1},
+                         {"ShadowMap", Type::Bool, 0},
+                         {"KeepRatio", Type::Bool, 1},
+                         {"RepeatUV", Type::Bool, 1},
+                         {"Clear", Type::Bool, 0},
+                         {"Debug/BufferColor", Type::Bool, 0},
+                         {"Debug/BufferAlpha", Type::Bool, 0},
+                         {"Debug/BufferDepth", Type::Bool, 0},
+                         {"Debug/BufferSpeed", Type::Bool, 0},
+                         {"Unbind", Type::Bool, 0},
+                         {"Vector/Enabled", Type::Bool, 0},
+                         {"Fluid/Enabled", Type::Bool, 0},
+                         {"Fluid/ColorResolution", Type::Float, 1, 0.01f, 1},
+                         {"Fluid/SimResolution", Type::Float, 0.125f, 0.01f, 1},
+                         {"Fluid/BloomResolution", Type::Float, 0.25f, 0, 1},
+                         {"Fluid/BloomIterations", Type::Int, 8, 0, 20},
+                         {"Fluid/SunrayResolution", Type::Float, 0.25f, 0, 1}});
+    fxBufferDisplay effect(fxBufferDisplay::GetClassInfo());
+    EXPECT_EQ(effect.outputBuffer, effect.GetRenderBuffer()) << "the output buffer is the embedded one from the start";
+    EXPECT_FLOAT_EQ(effect.output.settings.backColor.a, 1.0f);
+}
+
+TEST(fxBufferDisplay, SavedValuesLoadBackTheSame) {
+    ExpectSaveLoadSaveFixpoint(R"({"Class": "fxBufferDisplay", "Properties": {
+        "Name": "Blur", "ColorFormat": 2, "SizePixel.x": 256, "SizePixel.y": 128, "SizeUnit.y": 0.5,
+        "Camera": 1, "Stencil": 2, "Depth": 1, "Color": 2, "BackColor.g": 0.5, "LodViewport": 0.25,
+        "LodModuloFade": true, "InterpColor": false, "ShadowMap": true, "KeepRatio": false, "RepeatUV": false,
+        "Clear": true, "Debug/BufferSpeed": true, "Unbind": true, "Vector/Enabled": true, "Fluid/Enabled": true,
+        "Fluid/ColorResolution": 0.5, "Fluid/BloomIterations": 3, "Fluid/SunrayResolution": 0.75}})");
+    // An integer stays an integer.
+    Json::Value json;
+    ASSERT_TRUE(JsonRead::Parse(R"({"Class": "fxBufferDisplay", "Properties": {"Fluid/BloomIterations": 8}})", json));
+    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(SavedJson(*effect)["Properties"]["Fluid/BloomIterations"].isInt());
+}
+
+TEST(fxBufferDisplay, AVideoClipEffectLoadsItsBufferKeysIntoABufferEffect) {
+    Json::Value json;
+    ASSERT_TRUE(JsonRead::Parse(R"({"Class": "fxBufferVideo", "Properties": {
+        "Name": "Clip", "SizePixel.x": 320, "Clear": true, "Unbind": true, "Fluid/SunrayResolution": 0.5}})", json));
+    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+    ASSERT_NE(effect, nullptr);
+    auto* buffer = dynamic_cast<fxBufferDisplay*>(effect.get());
+    ASSERT_NE(buffer, nullptr) << "the placeholder makes effects of its parent class";
+    EXPECT_EQ(effect->classInfo->className, "fxBufferVideo");
+    EXPECT_FLOAT_EQ(buffer->output.settings.sizePixel.x, 320.0f);
+    EXPECT_EQ(buffer->output.settings.clear, 1);
+    EXPECT_EQ(buffer->Unbind, 1);
+    EXPECT_FLOAT_EQ(buffer->output.fluidSetup.sunrayResolution, 0.5f);
+    EXPECT_EQ(buffer->outputBuffer, buffer->GetRenderBuffer());
+    ExpectSaveLoadSaveFixpoint(R"({"Class": "fxBufferVideo", "Properties": {"Name": "Clip", "SizeUnit.x": 0.5}})");
+}
