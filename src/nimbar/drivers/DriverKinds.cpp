@@ -1,5 +1,6 @@
 #include "nimbar/drivers/DriverKinds.h"
 
+#include "nimbar/drivers/ExpressionDriver.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SeedDriverKeyframe.h"
@@ -22,12 +23,13 @@ struct Kind {
     DriverFactory::DriverMaker maker;
 };
 
-// Expressions and sound bands join as their classes are written.
+// Sound bands join as their class is written.
 constexpr Kind kKinds[] = {
     {DriverType_KeyFrame, &Make<KeyFrameDriver>},
     {DriverType_Sinus, &Make<SinusDriver>},
     {DriverType_Triangle, &Make<TriangleDriver>},
     {DriverType_Noise, &Make<NoiseDriver>},
+    {DriverType_Expression, &Make<ExpressionDriver>},
     {DriverType_Variable, &Make<VariableDriver>},
     {DriverType_SeedKeyframe, &Make<SeedDriverKeyframe>},
     {DriverType_SeedRange, &Make<SeedDriverRange>},

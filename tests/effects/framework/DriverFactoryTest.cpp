@@ -1,5 +1,6 @@
 #include "nimbar/effects/framework/DriverFactory.h"
 
+#include "nimbar/drivers/ExpressionDriver.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SeedDriverKeyframe.h"
@@ -25,6 +26,7 @@ bool IsOfClass(const NoneDriver& driver, uint8_t classType) {
     case DriverType_Sinus: return dynamic_cast<const SinusDriver*>(&driver);
     case DriverType_Triangle: return dynamic_cast<const TriangleDriver*>(&driver);
     case DriverType_Noise: return dynamic_cast<const NoiseDriver*>(&driver);
+    case DriverType_Expression: return dynamic_cast<const ExpressionDriver*>(&driver);
     case DriverType_Variable: return dynamic_cast<const VariableDriver*>(&driver);
     case DriverType_SeedKeyframe: return dynamic_cast<const SeedDriverKeyframe*>(&driver);
     case DriverType_SeedRange: return dynamic_cast<const SeedDriverRange*>(&driver);
@@ -45,6 +47,7 @@ TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
                                                      {2, 2},
                                                      {3, 3},
                                                      {4, 4},
+                                                     {5, 5},
                                                      {7, 7},
                                                      {8, 8},
                                                      {9, 9},
@@ -99,6 +102,7 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
              {DriverType_Triangle, {"_fSymmetry"}},
              {DriverType_Noise,
               {"_nOctaves", "_fPersistence", "_nFreezePerPeriod", "_fFreezeRatio", "_iFreezeEasing"}},
+             {DriverType_Expression, {"_sExpression", "nVarCount", "Vars"}},
              {DriverType_Variable, {"_sVarName", "_fOffset", "_fScale"}},
              // "_iIndex" in run mode 2 only.
              {DriverType_SeedKeyframe, {"_eInterpolation", "_fParams", "_sSeedName", "_fRemap[0]", "_fRemap[1]"}},
@@ -116,7 +120,7 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
     }
 }
 
-TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheExpressionAndSpectrumDrivers) {
+TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheSpectrumDriver) {
     fxDriven effect;
     Json::Value properties(Json::objectValue);
     for (int32_t type = 1; type <= 10; ++type) {
@@ -128,5 +132,5 @@ TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheExpressionAndSpectrumDri
     effect.Load(properties, Json::Value());
     std::vector<int> loaded;
     for (const auto& driver : effect.drivers) loaded.push_back(driver->runtimeType);
-    EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10}));
+    EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10}));
 }
