@@ -1,6 +1,7 @@
 #include "nimbar/drivers/DriverKinds.h"
 
 #include "nimbar/drivers/ExpressionDriver.h"
+#include "nimbar/drivers/FFTDriver.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SeedDriverKeyframe.h"
@@ -23,13 +24,13 @@ struct Kind {
     DriverFactory::DriverMaker maker;
 };
 
-// Sound bands join as their class is written.
 constexpr Kind kKinds[] = {
     {DriverType_KeyFrame, &Make<KeyFrameDriver>},
     {DriverType_Sinus, &Make<SinusDriver>},
     {DriverType_Triangle, &Make<TriangleDriver>},
     {DriverType_Noise, &Make<NoiseDriver>},
     {DriverType_Expression, &Make<ExpressionDriver>},
+    {DriverType_FFT, &Make<FFTDriver>},
     {DriverType_Variable, &Make<VariableDriver>},
     {DriverType_SeedKeyframe, &Make<SeedDriverKeyframe>},
     {DriverType_SeedRange, &Make<SeedDriverRange>},

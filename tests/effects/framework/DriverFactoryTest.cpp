@@ -1,6 +1,7 @@
 #include "nimbar/effects/framework/DriverFactory.h"
 
 #include "nimbar/drivers/ExpressionDriver.h"
+#include "nimbar/drivers/FFTDriver.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SeedDriverKeyframe.h"
@@ -27,6 +28,7 @@ bool IsOfClass(const NoneDriver& driver, uint8_t classType) {
     case DriverType_Triangle: return dynamic_cast<const TriangleDriver*>(&driver);
     case DriverType_Noise: return dynamic_cast<const NoiseDriver*>(&driver);
     case DriverType_Expression: return dynamic_cast<const ExpressionDriver*>(&driver);
+    case DriverType_FFT: return dynamic_cast<const FFTDriver*>(&driver);
     case DriverType_Variable: return dynamic_cast<const VariableDriver*>(&driver);
     case DriverType_SeedKeyframe: return dynamic_cast<const SeedDriverKeyframe*>(&driver);
     case DriverType_SeedRange: return dynamic_cast<const SeedDriverRange*>(&driver);
@@ -48,6 +50,7 @@ TEST(DriverFactory, ChoosesTheClassByTheLowEightBitsAndKeepsTheWholeId) {
                                                      {3, 3},
                                                      {4, 4},
                                                      {5, 5},
+                                                     {6, 6},
                                                      {7, 7},
                                                      {8, 8},
                                                      {9, 9},
@@ -103,6 +106,7 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
              {DriverType_Noise,
               {"_nOctaves", "_fPersistence", "_nFreezePerPeriod", "_fFreezeRatio", "_iFreezeEasing"}},
              {DriverType_Expression, {"_sExpression", "nVarCount", "Vars"}},
+             {DriverType_FFT, {"_fAmplification", "_fftMin", "_fftMax", "_fft_current_mode"}},
              {DriverType_Variable, {"_sVarName", "_fOffset", "_fScale"}},
              // "_iIndex" in run mode 2 only.
              {DriverType_SeedKeyframe, {"_eInterpolation", "_fParams", "_sSeedName", "_fRemap[0]", "_fRemap[1]"}},
@@ -120,7 +124,7 @@ TEST(DriverFactory, EveryDriverClassSavesTheBaseKeysAndItsOwn) {
     }
 }
 
-TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheSpectrumDriver) {
+TEST(DriverFactory, EffectJsonLoadsEveryDriverKind) {
     fxDriven effect;
     Json::Value properties(Json::objectValue);
     for (int32_t type = 1; type <= 10; ++type) {
@@ -132,5 +136,5 @@ TEST(DriverFactory, EffectJsonLoadsEveryDriverKindButTheSpectrumDriver) {
     effect.Load(properties, Json::Value());
     std::vector<int> loaded;
     for (const auto& driver : effect.drivers) loaded.push_back(driver->runtimeType);
-    EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10}));
+    EXPECT_EQ(loaded, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
