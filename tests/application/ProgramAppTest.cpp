@@ -192,6 +192,14 @@ TEST(Program, ExportsTheGpuPreferenceFlagsToTheDynamicSymbolTable) {
     }
 }
 
+TEST(Program, HoldsTheEngineGlobalsThatStartTheJobPoolBeforeMain) {
+    // Left out by the linker unless something references the file; their
+    // initialiser is what starts the pool (EngineGlobals.* shows it does).
+    const ProcessResult symbols = RunProcess("nm -C --defined-only '" + BinaryDir() + "/tesmar'");
+    ASSERT_EQ(symbols.exitCode, 0) << symbols.output;
+    EXPECT_NE(symbols.output.find(" BuildEngineGlobals()\n"), std::string::npos);
+}
+
 TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // A real key event through the window system, as a viewer presses it
     // while the minute-long production plays. The program gets an X server of

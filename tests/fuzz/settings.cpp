@@ -51,6 +51,9 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     RoundTrip(every, everyAgain, document);
     LauncherConfig launcher, launcherAgain;
     RoundTrip(launcher, launcherAgain, document);
+    // Register also loads the store's file, which the fuzzer's folder lacks.
     ScreenRecorderConfig recorder, recorderAgain;
+    recorder.Register();
+    recorderAgain.Register();
     RoundTrip(recorder, recorderAgain, document);
 }

@@ -1,6 +1,7 @@
 #include "nimbar/application/Application.h"
 
 #include "nimbar/Loader/LoaderBar.h"
+#include "nimbar/application/EngineGlobals.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/ScreenRecorderConfig.h"
 #include "nimbar/core/FileSystem.h"
@@ -49,6 +50,7 @@ Application& Application::Get() {
 }
 
 void Application::Init(const AppSettings& settings) {
+    BuildEngineGlobals(); // built before main: this call keeps them in the program
     title = settings.title;
     runModeBit = 1 << settings.runMode;
     FileSystem::SetDataFolder(settings.dataFolder);
@@ -193,7 +195,7 @@ void Application::ChooseSwapInterval() {
 
 bool Application::Run(const AppSettings& settings) {
     Sequence sequence(1);
-    ScreenRecorderConfig recorder;
+    ScreenRecorderConfig::Get().Register();
     const bool loaded = BeginRun(settings, sequence);
     while (loaded && !glfwWindowShouldClose(window)) RunFrame(settings, sequence);
     EndRun(sequence);

@@ -2,7 +2,11 @@
 // Video-export settings: read from "ScreenRecorderConfig.json" in the working
 // directory when present, never written, and read by nothing in the player.
 //
-//   ScreenRecorderConfig recorder;     // registers the keys with their defaults, then loads the file
+//   ScreenRecorderConfig::Get().Register();   // each run: the keys (once), then the file
+//
+// The process-wide store is built before main with no keys. It owns the
+// fields it registers, and registers them at the first Register only: a
+// second run in one process loads the file into the same fields again.
 #include "nimbar/effects/framework/rvpersist.h"
 
 #include <cstdint>
@@ -10,7 +14,14 @@
 
 class ScreenRecorderConfig : public rvpersist {
 public:
+    // The process-wide store.
+    static ScreenRecorderConfig& Get();
+
     ScreenRecorderConfig();
+
+    // Registers the keys in their file order with the fields' defaults (the
+    // first call only), then loads the file; a missing file keeps the values.
+    void Register();
 
     int32_t nListbox_SrcItem_current = 0;
     int32_t nListbox_DestItem_current = 3;
@@ -24,6 +35,5 @@ public:
     } _ve;
 
 private:
-    // Registers the keys in their file order and loads the file; once, from the constructor.
-    void Register();
+    bool registered = false;
 };

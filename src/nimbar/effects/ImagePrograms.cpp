@@ -9,7 +9,7 @@
 
 namespace {
 
-// Constructed before the entry point; at process exit the GL context is gone
+// Built before the entry point with the engine's globals; at process exit the GL context is gone
 // and a program the shutdown did not release must not be deleted then.
 struct ImagePrograms {
     shImage2d image2d;
@@ -23,15 +23,19 @@ struct ImagePrograms {
     }
 };
 
-ImagePrograms programs;
+ImagePrograms& Programs() {
+    static ImagePrograms programs;
+    return programs;
+}
 
 } // namespace
 
-shImage2d& GetImage2d() { return programs.image2d; }
-shImage2d& GetImage2dAlpha(int channel) { return programs.image2dAlpha[static_cast<size_t>(channel & 3)]; }
-shImage3d& GetImage3d() { return programs.image3d; }
+shImage2d& GetImage2d() { return Programs().image2d; }
+shImage2d& GetImage2dAlpha(int channel) { return Programs().image2dAlpha[static_cast<size_t>(channel & 3)]; }
+shImage3d& GetImage3d() { return Programs().image3d; }
 
 void CreateImagePrograms() {
+    ImagePrograms& programs = Programs();
     if (programs.image2d.GetProgram()) return;
     programs.image2d.Init();
     programs.image3d.Init();
@@ -40,6 +44,7 @@ void CreateImagePrograms() {
 
 void ReleaseImagePrograms() {
     // Each on its own: one that failed to build must not keep the others.
+    ImagePrograms& programs = Programs();
     std::vector<shShader*> all = {&programs.image2d, &programs.image3d};
     for (shImage2d& variant : programs.image2dAlpha) all.push_back(&variant);
     for (shShader* program : all)

@@ -9,7 +9,10 @@ bool driversDirty = false;
 
 namespace {
 
-std::vector<std::unique_ptr<Seed>> seeds;
+std::vector<std::unique_ptr<Seed>>& Seeds() {
+    static std::vector<std::unique_ptr<Seed>> seeds;
+    return seeds;
+}
 
 // Seed arithmetic wraps in 32 bits, as the values of a file may be anything.
 int32_t WrappingAdd(int32_t a, int32_t b) {
@@ -42,22 +45,23 @@ void SettleSeed(Seed& seed) {
 namespace SeedManager {
 
 Seed* Add(std::unique_ptr<Seed> seed) {
+    std::vector<std::unique_ptr<Seed>>& seeds = Seeds();
     seeds.push_back(std::move(seed));
     return seeds.back().get();
 }
 
-void Clear() { seeds.clear(); }
+void Clear() { Seeds().clear(); }
 
-const std::vector<std::unique_ptr<Seed>>& GetSeeds() { return seeds; }
+const std::vector<std::unique_ptr<Seed>>& GetSeeds() { return Seeds(); }
 
 Seed* FindSeed(const std::string& name) {
-    for (const std::unique_ptr<Seed>& seed : seeds)
+    for (const std::unique_ptr<Seed>& seed : Seeds())
         if (seed->variable && seed->variable->name == name) return seed.get();
     return nullptr;
 }
 
 Seed* FindSeedComponent(const std::string& name, int32_t& component) {
-    for (const std::unique_ptr<Seed>& seed : seeds) {
+    for (const std::unique_ptr<Seed>& seed : Seeds()) {
         if (!seed->variable) continue;
         component = seed->variable->FindComponent(name);
         if (component >= 0) return seed.get();
@@ -70,7 +74,7 @@ bool LoadConfig() {
     Json::Value document;
     if (!ReadConfigFile("SeedConfig.json", document)) return false;
     ApplyConfig(document);
-    for (const std::unique_ptr<Seed>& seed : seeds) SettleSeed(*seed);
+    for (const std::unique_ptr<Seed>& seed : Seeds()) SettleSeed(*seed);
     return true;
 }
 

@@ -9,7 +9,10 @@
 
 namespace {
 
-std::vector<std::unique_ptr<VariableItem>> variables;
+std::vector<std::unique_ptr<VariableItem>>& Variables() {
+    static std::vector<std::unique_ptr<VariableItem>> variables;
+    return variables;
+}
 
 // The seeds' variables, then the listed ones: the first for which `found`
 // gives an index other than -1, with that index; null and -1 when none does.
@@ -20,7 +23,7 @@ VariableItem* FindFirst(int32_t& index, Found found) {
         index = found(*seed->variable);
         if (index != -1) return seed->variable;
     }
-    for (const std::unique_ptr<VariableItem>& variable : variables) {
+    for (const std::unique_ptr<VariableItem>& variable : Variables()) {
         index = found(*variable);
         if (index != -1) return variable.get();
     }
@@ -37,17 +40,18 @@ TextureVariable* FindTextureVariable(const std::string& name, int32_t& element) 
 namespace VariableManager {
 
 VariableItem* Add(std::unique_ptr<VariableItem> variable) {
+    std::vector<std::unique_ptr<VariableItem>>& variables = Variables();
     variables.push_back(std::move(variable));
     return variables.back().get();
 }
 
-void Clear() { variables.clear(); }
+void Clear() { Variables().clear(); }
 
-const std::vector<std::unique_ptr<VariableItem>>& GetVariables() { return variables; }
+const std::vector<std::unique_ptr<VariableItem>>& GetVariables() { return Variables(); }
 
 VariableItem* FindVariable(const std::string& name) {
     if (Seed* seed = SeedManager::FindSeed(name)) return seed->variable;
-    for (const std::unique_ptr<VariableItem>& variable : variables)
+    for (const std::unique_ptr<VariableItem>& variable : Variables())
         if (variable->name == name) return variable.get();
     return nullptr;
 }

@@ -3,7 +3,6 @@
 #include "nimbar/effects/framework/fxBase.h"
 
 float ticksPerSecond = 60.0f;
-std::string mainSequenceFile;
 
 bool EffectTimeline::FindEffectOutput(std::string_view name, RenderBuffer*& buffer, Dependency*& effect) const {
     fxBase* found = FindEffect(std::string(name).c_str(), nullptr, false);

@@ -22,6 +22,7 @@ extern float ticksPerSecond;
 
 // The sequence file the application plays, set before it is loaded; the
 // reference effects take it as their "Sequence File" when they are created.
+// Defined with the engine's globals (application/EngineGlobals.cpp).
 extern std::string mainSequenceFile;
 
 // An item's place on its timeline, in ticks; FrameEnd is inclusive.

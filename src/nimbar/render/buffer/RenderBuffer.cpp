@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-RenderBuffer RenderBuffer::Default;
 RenderBuffer* RenderBuffer::Current = nullptr;
 
 namespace {

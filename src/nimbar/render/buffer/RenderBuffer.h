@@ -39,7 +39,9 @@ public:
     static constexpr int kDisplayRequestShift = 24;  // bit 24 + i of the display bits asks for display i
     static constexpr uint32_t kDefaultExtraFlags = 0x40000007; // colour, depth, stencil on "Default"
 
-    static RenderBuffer Default; // "Default": the render size chosen at start-up
+    // "Default": the render size chosen at start-up. Defined with the engine's
+    // globals, at its place in their build order (application/EngineGlobals.cpp).
+    static RenderBuffer Default;
     static RenderBuffer* Current;
     static inline FrameClock& Clock = RenderState::clock; // the frame clock lives a room lower
 

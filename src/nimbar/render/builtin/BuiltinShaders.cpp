@@ -14,10 +14,11 @@
 
 namespace {
 
-// Constructed before the entry point, built by CreateBuiltinShaders and
-// released by ReleaseBuiltinShaders while the context exists. When the holder
-// is destroyed at process exit the context (and the GL library) is gone: a
-// program the shutdown did not release must not be deleted then.
+// Constructed before the entry point with the engine's globals, built by
+// CreateBuiltinShaders and released by ReleaseBuiltinShaders while the context
+// exists. When the holder is destroyed at process exit the context (and the
+// GL library) is gone: a program the shutdown did not release must not be
+// deleted then.
 struct BuiltinPrograms {
     shCopyColor2D copyColor2D;
     shDisplayAlpha2D displayAlpha2D;
@@ -38,7 +39,10 @@ struct BuiltinPrograms {
     }
 };
 
-BuiltinPrograms builtins;
+BuiltinPrograms& Builtins() {
+    static BuiltinPrograms builtins;
+    return builtins;
+}
 BuiltinShaderExtension extension;
 bool editorGridOn = false;
 bool editorGridBuilt = false; // Init ran since start-up (or the last release)
@@ -59,28 +63,28 @@ EditorGrid& Grid() {
 
 } // namespace
 
-shCopyColor2D& GetCopyColor2D() { return builtins.copyColor2D; }
-shDisplayAlpha2D& GetDisplayAlpha2D() { return builtins.displayAlpha2D; }
-shDisplayDepth2D& GetDisplayDepth2D() { return builtins.displayDepth2D; }
-shDisplaySpeed2D& GetDisplaySpeed2D() { return builtins.displaySpeed2D; }
-shDisplayStencil2D& GetDisplayStencil2D() { return builtins.displayStencil2D; }
-shDrawCircle2D& GetDrawCircle2D() { return builtins.drawCircle2D; }
-shDrawRect2D& GetDrawRect2D() { return builtins.drawRect2D; }
-shBufferStencil& GetBufferStencil() { return builtins.bufferStencil; }
-shSimpleDepthShader& GetSimpleDepthShader() { return builtins.simpleDepthShader; }
-std::vector<shShader*> GetBuiltinShaders() { return builtins.All(); }
+shCopyColor2D& GetCopyColor2D() { return Builtins().copyColor2D; }
+shDisplayAlpha2D& GetDisplayAlpha2D() { return Builtins().displayAlpha2D; }
+shDisplayDepth2D& GetDisplayDepth2D() { return Builtins().displayDepth2D; }
+shDisplaySpeed2D& GetDisplaySpeed2D() { return Builtins().displaySpeed2D; }
+shDisplayStencil2D& GetDisplayStencil2D() { return Builtins().displayStencil2D; }
+shDrawCircle2D& GetDrawCircle2D() { return Builtins().drawCircle2D; }
+shDrawRect2D& GetDrawRect2D() { return Builtins().drawRect2D; }
+shBufferStencil& GetBufferStencil() { return Builtins().bufferStencil; }
+shSimpleDepthShader& GetSimpleDepthShader() { return Builtins().simpleDepthShader; }
+std::vector<shShader*> GetBuiltinShaders() { return Builtins().All(); }
 
 void SetBuiltinShaderExtension(const BuiltinShaderExtension& e) { extension = e; }
 
 void CreateBuiltinShaders() {
     // Each Init looks up and uploads the program's own uniforms (OnCompiled).
-    for (shShader* program : builtins.All()) program->Init();
+    for (shShader* program : Builtins().All()) program->Init();
     if (extension.create) extension.create();
 }
 
 void ReleaseBuiltinShaders() {
     if (extension.release) extension.release();
-    for (shShader* program : builtins.All()) program->Release();
+    for (shShader* program : Builtins().All()) program->Release();
     // The grid too, so that a later start in a new context builds it again
     // instead of drawing with names of the old one.
     if (editorGridBuilt) {

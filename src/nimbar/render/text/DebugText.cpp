@@ -48,6 +48,8 @@ void DrawDebugText(float x, float y, const glm::vec4& color, const std::string& 
     overlay.font.EndDraw();
 }
 
+StashFont& GetDebugTextFont() { return Overlay().font; }
+
 void ReleaseDebugText() {
     OverlayFont& overlay = Overlay();
     overlay.font.DeleteContext();

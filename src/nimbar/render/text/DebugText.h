@@ -13,10 +13,14 @@
 #include <cstdint>
 #include <string>
 
+class StashFont;
+
 void DrawDebugText(float x, float y, const glm::vec4& color, const std::string& text);
 // Gives back the glyph atlas while the GL context exists; the next
 // DrawDebugText loads the font again.
 void ReleaseDebugText();
+// The overlay's process-wide font (built before main with the engine's globals).
+StashFont& GetDebugTextFont();
 
 // Red in the low byte, alpha in the high byte; each byte the integer part of
 // 255 x the component, components outside 0..1 (and NaN) taken as 0 or 1.

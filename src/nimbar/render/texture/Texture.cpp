@@ -20,8 +20,6 @@ public:
 
 } // namespace
 
-Texture Texture::Empty;
-
 Texture::Texture() = default;
 
 Texture::~Texture() {

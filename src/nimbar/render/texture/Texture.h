@@ -36,7 +36,8 @@ class RenderBuffer;
 class Texture : public Dependency {
 public:
     // The shared empty texture: no source, GL name 0. Texture variables
-    // without elements answer it.
+    // without elements answer it. Defined with the engine's globals, at its
+    // place in their build order (application/EngineGlobals.cpp).
     static Texture Empty;
 
     Texture();
