@@ -1,0 +1,54 @@
+// The SVG reader at 96 dpi, then every later step of opening without GL on a
+// 1920 x 1080 buffer: the fit, markers, layers, shape groups with their
+// circles, the cache layers' triangles, and the points and edges. Every
+// coordinate kept is finite, every path a start point and whole cubic
+// segments, every edge within its arrays.
+#include "FuzzSupport.h"
+#include "nimbar/vector/SvgImage.h"
+#include "nimbar/vector/nanoSVG2Edge.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void CheckImage(const SvgImage& image) {
+    FUZZ_CHECK(std::isfinite(image.width) && std::isfinite(image.height));
+    for (const SvgShape* shape = image.shapes; shape; shape = shape->next) {
+        FUZZ_CHECK(shape->paths != nullptr);
+        FUZZ_CHECK(std::isfinite(shape->strokeWidth));
+        for (const SvgPath* path = shape->paths; path; path = path->next) {
+            FUZZ_CHECK(path->PointCount() > 0 && (path->PointCount() - 1) % 3 == 0);
+            for (const SvgPoint& p : path->points) FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y));
+            for (const float b : path->bounds) FUZZ_CHECK(std::isfinite(b));
+        }
+    }
+}
+
+void CheckEdges(const nanoSVG2Edge& svg) {
+    FUZZ_CHECK(svg.pointCount == static_cast<int>(svg.points.size()));
+    FUZZ_CHECK(svg.edgeCount == static_cast<int>(svg.edges.size()));
+    for (int i = 0; i < svg.edgeCount; ++i) {
+        const EdgeRecord& e = svg.edges[i];
+        FUZZ_CHECK(e.start >= 0 && e.start < svg.pointCount && e.end >= 0 && e.end < svg.pointCount);
+    }
+    for (const auto& group : svg.groups) {
+        for (const float v : group->circle) FUZZ_CHECK(std::isfinite(v));
+    }
+}
+
+} // namespace
+
+void fuzz::Setup() {}
+
+void fuzz::Run(const uint8_t* data, size_t size) {
+    std::vector<char> text(data, data + size);
+    text.push_back(0);
+    SvgImage* image = SvgParse(text.data(), 96.0f);
+    FUZZ_CHECK(image != nullptr);
+    CheckImage(*image);
+    nanoSVG2Edge svg;
+    FUZZ_CHECK(svg.OpenImage(image, 1920, 1080) == 0);
+    CheckEdges(svg);
+    svg.Clear();
+}
