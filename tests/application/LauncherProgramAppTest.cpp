@@ -1,64 +1,26 @@
 // The launcher of the production program as a viewer sees it: its window
 // photographed before START DEMO is pressed, the start it composes, and the
 // line it keeps for the next start in the folder.
-#include "platform/ImageDecoder.h"
+#include "support/Picture.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <vector>
+#include <string>
 
 namespace {
 
-using Rgb = std::array<int, 3>;
+using Rgb = Picture::Rgb;
 
 // The theme's colours as the launcher's 8-bit window shows them.
 constexpr Rgb kWindowBg{28, 38, 43};
 constexpr Rgb kFrameBg{51, 64, 74};
 constexpr Rgb kCheckMark{71, 143, 255};
 constexpr Rgb kHeadingGreen{0, 255, 0};
-
-struct Picture {
-    platform::DecodedImage image;
-
-    Rgb At(int x, int y) const {
-        const uint8_t* p = image.pixels.get() + (static_cast<size_t>(y) * image.width + x) * 4;
-        return {p[0], p[1], p[2]};
-    }
-    // The rectangle holding every pixel within two levels of `colour`, and their count.
-    struct Area {
-        int count = 0;
-        int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    };
-    Area Find(const Rgb& colour) const {
-        Area area;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                const Rgb got = At(x, y);
-                if (std::abs(got[0] - colour[0]) > 2 || std::abs(got[1] - colour[1]) > 2 ||
-                    std::abs(got[2] - colour[2]) > 2)
-                    continue;
-                ++area.count;
-                area.minX = std::min(area.minX, x);
-                area.minY = std::min(area.minY, y);
-                area.maxX = std::max(area.maxX, x);
-                area.maxY = std::max(area.maxY, y);
-            }
-        return area;
-    }
-};
-
-Picture ReadPicture(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return {platform::DecodeImageRgba8(bytes.data(), static_cast<int>(bytes.size()), false)};
-}
 
 ProgramRun LauncherRun(const char* arguments) {
     ProgramRun run;
