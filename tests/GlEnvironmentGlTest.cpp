@@ -23,3 +23,51 @@ TEST(GlEnvironment, OnlyErrorMessagesFailATest) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0x7fffffff); // no such framebuffer
     EXPECT_EQ(expected.Count(), 2);
 }
+
+// What the program resets before every test (also when shuffled).
+TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
+    TestTarget target(64, 64);
+    glViewport(1, 2, 3, 4);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 2, 0x0F);
+    glStencilMask(0);
+    glStencilOp(GL_ZERO, GL_REPLACE, GL_INCR);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, 2, 2);
+
+    ResetGlState();
+    const auto get = [](GLenum name) {
+        GLint value = -1;
+        glGetIntegerv(name, &value);
+        return value;
+    };
+    for (const GLenum capability : {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST})
+        EXPECT_FALSE(glIsEnabled(capability)) << std::hex << capability;
+    EXPECT_EQ(get(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], 256) << "the shared window's width";
+    EXPECT_EQ(viewport[3], 256);
+    EXPECT_EQ(get(GL_STENCIL_FUNC), GL_ALWAYS);
+    EXPECT_EQ(get(GL_STENCIL_REF), 0);
+    EXPECT_EQ(get(GL_STENCIL_VALUE_MASK) & 0xFF, 0xFF);
+    EXPECT_EQ(get(GL_STENCIL_WRITEMASK) & 0xFF, 0xFF);
+    for (const GLenum op : {GL_STENCIL_FAIL, GL_STENCIL_PASS_DEPTH_FAIL, GL_STENCIL_PASS_DEPTH_PASS})
+        EXPECT_EQ(get(op), GL_KEEP);
+    EXPECT_EQ(get(GL_DEPTH_WRITEMASK), GL_TRUE);
+    EXPECT_EQ(get(GL_DEPTH_FUNC), GL_LESS);
+    EXPECT_EQ(get(GL_BLEND_SRC_RGB), GL_ONE);
+    EXPECT_EQ(get(GL_BLEND_DST_RGB), GL_ZERO);
+    GLboolean colourMask[4] = {};
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    for (const GLboolean channel : colourMask) EXPECT_TRUE(channel);
+}

@@ -23,6 +23,10 @@ TEST(PanelHarnessGl, AClickReachesAButtonAndTheFrameDrawsWhereTheButtonIs) {
     EXPECT_EQ(clicks, 1);
 
     TestTarget target(128, 128);
+    // The state the renderer must give back, whatever a test before left.
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ui.MoveMouse({-100.0f, -100.0f});

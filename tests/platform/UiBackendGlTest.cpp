@@ -14,6 +14,10 @@ TEST(UiBackendGl, DrawsAFrameOfTheWindowIntoTheBoundFramebuffer) {
     ImGui::GetIO().IniFilename = nullptr;
     ASSERT_TRUE(platform::InitUiBackend(GlTestWindow()));
     TestTarget target(256, 256);
+    // The state the renderer must give back, whatever a test before left.
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImVec2 displaySize;

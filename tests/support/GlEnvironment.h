@@ -16,6 +16,15 @@ struct GLFWwindow;
 
 GLFWwindow* GlTestWindow();
 
+// Puts the GL state tests change back to GL's defaults on the shared window:
+// stencil (test, function, masks, operations), depth (test, mask, function),
+// blending, colour write mask, face culling, scissor, the bound framebuffer
+// (the window's), the viewport (the whole window), the program, vertex array,
+// active texture unit and pixel alignments. The GL test program calls it
+// before every test, so a test that leaves state behind cannot change the
+// next one's result, in whatever order they run.
+void ResetGlState();
+
 // Installs the tests' debug callback on the current context (the shared
 // window has it; tests that start the application install it on the main
 // window's): a GL error fails the running test, other messages do not.

@@ -102,6 +102,9 @@ protected:
         driversDirty = false;
         buffer.Release();
         RenderBuffer::Current = nullptr;
+        // The stencil passes leave their function and a write mask of 0 in force by design.
+        glStencilFunc(GL_ALWAYS, 0, 0xFFu);
+        glStencilMask(0xFFu);
     }
 
     // A playing effect with one TimeDriver, its log cleared.
