@@ -41,6 +41,9 @@ TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
     glScissor(1, 1, 2, 2);
+    glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
+    glClearDepth(0.5);
+    glClearStencil(3);
 
     ResetGlState();
     const auto get = [](GLenum name) {
@@ -70,4 +73,10 @@ TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
     GLboolean colourMask[4] = {};
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
     for (const GLboolean channel : colourMask) EXPECT_TRUE(channel);
+    GLfloat clearColour[4] = {-1, -1, -1, -1}, clearDepth = -1;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    for (const GLfloat channel : clearColour) EXPECT_EQ(channel, 0.0f);
+    EXPECT_EQ(clearDepth, 1.0f);
+    EXPECT_EQ(get(GL_STENCIL_CLEAR_VALUE), 0);
 }

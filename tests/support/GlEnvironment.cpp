@@ -79,6 +79,9 @@ void ResetGlState() {
     glActiveTexture(GL_TEXTURE0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
 }
 
 void InstallGlErrorCallback() {

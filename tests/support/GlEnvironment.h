@@ -20,7 +20,7 @@ GLFWwindow* GlTestWindow();
 // stencil (test, function, masks, operations), depth (test, mask, function),
 // blending, colour write mask, face culling, scissor, the bound framebuffer
 // (the window's), the viewport (the whole window), the program, vertex array,
-// active texture unit and pixel alignments. The GL test program calls it
+// active texture unit, pixel alignments and the clear values. The GL test program calls it
 // before every test, so a test that leaves state behind cannot change the
 // next one's result, in whatever order they run.
 void ResetGlState();

@@ -55,6 +55,9 @@ protected:
         RenderBuffer::Default.Release();
         SetEditorGrid(false);
         ReleaseBuiltinShaders();
+        // The depth and stencil cases clear to values of their own.
+        glClearDepth(1.0);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 };
 

@@ -53,6 +53,7 @@ TEST_F(Shader3D, TakesItsMvpFromTheCurrentRenderBuffer) {
     shShader3D program;
     LoadTestStage(program, SHADER_ID_Fragment, kColorFragment);
     glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0); // the pass tests depth: the quads at z 0 lie in front of the cleared depth
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program.Begin();
     EXPECT_EQ(program.mvp, buffer.camera.mvp);
