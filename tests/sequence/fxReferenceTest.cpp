@@ -8,6 +8,8 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/fxSequence.h"
+#include "nimbar/effects/fxBufferDefault.h"
+#include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/core/Log.h"
 #include "sequence/RecorderTestEffect.h"
 #include "support/CountOf.h"
@@ -117,6 +119,24 @@ TEST(fxReference, StaysEmptyInsideANestedTimeline) {
     // Alone the same timeline finds its copy.
     Sequence alone(0);
     EXPECT_NE(LoadReference(alone, ReferenceTimeline("ref/host.seq", "N")).GetClone(), nullptr);
+}
+
+// A copy belongs to no timeline: the partner searches inside a copied nested
+// sequence end at the copy and find nothing.
+TEST(fxReference, PartnerSearchesInsideACopiedNestedSequenceFindNothing) {
+    RegisterRecorder();
+    TickRate rate(60.0f);
+    Sequence timeline(0);
+    fxReference& reference = LoadReference(timeline, ReferenceTimeline("ref/nestedcopy.seq", "N"));
+    auto* copy = dynamic_cast<fxSequence*>(reference.GetClone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->nested.tracks.size(), 1u) << "the copy plays its own file";
+    auto& follower = dynamic_cast<fxCameraReference&>(*copy->nested.FindEffectByName("Follower"));
+    auto& bufferSwitch = dynamic_cast<fxBufferDefault&>(*copy->nested.FindEffectByName("Switch"));
+    EXPECT_EQ(follower.state, 1);
+    EXPECT_EQ(follower.camera.Get(), nullptr);
+    EXPECT_EQ(bufferSwitch.partner.Get(), nullptr);
+    EXPECT_EQ(copy->nested.FindEffect("Main Camera", nullptr, true), nullptr);
 }
 
 TEST(fxReference, ALargerFileThatPlaysItselfIsRefusedOnceAndTheCopyIsStillMade) {
