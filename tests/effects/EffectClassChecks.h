@@ -66,7 +66,8 @@ inline Json::Value SavedJson(const fxBase& effect) {
 }
 
 // Loads `text` into a new effect, saves it, loads that into another and saves
-// again: both saves are equal and hold every property `text` set.
+// again: both saves are equal and hold every property `text` set (under
+// "Properties", or "PropertiesDynamic" for per-instance attributes).
 inline void ExpectSaveLoadSaveFixpoint(const std::string& text) {
     SCOPED_TRACE(text);
     Json::Value json;
@@ -81,7 +82,9 @@ inline void ExpectSaveLoadSaveFixpoint(const std::string& text) {
     const Json::Value& set = json["Properties"];
     for (const std::string& key : set.getMemberNames()) {
         SCOPED_TRACE(key);
-        const Json::Value& got = saved["Properties"][key];
+        // Attributes of per-instance records are saved among "PropertiesDynamic".
+        const Json::Value& shared = saved["Properties"];
+        const Json::Value& got = shared.isMember(key) ? shared[key] : saved["PropertiesDynamic"][key];
         // Float attributes save reals, also for values written as integers.
         if (got.isDouble() && set[key].isNumeric()) {
             EXPECT_DOUBLE_EQ(got.asDouble(), set[key].asDouble());

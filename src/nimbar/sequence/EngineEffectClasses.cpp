@@ -25,6 +25,8 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/sequence/fxBufferSequence.h"
+#include "nimbar/sequence/fxReference.h"
 #include "nimbar/sequence/fxSequence.h"
 
 #include <cassert>
@@ -81,7 +83,7 @@ const EngineClass kEngineClasses[] = {
     {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
-    {5, Placeholder{"fxReference", "fxBase", "Global"}},
+    {5, &fxReference::DeclareAttributes},
     {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
     {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
     {8, &fxBufferDisplay::DeclareAttributes},
@@ -112,7 +114,7 @@ const EngineClass kEngineClasses[] = {
     {33, Placeholder{"fxVectorDeformWave", "fxBase", "Vector", 0xff5ceaf4}},
     {34, Placeholder{"fxBufferVideo", "fxBufferDisplay", "Buffer", 0xffeea600}},
     {35, Placeholder{"fxFluidDisplay", "fxBase", "Fluid", 0xff90a0d6}},
-    {36, Placeholder{"fxBufferSequence", "fxSequence", "Buffer", 0xffeea600}},
+    {36, &fxBufferSequence::DeclareAttributes},
     {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
     {38, Placeholder{"fxVectorShadow", "fxBase", "Vector", 0xff5ceaf4}},
     {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},

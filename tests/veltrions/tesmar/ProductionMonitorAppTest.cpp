@@ -1,5 +1,6 @@
-// The production's monitor: a buffer effect that the effects after it draw
-// into, and an image that shows it in the lower right corner once the
+// The production's monitor: a buffer effect that a nested sequence
+// (seq/MonitorContent.seq) draws into, an inset buffer of its own included,
+// and an image that shows the monitor in the lower right corner once the
 // drawing is back on "Default".
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
@@ -10,6 +11,7 @@
 #include "support/CountOf.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
+#include "support/ProgramRun.h"
 #include "support/TestArchive.h"
 
 #include <GLFW/glfw3.h>
@@ -31,19 +33,25 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionMonitor, ShowsItsScreenBufferInTheLowerRightCornerFrameByFrame) {
+TEST_F(ProductionMonitor, ShowsItsScreenBufferAndTheNestedInsetInTheLowerRightCornerFrameByFrame) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     struct Seen {
-        std::array<uint8_t, 4> inside, outside, left;
+        std::array<uint8_t, 4> monitor, inset, outside, left;
     };
     std::vector<Seen> seen;
     frameHook = [&](int) {
         const int w = RenderBuffer::Default.GetWidth(), h = RenderBuffer::Default.GetHeight();
         const GLuint id = RenderBuffer::Default.framebuffer.GetFramebufferId();
-        // GL rows count from the bottom: the lower right quadrant is x > w / 2, y < h / 2.
-        seen.push_back({ReadPixel(id, w * 3 / 4, h / 4), ReadPixel(id, w / 4, h * 3 / 4), ReadPixel(id, w / 4, h / 4)});
+        // GL rows count from the bottom. The monitor's image is half the screen
+        // high, as wide as its 16:9 picture, centred in the lower right quadrant;
+        // the inset fills the upper left quarter of the monitor.
+        const int centreX = w * 3 / 4, centreY = h / 4;
+        const int quarterWidth = h * 16 / 9 / 8, quarterHeight = h / 8;
+        seen.push_back({ReadPixel(id, centreX + quarterWidth, centreY - quarterHeight),
+                        ReadPixel(id, centreX - quarterWidth, centreY + quarterHeight),
+                        ReadPixel(id, w / 4, h * 3 / 4), ReadPixel(id, w / 4, h / 4)});
         if (seen.size() == 5) platform::SimulateEscapeTap();
     };
     app.BeginRun(settings, sequence);
@@ -52,11 +60,27 @@ TEST_F(ProductionMonitor, ShowsItsScreenBufferInTheLowerRightCornerFrameByFrame)
     ASSERT_GE(seen.size(), 5u);
     for (size_t frame = 1; frame < seen.size(); ++frame) {
         SCOPED_TRACE(frame);
-        EXPECT_PIXEL_NEAR(seen[frame].inside, 26, 77, 153, 255);
+        EXPECT_PIXEL_NEAR(seen[frame].monitor, 26, 77, 153, 255);
+        EXPECT_PIXEL_NEAR(seen[frame].inset, 255, 255, 0, 255) << "orange with its green cleared to full";
         EXPECT_PIXEL_NEAR(seen[frame].outside, 0, 0, 0, 255);
         EXPECT_PIXEL_NEAR(seen[frame].left, 0, 0, 0, 255);
     }
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor 320x180"), 1) << log;
-    EXPECT_EQ(CountOf(log, "[fxSequence]"), 0);
+    EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor Inset 64x36"), 1) << log;
+    EXPECT_EQ(CountOf(log, "[fxSequence]"), 0) << log;
+}
+
+// The program as a viewer starts it, in a window of another shape.
+TEST(ProductionMonitorProgram, CreatesTheMonitorBufferPlaysItsNestedFileAndExitsZero) {
+    ProgramRun program;
+    program.folder = "production-monitor";
+    program.arguments = "-win -size640x360";
+    program.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    program.pressEscape = true;
+    const ProcessResult run = RunProgram(program);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Monitor 320x180")) << run.output;
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Monitor Inset ")) << run.output;
+    EXPECT_EQ(run.output.find("[fxSequence]"), std::string::npos) << run.output;
 }

@@ -56,3 +56,31 @@ TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
     EXPECT_TRUE(startsLate);
     EXPECT_NE(sequence.FindEffect(nullptr, "fxMusic", false), nullptr);
 }
+
+// The monitor's content, which the timeline plays nested: every item names
+// a known class, and the timeline names the file in a nested-sequence effect.
+TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
+    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    std::string full, nested;
+    ASSERT_TRUE(production.ReadFileToString("seq/_DemoFull_.seq", full));
+    ASSERT_TRUE(production.ReadFileToString("seq/MonitorContent.seq", nested));
+    Json::Value fullDocument, nestedDocument;
+    ASSERT_TRUE(JsonRead::Parse(full, fullDocument));
+    ASSERT_TRUE(JsonRead::Parse(nested, nestedDocument));
+    int hosts = 0;
+    for (const Json::Value& track : fullDocument["Tracks"])
+        for (const Json::Value& item : track["Items"])
+            hosts += item["FX"]["Class"] == "fxSequence" &&
+                     item["FX"]["Properties"]["Sequence File"] == "seq/MonitorContent.seq";
+    EXPECT_EQ(hosts, 1);
+
+    Sequence sequence(0);
+    sequence.Parse(nestedDocument, false, false);
+    const Json::Value& tracks = nestedDocument["Tracks"];
+    ASSERT_EQ(sequence.tracks.size(), tracks.size());
+    for (unsigned t = 0; t < tracks.size(); ++t)
+        EXPECT_EQ(sequence.tracks[t]->items.size(), tracks[t]["Items"].size()) << "no item dropped for an unknown class";
+    for (const char* className : {"fxBufferDisplay", "fxBufferClear", "fxBufferDefault", "fxCameraReference",
+                                  "fxReference", "fxImage"})
+        EXPECT_NE(sequence.FindEffect(nullptr, className, false), nullptr) << className;
+}
