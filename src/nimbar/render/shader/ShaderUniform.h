@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class ShaderVariable;
+
 enum UniformType : int {
     UniformType_Bool = 0,
     UniformType_Int = 1,
@@ -85,6 +87,8 @@ struct ShaderUniform {
     int valueSlot = 0;
     int size = 0;                             // words reserved
     int constLineIndex = 0;                   // 1-based into the constant lines; 0 = not a constant
+    ShaderVariable* variable = nullptr;       // bound by VAR=/SEED= (semantic 18); not owned
+    int32_t variableComponent = -1;           // the bound component's index in the variable
 };
 
 // A compile-time constant put into every stage's header.

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class ShaderOwner;
+
 // What an upload reads besides the value buffer: the program's clock and viewport.
 struct ShaderUniformFrame {
     float time = 0.0f;
@@ -33,6 +35,9 @@ public:
     // inside the owner object at `byteOffset`; capacity in 32-bit words.
     // Without one, no uniform can be registered.
     void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
+    // The effect that owns the program (ShaderOwner.h), or null.
+    void SetOwner(ShaderOwner* newOwner) { owner = newOwner; }
+    ShaderOwner* GetOwner() const { return owner; }
     // Registers every uniform declared in engine-form text. Annotations in the
     // line comments behind the declarations are not read yet: every uniform
     // takes its value from the value buffer. False when registering failed.
@@ -76,6 +81,7 @@ private:
     bool MarkChanged();
 
     std::string* errors;
+    ShaderOwner* owner = nullptr;
     std::vector<ShaderUniform> uniforms;     // in registration order; never removed
     std::vector<ShaderConstLine> constLines;
     int viewportOutIndex = -1;               // uniform read back as the output rectangle

@@ -281,6 +281,8 @@ void shShader::SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords
     uniformTable.SetValueBuffer(words, byteOffset, capacityWords);
 }
 
+void shShader::SetOwner(ShaderOwner* owner) { uniformTable.SetOwner(owner); }
+
 bool shShader::ParseUniforms(const std::string& text, int) {
     const bool parsed = uniformTable.Parse(text);
     TakeConstantChange();

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class ShaderOwner;
 class ShaderRegistry;
 
 // Where Begin takes iTime from; the names of the owner's "TimeMode" attribute.
@@ -88,6 +89,10 @@ public:
     // Without one, no uniform can be registered (and the Shadertoy and
     // Bonzomatic forms cannot build).
     void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
+    // The effect whose attribute tree and drivers the annotations extend
+    // (ShaderOwner.h); null: none. Given with the value buffer, before the first build.
+    void SetOwner(ShaderOwner* owner);
+    ShaderOwner* GetOwner() const { return uniformTable.GetOwner(); }
     bool ParseUniforms(const std::string& text, int stage);
     int RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
                         const char* variableName);
