@@ -28,7 +28,7 @@ class fxBase;
 
 class FxShaderOwner : public ShaderOwner {
 public:
-    explicit FxShaderOwner(fxBase& effect) : effect(effect) {}
+    explicit FxShaderOwner(fxBase& owner) : effect(owner) {}
 
     bool HasAttribute(const std::string& fullName) const override;
     bool DeclareAttribute(const ShaderAttributeDeclaration& declaration) override;

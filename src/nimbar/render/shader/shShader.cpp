@@ -283,7 +283,7 @@ void shShader::SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords
 
 void shShader::SetOwner(ShaderOwner* owner) { uniformTable.SetOwner(owner); }
 
-bool shShader::ParseUniforms(const std::string& text, int) {
+bool shShader::ParseUniforms(std::string& text, int) {
     const bool parsed = uniformTable.Parse(text);
     TakeConstantChange();
     return parsed;

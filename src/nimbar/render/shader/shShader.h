@@ -93,7 +93,7 @@ public:
     // (ShaderOwner.h); null: none. Given with the value buffer, before the first build.
     void SetOwner(ShaderOwner* owner);
     ShaderOwner* GetOwner() const { return uniformTable.GetOwner(); }
-    bool ParseUniforms(const std::string& text, int stage);
+    bool ParseUniforms(std::string& text, int stage); // the text loses its constants' declarations
     int RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
                         const char* variableName);
     bool CreateUniformAttributes(int index, int attributeType, const std::string& attributeName, float minimum,
