@@ -4,11 +4,13 @@
 #include "nimbar/effects/fxShader2d.h"
 
 #include "effects/BufferEffectTestSupport.h"
+#include "effects/EffectClassChecks.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/variables/VariableManager.h"
+#include "nimbar/variables/VariableTexture3d.h"
 #include "nimbar/variables/VariableTextureBuf.h"
 #include "support/CountOf.h"
 #include "support/VariableTestSupport.h"
@@ -18,6 +20,7 @@
 #include <climits>
 
 using namespace buffer_test;
+using effect_checks::SavedJson;
 
 namespace {
 
@@ -275,4 +278,161 @@ TEST_F(fxShader2dGl, SlotsPassTheirPlacementAndLeaveEveryUnitUnbound) {
     }
     glActiveTexture(GL_TEXTURE0);
     EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+}
+
+namespace {
+
+// An item whose effect also has "PropertiesDynamic" members.
+std::string ShaderWithDynamic(const std::string& properties, const std::string& dynamic) {
+    return "{\"FrameStart\": 0, \"FrameEnd\": 600, \"FX\": {\"Class\": \"fxShader2d\", \"Properties\": {" + properties +
+           "}, \"PropertiesDynamic\": {" + dynamic + "}}}";
+}
+
+int CountAttributes(const FxClassInfo* record, const std::string& name) {
+    int n = 0;
+    for (; record; record = record->parent)
+        for (const auto& tree : record->attributes) n += tree->fullName == name;
+    return n;
+}
+
+} // namespace
+
+TEST_F(fxShader2dGl, UniformAttributesBelongToEachInstanceAndKeepTheirValuesThroughARebuild) {
+    const std::string attr = R"("Shaders/Fragment": "shader/test/fx/attr.fs", "Shaders/Vertex": "")";
+    // B over the whole buffer: "Red" and "Tint.y" from the file, "Tint.z" from a
+    // driver; then A over the left half: "Red" from the file.
+    auto sequence = PlayedSequence(
+        "{\"Tracks\": [" +
+        Track(ShaderWithDynamic(attr + R"(, "Name": "B",
+            "_apAttribDrivers": [{"_eType": 2, "_attribName": "Tint.z", "_fMin": 0.75, "_fMax": 0.75}])",
+                                R"("Red": 1, "Tint.y": 0.5)")) +
+        "," + Track(ShaderWithDynamic(attr + R"(, "Name": "A", "Viewport.z": 0.5)", R"("Red": 0.5)")) + "]}");
+    auto& b = First(*sequence);
+    auto& a = dynamic_cast<fxShader2d&>(*sequence->tracks[1]->items[0].effect);
+    ASSERT_TRUE(a.compileLog.empty()) << a.compileLog;
+    EXPECT_NE(a.classInfo, b.classInfo) << "each instance its own record";
+    EXPECT_EQ(FxRegistry::GetInstance().FindClass("fxShader2d")->FindAttribute("Red"), nullptr);
+    EXPECT_NE(a.classInfo->FindAttribute("Red"), nullptr);
+    EXPECT_FLOAT_EQ(a.classInfo->FindAttribute("Red")->max.f, 1.0f);
+
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        DrawOver(*sequence, {0, 0, 0, 1});
+        EXPECT_PIXEL_NEAR(At(16, 32), 128, 0, 0, 255);
+        EXPECT_PIXEL_NEAR(At(48, 32), 255, 128, 191, 255);
+        EndFrame();
+        fxShader::OnCompileButton(&a);
+        fxShader::OnCompileButton(&b);
+        EXPECT_EQ(CountAttributes(b.classInfo, "Red"), 1) << "a rebuild finds its attribute by name";
+    }
+
+    const Json::Value saved = SavedJson(b);
+    EXPECT_DOUBLE_EQ(saved["PropertiesDynamic"]["Red"].asDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(saved["PropertiesDynamic"]["Tint.y"].asDouble(), 0.5);
+    EXPECT_FALSE(saved["Properties"].isMember("Red"));
+    std::unique_ptr<fxBase> again = FxRegistry::GetInstance().CreateFromJson(saved, sequence.get());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(SavedJson(*again), saved);
+}
+
+TEST_F(fxShader2dGl, AFileWithoutAVertexPathStillGetsItsUniformValues) {
+    auto sequence = PlayedSequence(
+        Timeline(ShaderWithDynamic(R"("Shaders/Fragment": "shader/test/fx/attr.fs")", R"("Red": 0.5, "Tint.z": 1)")));
+    DrawOver(*sequence, {0, 0, 0, 1});
+    EXPECT_PIXEL_NEAR(At(32, 32), 128, 0, 255, 255);
+    EndFrame();
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[Shader] compile shader/test/fx/attr.fs"), 1);
+}
+
+TEST_F(fxShader2dGl, TwentyFiveSlotsBindAtOnce) {
+    std::string slots = R"("Shaders/Fragment": "shader/test/fx/slots25.fs", "Shaders/Vertex": "")";
+    for (int k = 0; k < fxShader::kTextureSlots; ++k) {
+        const std::string name = "Slot" + std::to_string(k) + "_Buf";
+        VariableTextureBuf* buffer = VariableManager::CreateTextureBuf(name.c_str(), 4, 4);
+        Framebuffer::SavedBinding saved;
+        buffer->framebuffer.Bind(saved, 0, {1.0f, 1.0f});
+        Fill({k * 10 / 255.0f, 1.0f - k * 10 / 255.0f, (k % 2) * 1.0f, 1.0f});
+        buffer->framebuffer.Unbind(saved);
+        slots += ", \"Textures/Tex" + std::to_string(k) + ".TexRef\": \"" + name + "\"";
+    }
+    auto sequence = PlayedSequence(Timeline(Shader(slots)));
+    ASSERT_TRUE(First(*sequence).compileLog.empty()) << First(*sequence).compileLog;
+    DrawOver(*sequence, {0, 0, 0, 1});
+    for (int k = 0; k < fxShader::kTextureSlots; ++k) {
+        SCOPED_TRACE(k);
+        const int x = static_cast<int>((k + 0.5f) * 64.0f / 25.0f);
+        EXPECT_PIXEL_NEAR(At(x, 32), k * 10, 255 - k * 10, (k % 2) * 255, 255);
+    }
+    EndFrame();
+}
+
+TEST_F(fxShader2dGl, ACubeMapAndTheNoiseVolumeBindOnTheirTargetsAndLabelTheirSlots) {
+    auto noise = std::make_unique<VariableTexture3d>("Noise3d_Buf");
+    noise->texture.AllocateRaw3D();
+    noise->texture.FillRandom();
+    VariableManager::Add(std::move(noise));
+    auto sequence = PlayedSequence(Timeline(Shader(R"("Shaders/Fragment": "shader/test/fx/cube3d.fs",
+        "Shaders/Vertex": "", "Textures/Tex2.TexFile": "img/skyR-FACE.png", "Textures/Tex5.TexRef": "Noise3d_Buf")")));
+    fxShader2d& fx = First(*sequence);
+    ASSERT_TRUE(fx.compileLog.empty()) << fx.compileLog;
+    DrawOver(*sequence, {0, 0, 0, 1});
+    EXPECT_PIXEL_NEAR(At(16, 32), 255, 0, 0, 255);           // the cube map's +X face
+    EXPECT_PIXEL_NEAR(At(48, 32), 0x3C, 0x6E, 0xF3, 0x5F);   // the volume's first texel
+    EndFrame();
+    for (GLenum binding : {GL_TEXTURE_BINDING_CUBE_MAP, GL_TEXTURE_BINDING_3D})
+        for (int unit : {2, 5}) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            EXPECT_EQ(GlInteger(binding), 0);
+        }
+    glActiveTexture(GL_TEXTURE0);
+    const FxClassInfo& info = *fx.classInfo;
+    EXPECT_EQ(fx.GetAttributeLabel(*info.FindAttribute("Textures/Tex2")), "tSky");
+    EXPECT_EQ(fx.GetAttributeLabel(*info.FindAttribute("Textures/Tex5")), "tNoise");
+    EXPECT_EQ(fx.GetAttributeLabel(*info.FindAttribute("Textures/Tex0")), "Tex0");
+}
+
+TEST_F(fxShader2dGl, ABufferEffectsOutputComesWithItsViewportScaleReadyAfterwards) {
+    auto sequence = PlayedSequence(Timeline(
+        Item("fxBufferDisplay", R"("Name": "Pic", "SizePixel.x": 64, "SizePixel.y": 64, "KeepRatio": false,
+            "Clear": true, "BackColor.b": 1, "BackColor.a": 1, "LodViewport": 0.5)") +
+        "," + Item("fxBufferDefault", R"("Mode": 1)") + "," +
+        Shader(R"("Shaders/Fragment": "shader/test/fx/lod.fs", "Shaders/Vertex": "", "Textures/Tex0.TexRef": "Pic")")));
+    DrawOver(*sequence, {0, 0, 0, 1});
+    EXPECT_PIXEL_NEAR(At(32, 32), 128, 128, 255, 255);
+    EndFrame();
+    EXPECT_EQ(TextureSlotArrays::lod[0], glm::vec2(1.0f)) << "back to (1, 1) after drawing";
+}
+
+TEST_F(fxShader2dGl, PlacementBlocksComeFromTheSlotOrItsTextureVariable) {
+    VariableTextureBuf* picture = VariableManager::CreateTextureBuf("Pic_Buf", 16, 16);
+    picture->texture.uv = {0.25f, 0.5f, 0.75f, 1.0f};
+    picture->texture.mat = {2.0f, 3.0f, 4.0f, 4.0f};
+    auto sequence = PlayedSequence(Timeline(Shader(R"("Shaders/Fragment": "shader/test/fx/placement.fs",
+        "Shaders/Vertex": "", "Textures/Tex3.TexFile": "img/quadrants.png", "Textures/Tex3.Uv.x": 0.5,
+        "Textures/Tex4.TexRef": "Pic_Buf", "Textures/Tex4.Uv.x": 1, "Textures/Tex4.Mat.w": 1)")));
+    DrawOver(*sequence, {0, 0, 0, 1});
+    EXPECT_PIXEL_NEAR(At(32, 32), 64, 128, 128, 255);
+    EndFrame();
+}
+
+TEST_F(fxShader2dGl, AViewportOutPlacesTheNextEffect) {
+    struct Case {
+        const char* what;
+        glm::vec4 out;
+        std::array<int, 2> green, blue;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"the upper-left quarter", {0, 0, 0.5f, 0.5f}, {10, 50}, {50, 50}},
+                                                     {"all ones: the whole buffer", {1, 1, 1, 1}, {50, 10}, {-1, -1}}}) {
+        SCOPED_TRACE(c.what);
+        auto sequence = PlayedSequence(
+            "{\"Tracks\": [" +
+            Track(Shader(R"("Shaders/Fragment": "shader/test/fx/viewport_out.fs", "Shaders/Vertex": "")")) + "," +
+            Track(Item("fxFill", R"("Color.r": 0, "Color.g": 1, "Color.b": 0, "Color.a": 1)")) + "]}");
+        fxShader2d& fx = First(*sequence);
+        ASSERT_TRUE(fx.program.SetUniform("vOut", &c.out));
+        DrawOver(*sequence, {0, 0, 0, 1});
+        EXPECT_PIXEL_NEAR(At(c.green[0], c.green[1]), 0, 255, 0, 255);
+        if (c.blue[0] >= 0) EXPECT_PIXEL_NEAR(At(c.blue[0], c.blue[1]), 0, 0, 255, 255);
+        EndFrame();
+    }
 }
