@@ -1,0 +1,137 @@
+// The production's pictures: the sky, the tunnel and the finale played at
+// 640 x 360 on the hand-made clock, written as PNG files under the build tree
+// for viewing, and the program itself building its three scene files.
+#include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
+#include "nimbar/core/Log.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/sequence/Sequence.h"
+#include "platform/ImageEncoder.h"
+#include "platform/Input.h"
+#include "support/ApplicationFixture.h"
+#include "support/CountOf.h"
+#include "support/ProgramRun.h"
+#include "support/TestArchive.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 360;
+
+struct Shot {
+    std::vector<uint8_t> rgba; // rows from the bottom
+    double meanLuminance = 0.0;
+    double deviation = 0.0;
+};
+
+// The picture "Default" holds after a frame: what the window presents.
+Shot TakeShot() {
+    Shot shot;
+    shot.rgba.resize(size_t{kWidth} * kHeight * 4);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, RenderBuffer::Default.framebuffer.GetFramebufferId());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // The scene alone: the upper half, above the monitor in the lower right corner.
+    double sum = 0.0, squares = 0.0;
+    const size_t pixels = size_t{kWidth} * (kHeight / 2);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = &shot.rgba[(size_t{kWidth} * (kHeight / 2) + i) * 4];
+        const double y = (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
+        sum += y;
+        squares += y * y;
+    }
+    shot.meanLuminance = sum / static_cast<double>(pixels);
+    shot.deviation = std::sqrt(std::max(0.0, squares / static_cast<double>(pixels) - shot.meanLuminance * shot.meanLuminance));
+    return shot;
+}
+
+// Mean absolute difference of the colour channels in the upper half, 0..1.
+double Difference(const Shot& a, const Shot& b) {
+    double sum = 0.0;
+    const size_t first = a.rgba.size() / 2;
+    for (size_t i = first; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+    return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
+}
+
+class ProductionShots : public ApplicationFixture {
+protected:
+    void SetUp() override {
+        ApplicationFixture::SetUp();
+        settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
+        Launcher::HandInComposedLine(" -win -size640x360");
+        // The main loop takes steps of at most 0.1 s. The beat is 0.5 s: 24.00
+        // falls on one, 24.25 between two.
+        step = 0.05;
+    }
+};
+
+} // namespace
+
+TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+    Application& app = Application::Get();
+    app.Init(settings);
+    Sequence sequence(1);
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
+                                               {2425, nullptr}, {5200, "tesmar-52s.png"}}; // centiseconds
+    std::map<int, Shot> shots;
+    frameHook = [&](int) {
+        const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
+        if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
+        if (shots.size() == wanted.size() || sequence.time > 53.0f) platform::SimulateEscapeTap();
+    };
+    ASSERT_TRUE(app.BeginRun(settings, sequence));
+    while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+    app.EndRun(sequence);
+    ASSERT_EQ(shots.size(), wanted.size());
+
+    for (const auto& [centiseconds, name] : wanted) {
+        const Shot& shot = shots[centiseconds];
+        SCOPED_TRACE(centiseconds);
+        EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
+        EXPECT_GE(shot.deviation, 0.02) << "not flat";
+        if (!name) continue;
+        const std::string path = TestBinaryDir() + "/" + name;
+        EXPECT_TRUE(platform::WritePngRgba8(path.c_str(), shot.rgba.data(), kWidth, kHeight, platform::RowOrder_BottomUp));
+        std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
+                    shot.meanLuminance, shot.deviation);
+    }
+    EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
+    EXPECT_GT(Difference(shots[2400], shots[5200]), 0.02);
+    EXPECT_GT(Difference(shots[600], shots[5200]), 0.02);
+    EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    const std::string log = Log::Get().GetText();
+    EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+}
+
+TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
+    ProgramRun run;
+    run.folder = "production-scenes";
+    run.arguments = "-win -size640x360";
+    run.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    run.ownDisplay = true;
+    run.pressEscape = true;
+    const ProcessResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* file : {"IntroSky", "Tunnel", "Finale"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile shader/tesmar/") + file + "\\.fs\n"))
+            << result.output;
+    }
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
+    }
+}
