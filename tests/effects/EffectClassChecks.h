@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace effect_checks {
 
@@ -37,7 +38,7 @@ inline std::string JoinedItems(const FxAttribute& node) {
 }
 
 // The class's own trees (not its ancestors'), in declaration order.
-inline void ExpectOwnAttributes(const FxClassInfo& info, std::initializer_list<AttributeRow> rows) {
+inline void ExpectOwnAttributes(const FxClassInfo& info, const std::vector<AttributeRow>& rows) {
     ASSERT_EQ(info.attributes.size(), rows.size()) << info.className;
     std::unique_ptr<fxBase> sample = info.factory(const_cast<FxClassInfo*>(&info));
     size_t i = 0;
@@ -57,6 +58,10 @@ inline void ExpectOwnAttributes(const FxClassInfo& info, std::initializer_list<A
             EXPECT_EQ(JoinedItems(node), row.items);
         }
     }
+}
+
+inline void ExpectOwnAttributes(const FxClassInfo& info, std::initializer_list<AttributeRow> rows) {
+    ExpectOwnAttributes(info, std::vector<AttributeRow>(rows));
 }
 
 inline Json::Value SavedJson(const fxBase& effect) {

@@ -37,9 +37,10 @@ void BeginStencilNotOne() {
     glStencilMask(0);
 }
 
-// The 3D mode's reduced table: "Alpha*Add", "Sub" and "Alpha*Sub" blend like "Add".
+// The 3D mode's reduced table: "Alpha*Add", "Sub" and "Alpha*Sub" blend like
+// "Add"; a mode outside the table blends as "Copy", as in 2D.
 void ApplyBlendMode3d(int32_t mode) {
-    if (mode == 0)
+    if (!GetBlendModeRow(mode).blend)
         glDisable(GL_BLEND);
     else
         glEnable(GL_BLEND);

@@ -23,6 +23,8 @@
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxShader.h"
+#include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
@@ -96,8 +98,9 @@ const EngineClass kEngineClasses[] = {
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, &fxImage::DeclareAttributes},
-    {16, Placeholder{"fxShader", "fxBase", "_HIDDEN_"}},
-    {17, Placeholder{"fxShader2d", "fxShader", ""}, &EditShader2d},
+    {16, &fxShader::DeclareAttributes},
+    {17, &fxShader2d::GetClassInfo, &EditShader2d},
+    // Made with fxShader's factory: its objects hold every field fxShader's attributes address.
     {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},

@@ -1,5 +1,6 @@
 #include "nimbar/variables/VariableItem.h"
 
+#include "nimbar/core/SafeRound.h"
 #include "nimbar/core/StringHelpers.h"
 #include "nimbar/render/texture/Texture.h"
 
@@ -80,6 +81,46 @@ void VariableItem::CopyFloats(float* destination, int32_t count, int32_t first) 
     const int64_t copied = std::min<int64_t>(count, valueSize / 4 - first);
     for (int64_t i = first; i < first + copied; ++i) Prepare(static_cast<int32_t>(i / componentsPerElement));
     std::memcpy(destination, values + first, static_cast<size_t>(copied) * sizeof(float));
+}
+
+int32_t VariableItem::GetShaderInt(int32_t index) {
+    return intValues ? GetInt(index) : TruncateToInt32Saturated(GetFloat(index));
+}
+
+void VariableItem::CopyShaderFloats(float* destination, int32_t count, int32_t first) {
+    CopyFloats(destination, count, first);
+}
+
+void VariableItem::CopyShaderInts(int32_t* destination, int32_t count, int32_t first) {
+    if (!destination || count <= 0 || first < 0 || int64_t{first} * 4 >= valueSize) return;
+    const int64_t copied = std::min<int64_t>(count, valueSize / 4 - first);
+    for (int64_t i = 0; i < copied; ++i) destination[i] = GetShaderInt(static_cast<int32_t>(first + i));
+}
+
+bool VariableItem::WriteShaderValues(int32_t first, const float* source, int32_t count) {
+    if (!source || count <= 0 || first < 0 || componentsPerElement < 1) return false;
+    const int32_t element = first / componentsPerElement;
+    if (IsUsed(element) || (lockFlags & 2u)) return false;
+    if (componentsPerElement == 3 && values) {
+        // Colours take one whole RGB triple, missing values as 0.
+        const int64_t at = int64_t{element} * 3;
+        if (!HoldsFloats(at, 3)) return false;
+        for (int k = 0; k < 3; ++k) values[at + k] = k < count ? source[k] : 0.0f;
+    } else if (values || intValues) {
+        if (int64_t{first} * 4 >= valueSize) return false;
+        const int64_t written = std::min<int64_t>(count, valueSize / 4 - first);
+        for (int64_t i = 0; i < written; ++i) {
+            if (values)
+                values[first + i] = source[i];
+            else
+                intValues[first + i] = TruncateToInt32Saturated(source[i]);
+        }
+    } else {
+        return false;
+    }
+    MarkUsed(element);
+    OnElementChanged(element);
+    return true;
 }
 
 int32_t VariableItem::FindElement(const std::string& wanted, bool allowPrefixed) const {

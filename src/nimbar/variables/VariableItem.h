@@ -22,6 +22,7 @@
 // Every read checks its index: an index below 0 or past the values reads 0
 // (a triple: zeros), and a copy starting outside copies nothing. Main thread only.
 #include "nimbar/render/texture/TextureSources.h"
+#include "nimbar/render/shader/ShaderVariable.h"
 
 #include <json/value.h>
 
@@ -30,7 +31,7 @@
 #include <string>
 #include <vector>
 
-class VariableItem : public TextureVariable {
+class VariableItem : public TextureVariable, public ShaderVariable {
 public:
     // Shown by the variable picker; indexed by the type code. The classes use 2, 3, 6 and 9.
     static constexpr int32_t kTypeCount = 10;
@@ -102,6 +103,16 @@ public:
     // element the variable does not have, or a variable without a texture,
     // gives the shared empty texture.
     Texture* GetTexture(int32_t element) override;
+
+    // ShaderVariable: what uniform annotations bound to the variable read and
+    // write. Ints come from the integer values, or the floats truncated
+    // (saturated, NaN 0) when the variable has none, as in every engine class.
+    int32_t GetShaderComponentsPerElement() const override { return componentsPerElement; }
+    float GetShaderFloat(int32_t index) override { return GetFloat(index); }
+    int32_t GetShaderInt(int32_t index) override;
+    void CopyShaderFloats(float* destination, int32_t count, int32_t first) override;
+    void CopyShaderInts(int32_t* destination, int32_t count, int32_t first) override;
+    bool WriteShaderValues(int32_t first, const float* source, int32_t count) override;
 
     uint32_t lockFlags = 0;          // 2: shader programs write no uniform values back
     uint32_t usedMask = 0;           // bit (e & 31): element e is used

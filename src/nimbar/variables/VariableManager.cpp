@@ -2,6 +2,7 @@
 
 #include "nimbar/core/Log.h"
 #include "nimbar/render/texture/Texture.h"
+#include "nimbar/render/shader/ShaderVariable.h"
 #include "nimbar/variables/ConfigFile.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableItem.h"
@@ -93,4 +94,15 @@ void ApplyConfig(const Json::Value& document) {
 
 } // namespace VariableManager
 
-void InstallTextureVariables() { Texture::SetVariableLookup({&FindTextureVariable}); }
+namespace {
+
+ShaderVariable* FindShaderVariable(const char* name, int32_t& component) {
+    return VariableManager::FindComponent(name, component);
+}
+
+} // namespace
+
+void InstallTextureVariables() {
+    Texture::SetVariableLookup({&FindTextureVariable});
+    ShaderVariableLookup::Install({&FindShaderVariable});
+}

@@ -54,5 +54,5 @@ bool DrawPicker(const char* label, VariableItem*& selectedVariable, int32_t& sel
 
 } // namespace VariableManager
 
-// Hands the variable lookup down to the textures (a lower layer).
+// Hands the variable lookups down to the textures and the shader programs (lower layers).
 void InstallTextureVariables();

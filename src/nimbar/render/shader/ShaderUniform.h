@@ -8,8 +8,12 @@
 // Values are 32-bit words in a buffer owned by the shader's owner; a uniform
 // reserves `size` words at `valueSlot` (arrays keep their element count in the
 // word at `countSlot`, directly before the values).
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+class ShaderVariable;
 
 enum UniformType : int {
     UniformType_Bool = 0,
@@ -85,6 +89,8 @@ struct ShaderUniform {
     int valueSlot = 0;
     int size = 0;                             // words reserved
     int constLineIndex = 0;                   // 1-based into the constant lines; 0 = not a constant
+    ShaderVariable* variable = nullptr;       // bound by VAR=/SEED= (semantic 18); not owned
+    int32_t variableComponent = -1;           // the bound component's index in the variable
 };
 
 // A compile-time constant put into every stage's header.
@@ -105,3 +111,43 @@ int UniformElementType(int type);
 int64_t UniformStorageWords(int type, int arrayCount, int semantic);
 // The array type of a scalar or vector type (int, float, vec2..vec4); others unchanged.
 int UniformArrayType(int type);
+
+// One declaration line of an engine-form stage and the annotation in the
+// line comment behind it, after cleaning removed the comment's blanks:
+//
+//   uniform float fSpeed; //ATTR=Speed,MIN=0,MAX=10,0.5
+//
+// Comment words are cut at runs of ",", "(", ")", ";". A word that does not
+// start with A..Z is a default value (the first 16 count: ints for bool and
+// int uniforms, floats for the others); other words are keywords of the
+// declared type (TIME, COLORS, TEXTURE3, CAMMVP, CONST, ...), else ATTR=,
+// MIN=, MAX=, SEED=, VAR= or EXTERN; anything else is ignored. The last
+// keyword setting a semantic wins. Texture numbers take the one or two
+// characters after the prefix and are clamped to 0..24.
+struct UniformAnnotation {
+    static constexpr int kMaxDefaults = 16;
+
+    std::string name;
+    int type = UniformType_Float;        // the declared type (not yet the array type)
+    int arrayCount = 1;                  // 1 or more
+    int semantic = UniformSemantic_None;
+    uint32_t flags = 0;
+    int attributeType = -1;              // FxAttributeType code set by COLOR / COLORS; -1 none
+    std::string attributeName;           // ATTR=
+    float rangeMin = -1e10f;             // MIN=
+    float rangeMax = 1e10f;              // MAX=
+    std::string variableName;            // SEED= / VAR=
+    int defaultCount = 0;
+    std::array<uint32_t, kMaxDefaults> defaults{}; // words: int bits for bool and int, float bits otherwise
+};
+
+// Reads one line (without its newline). False when the code part is not a
+// uniform declaration of a known type.
+bool ParseUniformAnnotation(std::string_view line, UniformAnnotation& out);
+// The number after a TEXTURE, TEXTURELOD, TEXTUREUV or TEXTUREMAT prefix:
+// one or two characters, each its code minus that of "0", remainder by 10,
+// the first of two counting tens, clamped to 0..24; -1 without a character.
+int ReadTextureUnitSuffix(std::string_view suffix);
+// The FxAttributeType code a uniform's attribute takes from its value type
+// (array types: their element's); -1 for samplers.
+int DefaultAttributeType(int type);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class ShaderOwner;
+
 // What an upload reads besides the value buffer: the program's clock and viewport.
 struct ShaderUniformFrame {
     float time = 0.0f;
@@ -33,20 +35,29 @@ public:
     // inside the owner object at `byteOffset`; capacity in 32-bit words.
     // Without one, no uniform can be registered.
     void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
-    // Registers every uniform declared in engine-form text. Annotations in the
-    // line comments behind the declarations are not read yet: every uniform
-    // takes its value from the value buffer. False when registering failed.
-    bool Parse(const std::string& text);
-    // The uniform's index; -1 (and an error line) when the buffer is full or
-    // the type cannot change in place. A name registered again keeps its slots.
+    // The effect that owns the program (ShaderOwner.h), or null.
+    void SetOwner(ShaderOwner* newOwner) { owner = newOwner; }
+    ShaderOwner* GetOwner() const { return owner; }
+    // Registers every uniform declared in engine-form text with the
+    // annotation behind it (UniformAnnotation in ShaderUniform.h): new
+    // uniforms get their defaults and attributes; then each constant's
+    // declaration is commented out ("//iform int N;"), its constant line
+    // standing in for it. False when any registration failed (all are tried).
+    bool Parse(std::string& text);
+    // The uniform's index; -1 (and an error line) when the buffer is full,
+    // the owner has an attribute of that name, or the type cannot change in
+    // place. A name registered again keeps its type, slots and values; its
+    // semantic, flags and variable binding are refreshed. A variable name
+    // found among the variables binds the uniform (semantic 18).
     int Register(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
                  const char* variableName);
-    // Notes the attribute a uniform is edited through. Attributes live in the
-    // owning effect's class record, which comes with the effect framework;
-    // until a shader has such an owner nothing is declared: false.
+    // Records the uniform's attribute and, with an owner, declares it there
+    // (ShaderOwner::DeclareAttribute) and hands EXTERN uniforms to sequence
+    // drivers. True when the owner has an attribute of that name afterwards.
     bool CreateAttributes(int index, int attributeType, const std::string& attributeName, float minimum,
                           float maximum);
-    // min(count, size) words into the uniform at `index`; null when there is none.
+    // min(count, size) words into the uniform at `index`, and back into its
+    // bound variable while that element is unused; null when there is none.
     const ShaderUniform* Write(int index, const void* values, int count);
     // min(size, 16) words into the first non-constant uniform of that name; null when there is none.
     const ShaderUniform* WriteByName(const char* name, const void* values);
@@ -72,10 +83,16 @@ public:
     int GetValuesUsed() const { return valuesUsed; }
 
 private:
+    void RegisterAnnotated(const UniformAnnotation& annotation);
+    void CommentOutConstantDeclarations(std::string& text) const;
+    void BindVariable(ShaderUniform& uniform, const char* variableName);
+    void WriteBack(const ShaderUniform& uniform, int words) const;
     void UploadArray(const ShaderUniform& uniform) const;
+    static bool IsVariableBound(const ShaderUniform& uniform);
     bool MarkChanged();
 
     std::string* errors;
+    ShaderOwner* owner = nullptr;
     std::vector<ShaderUniform> uniforms;     // in registration order; never removed
     std::vector<ShaderConstLine> constLines;
     int viewportOutIndex = -1;               // uniform read back as the output rectangle

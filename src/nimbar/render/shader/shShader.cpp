@@ -281,7 +281,9 @@ void shShader::SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords
     uniformTable.SetValueBuffer(words, byteOffset, capacityWords);
 }
 
-bool shShader::ParseUniforms(const std::string& text, int) {
+void shShader::SetOwner(ShaderOwner* owner) { uniformTable.SetOwner(owner); }
+
+bool shShader::ParseUniforms(std::string& text, int) {
     const bool parsed = uniformTable.Parse(text);
     TakeConstantChange();
     return parsed;

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+class ShaderOwner;
 class ShaderRegistry;
 
 // Where Begin takes iTime from; the names of the owner's "TimeMode" attribute.
@@ -88,7 +89,11 @@ public:
     // Without one, no uniform can be registered (and the Shadertoy and
     // Bonzomatic forms cannot build).
     void SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords);
-    bool ParseUniforms(const std::string& text, int stage);
+    // The effect whose attribute tree and drivers the annotations extend
+    // (ShaderOwner.h); null: none. Given with the value buffer, before the first build.
+    void SetOwner(ShaderOwner* owner);
+    ShaderOwner* GetOwner() const { return uniformTable.GetOwner(); }
+    bool ParseUniforms(std::string& text, int stage); // the text loses its constants' declarations
     int RegisterUniform(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
                         const char* variableName);
     bool CreateUniformAttributes(int index, int attributeType, const std::string& attributeName, float minimum,

@@ -1,0 +1,267 @@
+// The production's three shader scenes ("Intro Sky", "Tunnel", "Finale"),
+// each its item from the production's timeline played frame by frame at
+// 640 x 360 with the production's variables, against the same assembled
+// stage texts drawn with plain GL calls: the program used, every active
+// uniform set to the value the engine's program holds, the same textures on
+// the same units, six vertices drawn. glFinish per frame on both sides.
+#include "BenchRatio.h"
+#include "RawGl.h"
+
+#include "nimbar/core/FileSystem.h"
+#include "nimbar/core/JsonRead.h"
+#include "nimbar/effects/fxShader2d.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
+#include "nimbar/render/texture/TextureImage.h"
+#include "nimbar/sequence/EngineEffectClasses.h"
+#include "nimbar/sequence/Sequence.h"
+#include "nimbar/sequence/SequenceItem.h"
+#include "nimbar/sequence/SequenceTrack.h"
+#include "nimbar/variables/VariableManager.h"
+#include "support/TestArchive.h"
+#include "veltrions/tesmar/ProductionVariables.h"
+
+#include <glad/gl.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+struct Scene {
+    const char* name;
+    float from; // seconds of the timeline the frames cycle through
+    float to;
+    const char* engineBench;
+    const char* plainBench;
+};
+constexpr Scene kScenes[] = {{"Intro Sky", 4.0f, 14.0f, "BM_EngineIntroSky", "BM_PlainGlIntroSky"},
+                             {"Tunnel", 18.0f, 30.0f, "BM_EngineTunnel", "BM_PlainGlTunnel"},
+                             {"Finale", 49.0f, 58.0f, "BM_EngineFinale", "BM_PlainGlFinale"}};
+
+// A timeline holding the scene's item alone, as the production's file places it.
+std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* name) {
+    for (const Json::Value& track : production["Tracks"])
+        for (const Json::Value& item : track["Items"]) {
+            if (item["FX"]["Properties"]["Name"].asString() != name) continue;
+            Json::Value timeline;
+            timeline["FramerateBPM"] = production["FramerateBPM"];
+            timeline["FramerateSubdiv"] = production["FramerateSubdiv"];
+            timeline["Tracks"][0]["Items"][0] = item;
+            auto sequence = std::make_unique<Sequence>(0);
+            sequence->Parse(timeline, true, true);
+            sequence->playing = true;
+            sequence->SetAllEffectStates(2);
+            return sequence;
+        }
+    std::fprintf(stderr, "no item %s in the production's timeline\n", name);
+    std::exit(1);
+}
+
+struct Setup {
+    GLFWwindow* window = nullptr;
+    std::unique_ptr<Sequence> scenes[std::size(kScenes)];
+};
+
+Setup& GetSetup() {
+    static Setup setup;
+    if (setup.window) return setup;
+    setup.window = OpenHiddenGlWindow("ProductionScenesBench", kWidth, kHeight);
+    FileSystem::SetDataFolder("DataTesmar");
+    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
+    InstallEngineEffectClasses();
+    InstallTextureVariables();
+    CreateBuiltinShaders();
+    RenderBuffer::CreateDefault(kWidth, kHeight);
+    tesmar::RegisterProductionVariables();
+    VariableManager::LoadConfig();
+
+    std::string text;
+    Json::Value production;
+    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
+        std::exit(1);
+    for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
+    return setup;
+}
+
+fxShader2d& SceneEffect(Sequence& sequence) {
+    return dynamic_cast<fxShader2d&>(*sequence.tracks[0]->items[0].effect);
+}
+
+// The next frame's time of a scene, cycling through its range.
+float NextTime(float& t, const Scene& scene) {
+    t += kFrameStep;
+    if (t > scene.to) t = scene.from;
+    return t;
+}
+
+void BM_EngineScene(benchmark::State& state, size_t index) {
+    Setup& setup = GetSetup();
+    const Scene& scene = kScenes[index];
+    Sequence& sequence = *setup.scenes[index];
+    float t = scene.from;
+    sequence.time = t;
+    for (auto _ : state) {
+        RenderBuffer::BeginFrame(kFrameStep, false);
+        sequence.time = NextTime(t, scene) - kFrameStep;
+        sequence.Update(kFrameStep);
+        glFinish();
+    }
+    state.SetLabel(scene.name);
+    if (!SceneEffect(sequence).compileLog.empty()) state.SkipWithError("the scene did not build");
+}
+
+GLenum SlotTarget(const Texture& texture) {
+    const GLenum target = TextureBindTarget(texture.GetImageKind());
+    return target ? target : GL_TEXTURE_2D;
+}
+
+// One active uniform of the engine's program with the value it holds after a frame.
+struct RawUniform {
+    GLint location;
+    GLenum type;
+    GLint count;
+    std::vector<float> floats;
+    std::vector<GLint> ints;
+};
+
+bool IsIntegerType(GLenum type) {
+    switch (type) {
+    case GL_INT: case GL_BOOL: case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
+        return true;
+    default: return false;
+    }
+}
+
+int Components(GLenum type) {
+    switch (type) {
+    case GL_FLOAT_VEC2: return 2;
+    case GL_FLOAT_VEC3: return 3;
+    case GL_FLOAT_VEC4: return 4;
+    case GL_FLOAT_MAT4: return 16;
+    default: return 1;
+    }
+}
+
+std::vector<RawUniform> CopyUniforms(GLuint from, GLuint to) {
+    std::vector<RawUniform> copied;
+    GLint count = 0;
+    glGetProgramiv(from, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(from, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+        const GLint source = glGetUniformLocation(from, name);
+        RawUniform u{glGetUniformLocation(to, name), type, size, {}, {}};
+        if (source < 0 || u.location < 0) continue;
+        const int components = Components(type);
+        for (GLint element = 0; element < size; ++element) {
+            if (IsIntegerType(type)) {
+                GLint value = 0;
+                glGetUniformiv(from, source + element, &value);
+                u.ints.push_back(value);
+            } else {
+                float values[16] = {};
+                glGetUniformfv(from, source + element, values);
+                u.floats.insert(u.floats.end(), values, values + components);
+            }
+        }
+        copied.push_back(std::move(u));
+    }
+    return copied;
+}
+
+void Upload(const RawUniform& u) {
+    switch (u.type) {
+    case GL_FLOAT: glUniform1fv(u.location, u.count, u.floats.data()); break;
+    case GL_FLOAT_VEC2: glUniform2fv(u.location, u.count, u.floats.data()); break;
+    case GL_FLOAT_VEC3: glUniform3fv(u.location, u.count, u.floats.data()); break;
+    case GL_FLOAT_VEC4: glUniform4fv(u.location, u.count, u.floats.data()); break;
+    case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, u.count, GL_FALSE, u.floats.data()); break;
+    default: glUniform1iv(u.location, u.count, u.ints.data()); break;
+    }
+}
+
+void BM_PlainGlScene(benchmark::State& state, size_t index) {
+    Setup& setup = GetSetup();
+    const Scene& scene = kScenes[index];
+    Sequence& sequence = *setup.scenes[index];
+    fxShader2d& fx = SceneEffect(sequence);
+    // One engine frame gives the values every uniform holds.
+    RenderBuffer::BeginFrame(kFrameStep, false);
+    sequence.time = scene.from;
+    sequence.Update(0.0f);
+    glFinish();
+    const RawProgram raw(fx.program.GetStage(SHADER_ID_Vertex).finalText,
+                         fx.program.GetStage(SHADER_ID_Fragment).finalText);
+    const std::vector<RawUniform> uniforms = CopyUniforms(fx.program.GetProgram(), raw.program);
+    const GLint time = glGetUniformLocation(raw.program, "iTime");
+    std::vector<std::pair<GLenum, GLuint>> units(fxShader::kTextureSlots);
+    for (int i = 0; i < fxShader::kTextureSlots; ++i)
+        units[static_cast<size_t>(i)] = {SlotTarget(fx.textures[i]), fx.textures[i].GetGLTexture(nullptr, false)};
+    const RawQuad quad;
+
+    float t = scene.from;
+    for (auto _ : state) {
+        RenderBuffer::BeginFrame(kFrameStep, false);
+        glUseProgram(raw.program);
+        for (const RawUniform& u : uniforms) Upload(u);
+        glUniform1f(time, NextTime(t, scene));
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (!units[i].second) continue;
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(units[i].first, units[i].second);
+        }
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        quad.Draw();
+        for (size_t i = 0; i < units.size(); ++i) {
+            if (!units[i].second) continue;
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+            glBindTexture(units[i].first, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUseProgram(0);
+        glFinish();
+    }
+    state.SetLabel(scene.name);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    for (size_t i = 0; i < std::size(kScenes); ++i) {
+        benchmark::RegisterBenchmark(kScenes[i].engineBench, BM_EngineScene, i)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5);
+        benchmark::RegisterBenchmark(kScenes[i].plainBench, BM_PlainGlScene, i)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5);
+    }
+    const int result = RunAndPrintRatio(argc, argv,
+                                        {{kScenes[0].engineBench, kScenes[0].plainBench, 1.10},
+                                         {kScenes[1].engineBench, kScenes[1].plainBench, 1.10},
+                                         {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}});
+    Setup& setup = GetSetup();
+    for (auto& scene : setup.scenes) {
+        scene->Clear();
+        scene.reset();
+    }
+    VariableManager::Clear();
+    TextureImage::FreeAll();
+    RenderBuffer::Current = nullptr;
+    RenderBuffer::Default.Release();
+    ReleaseBuiltinShaders();
+    glfwDestroyWindow(setup.window);
+    glfwTerminate();
+    return result;
+}

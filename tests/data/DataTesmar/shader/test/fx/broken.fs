@@ -1,0 +1,3 @@
+SHADER_HEADER
+out vec4 FragColor;
+void main() { FragColor = broken; }

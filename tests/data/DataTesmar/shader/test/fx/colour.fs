@@ -1,0 +1,4 @@
+SHADER_HEADER
+uniform vec4 uColor;
+out vec4 FragColor;
+void main() { FragColor = uColor; }

@@ -1,0 +1,79 @@
+// The source boxes of the shader effects' file attributes, drawn headless.
+#include "nimbar/effects/fxShader.h"
+#include "nimbar/effects/fxShader2d.h"
+
+#include "nimbar/core/JsonRead.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "support/PanelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::unique_ptr<fxBase> Make(const char* text) {
+    Json::Value json;
+    if (!JsonRead::Parse(text, json)) return nullptr;
+    return FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+}
+
+} // namespace
+
+TEST(fxShader, EachStagesSourceBoxShowsThatStagesTextAtItsSize) {
+    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    auto& fx = dynamic_cast<fxShader2d&>(*made);
+    struct Stage {
+        const char* attribute;
+        int stage;
+        std::string text;
+    };
+    const Stage stages[] = {{"Shaders/Vertex", SHADER_ID_Vertex, "SHADER_HEADER\n// the vertex stage\n"},
+                            {"Shaders/Geometry", SHADER_ID_Geometry, "SHADER_HEADER\n// the geometry stage\n"},
+                            {"Shaders/Fragment", SHADER_ID_Fragment, "SHADER_HEADER\n// the fragment stage\n"}};
+    for (const Stage& s : stages) fx.program.SetStageSource(s.stage, s.text.c_str(), s.attribute);
+
+    PanelHarness ui(PanelHarness::Headless, {640.0f, 480.0f});
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.attribute);
+        const FxAttribute& attribute = *fx.classInfo->FindAttribute(s.attribute);
+        ImRect box;
+        auto draw = [&] {
+            fx.DrawSourceEditor(attribute);
+            box = PanelHarness::LastItemRect();
+        };
+        ui.Frame(draw);
+        EXPECT_FLOAT_EQ(box.GetWidth(), 512.0f);
+        EXPECT_FLOAT_EQ(box.GetHeight(), ImGui::GetTextLineHeight() * 16.0f);
+        // Clicked into, the box becomes the active text field with a copy of the text it shows.
+        ui.Click(box.GetCenter(), draw);
+        const ImGuiInputTextState* state = ImGui::GetInputTextState(ImGui::GetActiveID());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(std::string(state->InitialTextA.Data), s.text);
+        EXPECT_EQ(std::string(fx.program.GetStage(s.stage).source), s.text) << "read-only: the text stays";
+    }
+}
+
+TEST(fxShader, SourceBoxesDrawNothingWithoutAProgramOrForOtherAttributes) {
+    std::unique_ptr<fxBase> plain = Make(R"({"Class": "fxShader3d"})"); // a plain fxShader: no program
+    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    const auto& withProgram = dynamic_cast<const fxShader&>(*made);
+    PanelHarness ui;
+    struct Case {
+        const fxShader* effect;
+        const char* attribute;
+    };
+    for (const Case& c : {Case{&dynamic_cast<const fxShader&>(*plain), "Shaders/Fragment"},
+                          Case{&withProgram, "BlendMode"}, Case{&withProgram, "Textures/Tex0"}}) {
+        SCOPED_TRACE(c.attribute);
+        const FxAttribute& attribute = *c.effect->classInfo->FindAttribute(c.attribute);
+        ImVec2 before, after;
+        ui.Frame([&] {
+            before = ImGui::GetCursorScreenPos();
+            c.effect->DrawSourceEditor(attribute);
+            after = ImGui::GetCursorScreenPos();
+        });
+        EXPECT_EQ(before.x, after.x);
+        EXPECT_EQ(before.y, after.y);
+    }
+}
