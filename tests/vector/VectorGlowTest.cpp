@@ -1,6 +1,7 @@
 #include "nimbar/vector/VectorGlow.h"
 
 #include "nimbar/vector/DisplayFactory.h"
+#include "nimbar/vector/FluidDisplay.h"
 #include "nimbar/vector/VectorBrush.h"
 #include "nimbar/vector/VectorDisplay.h"
 #include "nimbar/vector/VectorScreenQuad.h"
@@ -12,15 +13,17 @@
 #include <initializer_list>
 #include <limits>
 
-TEST(VectorDisplay, CreateDisplayMakesAVectorDisplayForKindZeroOnly) {
+TEST(VectorDisplay, CreateDisplayMakesTheVectorAndTheFluidDisplayOnly) {
     for (int kind : {-1, 0, 1, 2, 7}) {
         SCOPED_TRACE(kind);
         const std::unique_ptr<DisplayBase> display = CreateDisplay(kind);
-        EXPECT_EQ(display != nullptr, kind == 0);
+        EXPECT_EQ(display != nullptr, kind == 0 || kind == 1);
         if (!display) continue;
-        EXPECT_NE(dynamic_cast<VectorDisplay*>(display.get()), nullptr);
+        if (kind == 0) EXPECT_NE(dynamic_cast<VectorDisplay*>(display.get()), nullptr);
+        if (kind == 1) EXPECT_NE(dynamic_cast<FluidDisplay*>(display.get()), nullptr);
+        EXPECT_EQ(display->GetKind(), kind);
         EXPECT_EQ(display->GetWidth(), 0); // not created yet
-        EXPECT_EQ(display->GetParams().GetKind(), 0);
+        EXPECT_EQ(display->GetParams().GetKind(), kind);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
 #include "nimbar/vector/DisplayFactory.h"
+#include "nimbar/vector/FluidPrograms.h"
 #include "nimbar/vector/VectorBrush.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
@@ -264,6 +265,7 @@ void Application::EndRun(Sequence& sequence) {
     TextureImage::FreeAll();
     TextureViewer::ReleaseGlObjects();
     ReleaseCaptureGeometry();
+    FluidPrograms::Release(); // before the stage objects go with the built-in programs
     ReleaseBuiltinShaders();
     ReleaseVectorBrushTexture();
 }

@@ -16,6 +16,7 @@
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
+#include "nimbar/vector/FluidPrograms.h"
 
 // One translation unit initialises its globals in the order they are written,
 // and each object's destructor is registered when its construction ends: the
@@ -56,6 +57,7 @@ void BuildOverlayToPool() {
 void BuildSettingsStores() {
     ScreenRecorderConfig::Get();     // no keys until Application::Run registers them
     LauncherConfig::Get();
+    FluidPrograms::GetAll();         // the fluid display's sixteen programs, not compiled
 }
 
 // Each step runs at its place among the definitions; BuildEngineGlobals

@@ -19,11 +19,15 @@
 #include "nimbar/effects/fxBufferStencil.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/fxVectorDeformWave.h"
+#include "nimbar/effects/fxVectorDisplay.h"
+#include "nimbar/effects/fxVectorShadow.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
@@ -101,7 +105,7 @@ const EngineClass kEngineClasses[] = {
     // Made with fxShader's factory: its objects hold every field fxShader's attributes address.
     {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
-    {20, Placeholder{"fxVectorDisplay", "fxBase", "Vector", 0xff5ceaf4}},
+    {20, &fxVectorDisplay::DeclareAttributes},
     {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
     {22, Placeholder{"fxText", "fxBase", "Vector", 0xff13e151}},
     {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
@@ -114,12 +118,12 @@ const EngineClass kEngineClasses[] = {
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
-    {33, Placeholder{"fxVectorDeformWave", "fxBase", "Vector", 0xff5ceaf4}},
+    {33, &fxVectorDeformWave::DeclareAttributes},
     {34, Placeholder{"fxBufferVideo", "fxBufferDisplay", "Buffer", 0xffeea600}},
-    {35, Placeholder{"fxFluidDisplay", "fxBase", "Fluid", 0xff90a0d6}},
+    {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
     {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
-    {38, Placeholder{"fxVectorShadow", "fxBase", "Vector", 0xff5ceaf4}},
+    {38, &fxVectorShadow::DeclareAttributes},
     {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);

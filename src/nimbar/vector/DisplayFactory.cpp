@@ -2,6 +2,7 @@
 
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/DisplaySetup.h"
+#include "nimbar/vector/FluidDisplay.h"
 #include "nimbar/vector/VectorDisplay.h"
 
 namespace {
@@ -13,8 +14,8 @@ bool IsSetupEnabled(const DisplaySetup& setup) { return setup.IsEnabled(); }
 } // namespace
 
 std::unique_ptr<DisplayBase> CreateDisplay(int kind) {
-    // The fluid display joins here when its class is written.
     if (kind == DisplayKind_Vector) return std::make_unique<VectorDisplay>();
+    if (kind == DisplayKind_Fluid) return std::make_unique<FluidDisplay>();
     return nullptr;
 }
 

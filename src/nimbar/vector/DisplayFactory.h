@@ -4,9 +4,8 @@
 //   InstallDisplayClasses();                         // start-up, before buffers are created
 //   std::unique_ptr<DisplayBase> display = CreateDisplay(DisplayKind_Vector);
 //
-// Kind 0 is the vector display and kind 1 the fluid display; until its class
-// exists, and for every other kind (2 "Particles" included), the factory
-// makes nothing.
+// Kind 0 is the vector display and kind 1 the fluid display; for every other
+// kind (2 "Particles" included) the factory makes nothing.
 #include "nimbar/vector/DisplayBase.h"
 
 #include <memory>

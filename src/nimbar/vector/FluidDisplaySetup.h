@@ -1,7 +1,7 @@
 #pragma once
 // Creation settings of a fluid display that a buffer effect attaches to its
 // render buffer. Stored, loaded and saved with the effect; the fluid display
-// copies them when it is created, which no display does yet.
+// copies them when it is created (FluidDisplay.h gives the target sizes).
 #include "nimbar/vector/DisplayBase.h"
 #include "nimbar/vector/DisplaySetup.h"
 

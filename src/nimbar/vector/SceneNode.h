@@ -76,6 +76,9 @@ public:
     // white, 0.5 thick, beyond them.
     VectorVertex PointAtLength(float length) const;
 
+    // True when the node's last draw went into `display` in the current frame.
+    bool IsDrawnInto(const VectorDisplay& display) const;
+
     // Onto the current render buffer's vector display.
     void Draw();
     void DrawSimplified();
@@ -97,8 +100,14 @@ public:
     std::vector<std::unique_ptr<SceneNode>> children;
     VectorDrawCounts countersBefore; // when the node's last draw started
     VectorDrawCounts countersAfter;  // when it ended, children included
+    // Where and when that draw went: the counts describe this frame's lists
+    // of that display only (IsDrawnInto).
+    const VectorDisplay* countersDisplay = nullptr;
+    uint32_t countersFrame = 0; // RenderState::clock.frameCounter at the draw
     float lodEpsilon = 0.0f;
 
 private:
+    void BeginCounting(const VectorDisplay& display);
+    void EndCounting(const VectorDisplay& display);
     void DrawSimplifiedShape(VectorDisplay& display, const VectorShape& shape) const;
 };

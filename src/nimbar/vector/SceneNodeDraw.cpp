@@ -4,6 +4,7 @@
 #include "nimbar/vector/SceneNode.h"
 
 #include "nimbar/vector/CurrentVectorDisplay.h"
+#include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/VectorDisplay.h"
 
 #include <algorithm>
@@ -17,11 +18,23 @@ VectorDrawCounts CountsOf(const VectorDisplay& display) {
 
 } // namespace
 
-void SceneNode::Draw(VectorDisplay& display) {
+void SceneNode::BeginCounting(const VectorDisplay& display) {
     countersBefore = CountsOf(display);
+    countersDisplay = &display;
+    countersFrame = RenderState::clock.frameCounter;
+}
+
+void SceneNode::EndCounting(const VectorDisplay& display) { countersAfter = CountsOf(display); }
+
+bool SceneNode::IsDrawnInto(const VectorDisplay& display) const {
+    return countersDisplay == &display && countersFrame == RenderState::clock.frameCounter;
+}
+
+void SceneNode::Draw(VectorDisplay& display) {
+    BeginCounting(display);
     for (const auto& shape : shapes) shape->Draw(display, GetTransform());
     for (auto& child : children) child->Draw(display);
-    countersAfter = CountsOf(display);
+    EndCounting(display);
 }
 
 void SceneNode::DrawSimplifiedShape(VectorDisplay& display, const VectorShape& shape) const {
@@ -43,14 +56,14 @@ void SceneNode::DrawSimplifiedShape(VectorDisplay& display, const VectorShape& s
 }
 
 void SceneNode::DrawSimplified(VectorDisplay& display) {
-    countersBefore = CountsOf(display);
+    BeginCounting(display);
     for (const auto& shape : shapes) DrawSimplifiedShape(display, *shape);
     for (auto& child : children) child->DrawSimplified(display);
-    countersAfter = CountsOf(display);
+    EndCounting(display);
 }
 
 void SceneNode::DrawPartial(VectorDisplay& display, float from, float to) {
-    countersBefore = CountsOf(display);
+    BeginCounting(display);
     float total = 0.0f;
     for (const auto& shape : shapes) total += shape->length;
     const float a = from * total;
@@ -66,7 +79,7 @@ void SceneNode::DrawPartial(VectorDisplay& display, float from, float to) {
         const auto index = static_cast<float>(j);
         if (from <= index && index <= to) children[j]->DrawPartial(display, from - index, to - index);
     }
-    countersAfter = CountsOf(display);
+    EndCounting(display);
 }
 
 void SceneNode::Draw() {

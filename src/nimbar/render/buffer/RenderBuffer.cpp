@@ -128,6 +128,10 @@ RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
     return displays[index].get();
 }
 
+void RenderBuffer::ClearUsedDisplay(int index) {
+    if (IsDisplayIndex(index)) usedDisplays &= ~(1u << index);
+}
+
 void RenderBuffer::Release() {
     if (Current == this) Bind(nullptr);
     framebuffer.Destroy();

@@ -66,6 +66,9 @@ public:
     // Display `index`; with `create`, made on first access and marked used
     // (rendered when the buffer is left). Null for a kind without a class.
     RenderBufferDisplay* GetDisplay(int index, bool create);
+    // Display `index` no longer counts as drawn into: a display effect that
+    // renders it at its own place keeps the buffer from rendering it again.
+    void ClearUsedDisplay(int index);
     // True when every display the request bits ask for exists; textures
     // sample the buffer only then.
     bool HasRequestedDisplays() const;

@@ -1,0 +1,62 @@
+#include "nimbar/effects/fxVectorShadow.h"
+
+#include "nimbar/effects/framework/EffectTimeline.h"
+#include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxVectorDisplay.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/vector/VectorDisplay.h"
+#include "nimbar/vector/VectorShadow.h"
+
+namespace {
+
+// The effect of that name and class in `timeline` alone; null for an empty name or no timeline.
+fxBase* FindInOwnTimeline(const EffectTimeline* timeline, const std::string& name, const char* className) {
+    if (name.empty() || !timeline) return nullptr;
+    return timeline->FindEffect(name.c_str(), className, false);
+}
+
+} // namespace
+
+void fxVectorShadow::DeclareRecord(FxClassInfo& info) {
+    info.group = "Vector";
+    info.editorColor = kEditorColor;
+}
+
+void fxVectorShadow::DeclareOwnAttributes(FxClassInfo& info, const fxVectorShadow& sample) {
+    using Type = FxAttributeType;
+    info.AddAttribute(Type::String, "Vector Buffer", sample, &fxVectorShadow::VectorBuffer)
+        ->SetTooltip("DisplayBuffer destination where the shadow will be render in the depth buffer");
+    info.AddAttribute(Type::String, "Vector Display", sample, &fxVectorShadow::VectorDisplayName)
+        ->SetTooltip("VectorDisplay source where the shadow params are set");
+    info.AddAttribute(Type::Bool, "Clear", sample, &fxVectorShadow::Clear);
+    info.AddAttribute(Type::String, "Shader", sample, &fxVectorShadow::Shader)
+        ->SetTooltip("fxShader which need the shadow matrix");
+    info.AddAttribute(Type::String, "ShaderVarMat", sample, &fxVectorShadow::ShaderVarMat)
+        ->SetTooltip("Shader variable name which will receive the shadow ortho matrix");
+}
+
+void fxVectorShadow::OnStartDemo() {
+    bufferEffect.Set(FindInOwnTimeline(sequence, VectorBuffer, "fxBufferDisplay"));
+    displayEffect.Set(FindInOwnTimeline(sequence, VectorDisplayName, "fxVectorDisplay"));
+    shaderEffect.Set(FindInOwnTimeline(sequence, Shader, "fxShader"));
+}
+
+void fxVectorShadow::OnUpdate() {
+    auto* buffer = dynamic_cast<fxBufferDisplay*>(bufferEffect.Get());
+    RenderBuffer& target = buffer ? *buffer->GetRenderBuffer() : RenderBuffer::Default;
+    auto* display = dynamic_cast<VectorDisplay*>(target.GetDisplay(DisplayKind_Vector, false));
+    if (!display) return;
+    auto* source = dynamic_cast<fxVectorDisplay*>(displayEffect.Get());
+    if (!source) return;
+    // The shadow buffer is looked for in the display effect's own timeline only.
+    auto* shadow = dynamic_cast<fxBufferDisplay*>(
+        FindInOwnTimeline(source->sequence, source->params.shadowBufferName, "fxBufferDisplay"));
+    if (!shadow) return;
+    display->params.CopyFrom(&source->params);
+    display->RenderShadowMap(&shadow->GetRenderBuffer()->framebuffer, source->params, Clear);
+    HandMatrixToShader(ComputeVectorShadowMatrix(source->params));
+}
+
+void fxVectorShadow::HandMatrixToShader(const glm::mat4& light) {
+    (void)light; // the shader effects' programs are not reachable yet
+}
