@@ -17,6 +17,7 @@
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/effects/fxBufferStencil.h"
+#include "nimbar/effects/fxBufferVideo.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/fxImage.h"
@@ -110,7 +111,7 @@ const EngineClass kEngineClasses[] = {
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
     {33, Placeholder{"fxVectorDeformWave", "fxBase", "Vector", 0xff5ceaf4}},
-    {34, Placeholder{"fxBufferVideo", "fxBufferDisplay", "Buffer", 0xffeea600}},
+    {34, &fxBufferVideo::DeclareAttributes},
     {35, Placeholder{"fxFluidDisplay", "fxBase", "Fluid", 0xff90a0d6}},
     {36, Placeholder{"fxBufferSequence", "fxSequence", "Buffer", 0xffeea600}},
     {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
