@@ -13,6 +13,7 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,7 +24,7 @@ struct Setup {
     GLFWwindow* window = nullptr;
     VideoAtlasLayout layout;
     std::vector<uint8_t> atlas;
-    RenderBuffer buffer;
+    std::unique_ptr<RenderBuffer> buffer; // released in main, while GL and the log exist
     GLuint plain = 0;
 };
 
@@ -35,7 +36,8 @@ Setup& GetSetup() {
     setup.atlas.resize(setup.layout.byteSize);
     for (size_t i = 0; i < setup.atlas.size(); ++i) setup.atlas[i] = static_cast<uint8_t>(i * 7);
     // The effect's buffer flags: colour, nearest filtering.
-    setup.buffer.Create("Atlas", setup.layout.width, setup.layout.height, 0, 0x40000201u);
+    setup.buffer = std::make_unique<RenderBuffer>();
+    setup.buffer->Create("Atlas", setup.layout.width, setup.layout.height, 0, 0x40000201u);
     glCreateTextures(GL_TEXTURE_2D, 1, &setup.plain);
     glBindTexture(GL_TEXTURE_2D, setup.plain);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -47,7 +49,7 @@ Setup& GetSetup() {
 void BM_AtlasUpload(benchmark::State& state) {
     Setup& setup = GetSetup();
     for (auto _ : state) {
-        fxBufferVideo::UploadAtlas(setup.buffer, setup.layout, setup.atlas.data());
+        fxBufferVideo::UploadAtlas(*setup.buffer, setup.layout, setup.atlas.data());
         glFinish();
     }
 }
@@ -69,4 +71,10 @@ void BM_AtlasTexImage(benchmark::State& state) {
 BENCHMARK(BM_AtlasUpload)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AtlasTexImage)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-int main(int argc, char** argv) { return RunAndPrintRatio(argc, argv, {{"BM_AtlasUpload", "BM_AtlasTexImage", 1.05}}); }
+int main(int argc, char** argv) {
+    const int result = RunAndPrintRatio(argc, argv, {{"BM_AtlasUpload", "BM_AtlasTexImage", 1.05}});
+    Setup& setup = GetSetup();
+    setup.buffer.reset();
+    glDeleteTextures(1, &setup.plain);
+    return result;
+}
