@@ -5,24 +5,33 @@
 // a global built before the pool, so destroyed only after the pool has run
 // every job; it is long enough to live on the heap, where the sanitizer run
 // would catch a read after its destructor.
+// With the argument "video" it also starts the video workers and returns
+// with them waiting: their slots, among the globals, join them at exit.
 // Run by EngineGlobals.* (EngineGlobalsTest.cpp).
 #include "nimbar/application/Application.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JobPool.h"
+#include "nimbar/effects/VideoWorkers.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
 
-int main(int argc, char**) {
+int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const auto threads = std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
     std::printf("threads when main began: %d\n", static_cast<int>(threads));
     // Referenced as the production references it; never called here.
     if (argc > 99) Application::Get().Init(AppSettings());
+
+    if (argc > 1 && std::strcmp(argv[1], "video") == 0) {
+        const bool started = VideoWorkers::Shared().Start();
+        std::printf("video workers running: %d\n", started && VideoWorkers::Shared().IsRunning() ? 1 : 0);
+    }
 
     FileSystem::SetDataFolder(std::string(64, 'd'));
     for (int i = 0; i < 8; ++i)

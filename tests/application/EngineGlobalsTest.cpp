@@ -18,3 +18,10 @@ TEST(EngineGlobals, APoolBuiltBeforeMainRunsItsQueueBeforeTheEarlierGlobalsGo) {
             << run.output;
     }
 }
+
+TEST(EngineGlobals, RunningVideoWorkersAreStoppedAndJoinedAtExit) {
+    const ProcessResult run = RunProcess("'" NIMBAR_ENGINE_GLOBALS_AT_EXIT "' video");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("video workers running: 1\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("job 7 read a folder name of 64 characters\n"), std::string::npos) << run.output;
+}

@@ -144,3 +144,44 @@ TEST(VideoAtlas, CentresEachPictureInItsCellUpright) {
     EXPECT_FALSE(PlaceInCell(layout, 1, 257, 10, tooLarge));
     EXPECT_FALSE(PlaceInCell(layout, 2, 10, 10, tooLarge));
 }
+
+// The clip clock: h from the effect's step or the wall clock, and the hold of
+// the first pictures, which counts the unscaled step and gives h = 0 meanwhile.
+TEST(VideoSchedule, ClipClockHoldsTheFirstPicturesForTheFirstFrameDuration) {
+    struct Update {
+        double step, now;
+        float h;
+        bool holding;
+    };
+    struct Case {
+        const char* what;
+        float firstFrameDuration;
+        bool systemTime;
+        std::vector<Update> updates;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"0 changes nothing", 0.0f, false, {{0.1, 5.0, 0.2f, false}, {0.1, 5.1, 0.2f, false}}},
+             {"held for 0.25 s of effect time",
+              0.25f,
+              false,
+              {{0.1, 9.0, 0.0f, true}, {0.1, 9.0, 0.0f, true}, {0.1, 9.0, 0.0f, true}, {0.1, 9.0, 0.2f, false}}},
+             {"negative and NaN durations hold nothing", -3.0f, false, {{0.1, 0.0, 0.2f, false}}},
+             {"NaN duration", kNaN, false, {{0.1, 0.0, 0.2f, false}}},
+             {"the wall clock from the first update on",
+              0.0f,
+              true,
+              {{0.5, 100.0, 0.0f, false}, {0.5, 100.25, 0.5f, false}, {0.5, 100.25, 0.0f, false}}},
+             {"the wall clock held",
+              0.3f,
+              true,
+              {{0.0, 4.0, 0.0f, true}, {0.0, 4.2, 0.0f, true}, {0.0, 4.4, 0.0f, true}, {0.0, 4.5, 0.2f, false}}}}) {
+        SCOPED_TRACE(c.what);
+        VideoClipClock clock;
+        clock.Start(c.firstFrameDuration);
+        for (const Update& u : c.updates) {
+            bool holding = !u.holding;
+            EXPECT_NEAR(clock.Advance(u.step, u.now, c.systemTime, 2.0f, holding), u.h, 1e-5f);
+            EXPECT_EQ(holding, u.holding);
+        }
+    }
+}

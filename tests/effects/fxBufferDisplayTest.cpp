@@ -70,12 +70,12 @@ TEST(fxBufferDisplay, AVideoClipEffectLoadsItsBufferKeysIntoABufferEffect) {
     std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
     ASSERT_NE(effect, nullptr);
     auto* buffer = dynamic_cast<fxBufferDisplay*>(effect.get());
-    ASSERT_NE(buffer, nullptr) << "the placeholder makes effects of its parent class";
+    ASSERT_NE(buffer, nullptr) << "the video clip effect is a buffer effect";
     EXPECT_EQ(effect->classInfo->className, "fxBufferVideo");
     EXPECT_FLOAT_EQ(buffer->output.settings.sizePixel.x, 320.0f);
     EXPECT_EQ(buffer->output.settings.clear, 1);
     EXPECT_EQ(buffer->Unbind, 1);
     EXPECT_FLOAT_EQ(buffer->output.fluidSetup.sunrayResolution, 0.5f);
-    EXPECT_EQ(buffer->outputBuffer, buffer->GetRenderBuffer());
+    EXPECT_NE(buffer->outputBuffer, buffer->GetRenderBuffer()) << "it offers buffers of its own";
     ExpectSaveLoadSaveFixpoint(R"({"Class": "fxBufferVideo", "Properties": {"Name": "Clip", "SizeUnit.x": 0.5}})");
 }

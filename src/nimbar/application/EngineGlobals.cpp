@@ -5,6 +5,7 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JobPool.h"
 #include "nimbar/effects/ImagePrograms.h"
+#include "nimbar/effects/VideoWorkers.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
@@ -54,7 +55,8 @@ void BuildOverlayToPool() {
     GetImage2d();                    // the image programs
 }
 
-void BuildSettingsStores() {
+void BuildVideoSlotsToStores() {
+    VideoWorkers::Shared();          // the video workers' eight slots, no threads until a video effect starts
     ScreenRecorderConfig::Get();     // no keys until Application::Run registers them
     LauncherConfig::Get();
     FluidPrograms::GetAll();         // the fluid display's sixteen programs, not compiled
@@ -86,12 +88,12 @@ namespace {
 std::string mainSequenceFile;
 
 namespace {
-[[maybe_unused]] const bool settingsStoresBuilt = Built(BuildSettingsStores);
+[[maybe_unused]] const bool videoSlotsToStoresBuilt = Built(BuildVideoSlotsToStores);
 } // namespace
 
 void BuildEngineGlobals() {
     BuildVariablesToImages();
     BuildCaptureToFolders();
     BuildOverlayToPool();
-    BuildSettingsStores();
+    BuildVideoSlotsToStores();
 }

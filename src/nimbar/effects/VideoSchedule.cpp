@@ -58,3 +58,17 @@ int PreRollSteps(int startFrame, int pictureCount, bool isAnimation) {
     if (steps > loop) steps = (steps - 1) % loop + 1;
     return static_cast<int>(steps);
 }
+
+void VideoClipClock::Start(float firstFrameDuration) {
+    lastClock = -1.0;
+    hold = std::isfinite(firstFrameDuration) ? std::max(firstFrameDuration, 0.0f) : 0.0f;
+}
+
+float VideoClipClock::Advance(double effectStep, double now, bool systemTime, float scaleTime, bool& holding) {
+    const double elapsed = systemTime ? (lastClock < 0.0 || !std::isfinite(now) ? 0.0 : now - lastClock) : effectStep;
+    lastClock = now;
+    holding = hold > 0.0f;
+    if (!holding) return ClipTimeStep(elapsed, scaleTime);
+    hold -= ClipTimeStep(elapsed, 1.0f);
+    return 0.0f;
+}

@@ -37,3 +37,21 @@ float ClipTimeStep(double step, float scaleTime);
 // (2 x pictures + 1 with the restart, 2 for a still), which leaves the same
 // picture in the cell. 0 for a start frame of 0 or less.
 int PreRollSteps(int startFrame, int pictureCount, bool isAnimation);
+
+// The clip clock of a video effect: each update's h, and the hold of the
+// first pictures ("First Frame Duration"): while it lasts, h is 0 and only
+// clips that have shown nothing get steps, so each shows its first picture
+// at once and advances only after that many seconds of the effect's time
+// (the unscaled step). With "SystemTime" the step is the wall clock's since
+// the previous update, 0 at the first.
+class VideoClipClock {
+public:
+    void Start(float firstFrameDuration);
+    // h for this update; `holding` tells whether the first pictures are held.
+    float Advance(double effectStep, double now, bool systemTime, float scaleTime, bool& holding);
+    bool IsHolding() const { return hold > 0.0f; }
+
+private:
+    double lastClock = -1.0;
+    float hold = 0.0f; // seconds left
+};

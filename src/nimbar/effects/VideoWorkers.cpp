@@ -15,6 +15,11 @@ VideoWorkers::VideoWorkers(int startable) : startableThreads(startable) {}
 
 VideoWorkers::~VideoWorkers() { Stop(); }
 
+VideoWorkers& VideoWorkers::Shared() {
+    static VideoWorkers workers;
+    return workers;
+}
+
 bool VideoWorkers::Start() {
     for (int i = 0; i < kSlotCount; ++i) {
         Slot& slot = slots[static_cast<size_t>(i)];

@@ -31,9 +31,14 @@ public:
     // Threads past `startableThreads` fail to start, as when the system
     // refuses one (tests).
     explicit VideoWorkers(int startableThreads = kSlotCount);
+    // Stops and joins running workers (a joinable thread would end the process).
     ~VideoWorkers();
     VideoWorkers(const VideoWorkers&) = delete;
     VideoWorkers& operator=(const VideoWorkers&) = delete;
+
+    // The process's set, shared by every video effect: built at its place
+    // among the engine's globals, destroyed at exit.
+    static VideoWorkers& Shared();
 
     // Launches the eight workers; when one cannot start, stops the others
     // and returns false.

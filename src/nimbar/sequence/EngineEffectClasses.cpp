@@ -17,6 +17,7 @@
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/effects/fxBufferStencil.h"
+#include "nimbar/effects/fxBufferVideo.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/fxFluidDisplay.h"
@@ -119,7 +120,7 @@ const EngineClass kEngineClasses[] = {
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
     {33, &fxVectorDeformWave::DeclareAttributes},
-    {34, Placeholder{"fxBufferVideo", "fxBufferDisplay", "Buffer", 0xffeea600}},
+    {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
     {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},

@@ -4,9 +4,9 @@
 
 float ticksPerSecond = 60.0f;
 
-bool EffectTimeline::FindEffectOutput(std::string_view name, RenderBuffer*& buffer, Dependency*& effect) const {
+bool EffectTimeline::FindEffectOutput(std::string_view name, RenderBuffer* const*& output, Dependency*& effect) const {
     fxBase* found = FindEffect(std::string(name).c_str(), nullptr, false);
-    buffer = found ? found->outputBuffer : nullptr;
+    output = found ? &found->outputBuffer : nullptr;
     effect = found;
     return found != nullptr;
 }

@@ -49,7 +49,7 @@ public:
     virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
 
     // TextureTimeline: the first effect of that Name (FindEffect, any class,
-    // this timeline only) with its outputBuffer; the owner's timeline.
-    bool FindEffectOutput(std::string_view name, RenderBuffer*& buffer, Dependency*& effect) const override;
+    // this timeline only) with the address of its outputBuffer; the owner's timeline.
+    bool FindEffectOutput(std::string_view name, RenderBuffer* const*& output, Dependency*& effect) const override;
     const TextureTimeline* GetEnclosingTimeline() const override;
 };

@@ -31,7 +31,7 @@ void Texture::OnDependencyReleased(Dependency* released) {
     // Only the effect that gave the link takes it away: a texture that moved
     // on to another effect's output keeps that one.
     if (released == bufferEffect) {
-        bufferLink = nullptr;
+        bufferOutput = nullptr;
         bufferEffect = nullptr;
     }
 }
@@ -72,7 +72,7 @@ int Texture::GetImageKind() const {
 }
 
 bool Texture::HasSource() const {
-    return image || rawImage || bufferLink || framebufferLink || variableLink || directName;
+    return image || rawImage || LinkedBuffer() || framebufferLink || variableLink || directName;
 }
 
 GLuint Texture::GetGLTexture(glm::vec2* scale, bool resolve) {
@@ -81,6 +81,7 @@ GLuint Texture::GetGLTexture(glm::vec2* scale, bool resolve) {
     if (resolve) Resolve(nullptr);
     if (scale) *scale = {1.0f, 1.0f};
 
+    RenderBuffer* const bufferLink = LinkedBuffer();
     if (bufferLink && bufferLink->framebuffer.IsComplete() && bufferLink->HasRequestedDisplays()) {
         if (scale) *scale = bufferLink->viewportScale;
         bufferLink->framebuffer.EnsureTargets();
@@ -134,6 +135,7 @@ uint32_t LevelParameter(GLuint texture, Texture::SizeQuery query) {
 // (not for the depth), variable element, direct name (not for the pixel size).
 uint32_t Texture::GetSize(SizeQuery query) const {
     if (const TextureImage* source = image ? image : rawImage) return ImageSize(*source, query);
+    const RenderBuffer* const bufferLink = LinkedBuffer();
     const Framebuffer* framebuffer = bufferLink ? &bufferLink->framebuffer : framebufferLink;
     if (framebuffer && query != SizeQuery::Depth) return FramebufferSizeOf(*framebuffer, query);
     if (variableLink) {

@@ -14,8 +14,9 @@
 //   glBindTexture(TextureBindTarget(texture.GetImageKind()), name);
 //
 // A texture that shows another effect's output depends on that effect
-// (Dependency): destroying the effect drops the link, and the texture answers
-// 0 until it resolves again. One source at a time; changing a name and
+// (Dependency) and answers from whatever buffer the effect offers at the
+// moment (a video clip swaps between two each frame): destroying the effect
+// drops the link, and the texture answers 0 until it resolves again. One source at a time; changing a name and
 // resolving moves the texture to the new source and lets go of the old one.
 // Main thread only; GL objects go while the context exists (TextureImage::FreeAll).
 #include "nimbar/core/Dependency.h"
@@ -111,7 +112,8 @@ public:
 
     const TextureImage* GetImage() const { return image; }
     const TextureImage* GetRawImage() const { return rawImage; }
-    const RenderBuffer* GetBufferLink() const { return bufferLink; }
+    // The linked effect's output buffer as it is now, or the linked buffer.
+    const RenderBuffer* GetBufferLink() const { return LinkedBuffer(); }
     const TextureVariable* GetVariableLink() const { return variableLink; }
     int32_t GetVariableElement() const { return variableElement; }
     GLuint GetDirectName() const { return directName; }
@@ -136,7 +138,8 @@ private:
     bool ResolveEffectOutput(const TextureTimeline* sequence);
     bool ResolveVariable();
     void KeepAttachedSource();
-    void LinkBuffer(RenderBuffer* buffer, Dependency* effect);
+    void LinkBuffer(RenderBuffer* const* output, Dependency* effect);
+    RenderBuffer* LinkedBuffer() const { return bufferOutput ? *bufferOutput : nullptr; }
     void DropBufferLink();
     const Texture* VariableElementTexture() const;
 
@@ -150,8 +153,8 @@ private:
     TextureImage& CreateRawImage(int kind, uint32_t width, uint32_t height, const std::string& name,
                                  const TextureParams& from);
 
-    RenderBuffer* bufferLink = nullptr;     // another effect's output; not owned
-    Dependency* bufferEffect = nullptr;     // the effect that gave bufferLink
+    RenderBuffer* const* bufferOutput = nullptr; // where another effect keeps its output; not owned
+    Dependency* bufferEffect = nullptr;          // that effect
     Framebuffer* framebufferLink = nullptr; // attached by an owner; not owned
     TextureVariable* variableLink = nullptr;
     int32_t variableElement = 0;

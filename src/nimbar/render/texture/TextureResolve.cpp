@@ -65,6 +65,7 @@ void Texture::Resolve(const TextureTimeline* sequence) {
 
 bool Texture::IsResolvedByReference() const {
     const std::string& name = params.referenceName;
+    const RenderBuffer* const bufferLink = LinkedBuffer();
     if (bufferLink && (name == bufferLink->GetName() || name == bufferLink->GetName() + kDepthSuffix)) return true;
     if (variableLink && name == variableLink->GetVariableName()) return true;
     // Special names resolve again at every call: that refreshes their copies.
@@ -80,9 +81,9 @@ void Texture::DropLinks() {
     directTarget = 0;
 }
 
-void Texture::LinkBuffer(RenderBuffer* buffer, Dependency* effect) {
+void Texture::LinkBuffer(RenderBuffer* const* output, Dependency* effect) {
     if (bufferEffect != effect) DropBufferLink();
-    bufferLink = buffer;
+    bufferOutput = output;
     bufferEffect = effect;
     if (effect) AddDependency(effect); // nothing when it already is one
 }
@@ -91,7 +92,7 @@ void Texture::DropBufferLink() {
     // The effect leaves the used list with the link, so that its destruction
     // later is no news to this texture.
     if (bufferEffect) RemoveDependency(bufferEffect);
-    bufferLink = nullptr;
+    bufferOutput = nullptr;
     bufferEffect = nullptr;
     depth = 0;
 }
@@ -115,10 +116,10 @@ bool Texture::ResolveEffectOutput(const TextureTimeline* sequence) {
     if (hash != std::string::npos) effectName.resize(hash);
     // Not found here: the timelines around a nested one, up to the root.
     for (const TextureTimeline* timeline = sequence; timeline; timeline = timeline->GetEnclosingTimeline()) {
-        RenderBuffer* buffer = nullptr;
+        RenderBuffer* const* output = nullptr;
         Dependency* effect = nullptr;
-        if (!timeline->FindEffectOutput(effectName, buffer, effect) || !buffer) continue;
-        LinkBuffer(buffer, effect);
+        if (!timeline->FindEffectOutput(effectName, output, effect) || !output || !*output) continue;
+        LinkBuffer(output, effect);
         depth = EndsWith(params.referenceName, kDepthSuffix) ? 1 : 0;
         return true;
     }

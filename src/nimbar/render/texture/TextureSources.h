@@ -18,9 +18,11 @@ class TextureTimeline {
 public:
     virtual ~TextureTimeline() = default;
     // The first item effect, in drawing order, whose Name is `name`: false
-    // when none is; else its output render buffer (null for effects that
-    // have none) and the effect itself, which the texture then depends on.
-    virtual bool FindEffectOutput(std::string_view name, RenderBuffer*& buffer, Dependency*& effect) const = 0;
+    // when none is; else where the effect keeps its output render buffer (the
+    // pointer it points at is null for effects that have none, and an effect
+    // may point it at another buffer from frame to frame) and the effect
+    // itself, which the texture then depends on.
+    virtual bool FindEffectOutput(std::string_view name, RenderBuffer* const*& output, Dependency*& effect) const = 0;
     // The timeline holding the effect that plays this one; null for the root.
     virtual const TextureTimeline* GetEnclosingTimeline() const = 0;
 };
