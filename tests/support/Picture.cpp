@@ -29,16 +29,6 @@ Picture::Area Picture::Find(const Rgb& colour, int tolerance) const {
     return area;
 }
 
-int Picture::CountAtLeast(int level) const {
-    int count = 0;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const Rgb got = At(x, y);
-            if (got[0] >= level && got[1] >= level && got[2] >= level) ++count;
-        }
-    return count;
-}
-
 Picture ReadPicture(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

@@ -21,8 +21,6 @@ struct Picture {
 
     Rgb At(int x, int y) const; // y from the top
     Area Find(const Rgb& colour, int tolerance = 2) const;
-    // Pixels whose every channel is at least `level`.
-    int CountAtLeast(int level) const;
     int PixelCount() const { return image.width * image.height; }
 
     platform::DecodedImage image; // null pixels when the file did not decode
