@@ -139,6 +139,22 @@ TEST(fxReference, PartnerSearchesInsideACopiedNestedSequenceFindNothing) {
     EXPECT_EQ(copy->nested.FindEffect("Main Camera", nullptr, true), nullptr);
 }
 
+// A copied reference belongs to no timeline: it copies nothing in turn.
+TEST(fxReference, ACopiedReferenceStaysEmpty) {
+    RegisterRecorder();
+    TickRate rate(60.0f);
+    Log::Get().Clear();
+    Sequence timeline(0);
+    fxReference& reference = LoadReference(timeline, ReferenceTimeline("ref/refsource.seq", "N"));
+    auto* copy = dynamic_cast<fxReference*>(reference.GetClone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->SequenceFile, "ref/host.seq");
+    EXPECT_EQ(copy->state, 1);
+    EXPECT_EQ(copy->GetClone(), nullptr);
+    EXPECT_EQ(fxRecorder::Alive(), 0);
+    EXPECT_EQ(Log::Get().GetText(), "");
+}
+
 TEST(fxReference, ALargerFileThatPlaysItselfIsRefusedOnceAndTheCopyIsStillMade) {
     RegisterRecorder();
     TickRate rate(60.0f);
