@@ -57,6 +57,9 @@ void BuildOverlayToPool() {
 void BuildSettingsStores() {
     ScreenRecorderConfig::Get();     // no keys until Application::Run registers them
     LauncherConfig::Get();
+}
+
+void BuildFluidPrograms() {
     FluidPrograms::GetAll();         // the fluid display's sixteen programs, not compiled
 }
 
@@ -87,6 +90,7 @@ std::string mainSequenceFile;
 
 namespace {
 [[maybe_unused]] const bool settingsStoresBuilt = Built(BuildSettingsStores);
+[[maybe_unused]] const bool fluidProgramsBuilt = Built(BuildFluidPrograms);
 } // namespace
 
 void BuildEngineGlobals() {
@@ -94,4 +98,5 @@ void BuildEngineGlobals() {
     BuildCaptureToFolders();
     BuildOverlayToPool();
     BuildSettingsStores();
+    BuildFluidPrograms();
 }
