@@ -2,6 +2,7 @@
 #include "nimbar/effects/fxFluidDisplay.h"
 
 #include "effects/VectorEffectTestSupport.h"
+#include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/vector/FluidDisplay.h"
 #include "nimbar/vector/FluidPrograms.h"
 
@@ -105,4 +106,30 @@ TEST_F(fxFluidDisplayGl, TheBufferAloneRendersItsFluidWithTheDefaults) {
     EndFrame();
     EXPECT_EQ(d.GetStepCount(), 1);
     EXPECT_FLOAT_EQ(d.params.vorticity, 30.0f);
+}
+
+TEST_F(fxFluidDisplayGl, ABufferEffectsFluidSetupSizesItsDisplay) {
+    auto sequence = PlayedSequence(Tracks({Item("fxBufferDisplay", R"("Name": "Pool", "Fluid/Enabled": true,
+        "Fluid/SimResolution": 0.5, "Fluid/ColorResolution": 0.25, "Fluid/SunrayResolution": 0,
+        "Fluid/BloomIterations": 2)")}));
+    RenderBuffer& buffer = *Find<fxBufferDisplay>(*sequence, "Pool").GetRenderBuffer();
+    auto* d = dynamic_cast<FluidDisplay*>(buffer.GetDisplay(DisplayKind_Fluid, true)); // made on first access
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetTarget(FluidTarget_Velocity).GetWidth(), 32);
+    EXPECT_EQ(d->GetTarget(FluidTarget_Dye).GetWidth(), 16);
+    EXPECT_FALSE(d->GetTarget(FluidTarget_Sunray).IsCreated());
+    EXPECT_EQ(d->GetBloomChain().size(), 2u);
+    EXPECT_EQ(d->GetSetup().enabled, 1);
+}
+
+TEST_F(fxFluidDisplayGl, ADisplayRequestedAtCreationReadsItsSetupToo) {
+    FluidDisplaySetup setup;
+    setup.enabled = 1;
+    setup.simResolution = 0.25f;
+    RenderBuffer buffer;
+    buffer.SetDisplaySetup(DisplayKind_Fluid, &setup); // requests display 1
+    buffer.Create("Pool", 64, 64, buffer.GetDisplayBits(), 0x401);
+    auto* d = dynamic_cast<FluidDisplay*>(buffer.GetDisplay(DisplayKind_Fluid, false));
+    ASSERT_NE(d, nullptr) << "made with the buffer";
+    EXPECT_EQ(d->GetTarget(FluidTarget_Velocity).GetWidth(), 16);
 }

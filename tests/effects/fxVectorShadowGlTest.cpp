@@ -3,8 +3,12 @@
 
 #include "effects/VectorEffectTestSupport.h"
 #include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxVectorDisplay.h"
+#include "nimbar/vector/VectorShadow.h"
 #include "support/CountOf.h"
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,19 @@ constexpr const char* kLitDisplay = R"("Name": "V", "Color Brightness": 0, "Ligh
     "Ambient Col.g": 0, "Ambient Col.b": 0, "Decay Steps": 1, "Shadow Buffer": "ShadowMap")";
 
 using fxVectorShadowGl = VectorEffectGl;
+
+// A 2D shader effect "Ground" whose program has a mat4 uLightMatrix.
+constexpr const char* kGround = R"("Name": "Ground", "Shaders/Fragment": "shader/test/fx/lightmatrix.fs",
+    "Shaders/Vertex": "")";
+
+// The program's uLightMatrix as GL holds it.
+glm::mat4 LightMatrixOf(fxShader& shader) {
+    glm::mat4 m(-7.0f);
+    const GLuint program = shader.GetShaderProgram() ? shader.GetShaderProgram()->GetProgram() : 0;
+    if (!program) return m;
+    glGetUniformfv(program, glGetUniformLocation(program, "uLightMatrix"), glm::value_ptr(m));
+    return m;
+}
 
 int Pixel(float x) { return static_cast<int>((x + 1.0f) * 32.0f); }
 
@@ -88,4 +105,30 @@ TEST_F(fxVectorShadowGl, MissingLinksDoNothingSilently) {
     EXPECT_EQ(Find<fxVectorShadow>(*sequence, "NoShader").shaderEffect.Get(), nullptr);
     EXPECT_EQ(Find<fxVectorDisplay>(*sequence, "V").params.shadowFramebuffer.Get(), nullptr);
     EXPECT_EQ(CoveredTexels(Find<fxBufferDisplay>(*sequence, "ShadowMap").GetRenderBuffer()->framebuffer), 0);
+}
+
+TEST_F(fxVectorShadowGl, HandsTheLightMatrixToAShaderEffectsUniformWhenNamed) {
+    for (const char* variable : {"uLightMatrix", ""}) {
+        SCOPED_TRACE(variable);
+        const std::string link = std::string(R"("Vector Display": "V", "Shader": "Ground", "ShaderVarMat": ")") +
+                                 variable + "\"";
+        auto sequence = PlayedSequence(Tracks({Item("fxBufferDisplay", kShadowMap), Item("fxSquare", kReceiver),
+                                               Item("fxSquare", kCaster), Item("fxVectorShadow", link),
+                                               Item("fxVectorDisplay", kLitDisplay), Item("fxShader2d", kGround)}));
+        PlayStartFrame(*sequence);
+        PlayFrame(*sequence, 1.0f / 60);
+        auto& ground = Find<fxShader2d>(*sequence, "Ground");
+        ASSERT_NE(ground.GetShaderProgram(), nullptr);
+        ASSERT_NE(ground.GetShaderProgram()->GetProgram(), 0u) << shShader::GetErrorText();
+        const glm::mat4 light = ComputeVectorShadowMatrix(Find<fxVectorDisplay>(*sequence, "V").params);
+        EXPECT_NE(light, glm::mat4(1.0f));
+        if (*variable) {
+            EXPECT_EQ(LightMatrixOf(ground), light);
+        } else {
+            EXPECT_NE(LightMatrixOf(ground), light) << "an empty name leaves the shader untouched";
+            EXPECT_GT(CoveredTexels(Find<fxBufferDisplay>(*sequence, "ShadowMap").GetRenderBuffer()->framebuffer), 0)
+                << "the shadow map is drawn all the same";
+        }
+        EndFrame();
+    }
 }

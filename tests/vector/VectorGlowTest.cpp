@@ -19,8 +19,9 @@ TEST(VectorDisplay, CreateDisplayMakesTheVectorAndTheFluidDisplayOnly) {
         const std::unique_ptr<DisplayBase> display = CreateDisplay(kind);
         EXPECT_EQ(display != nullptr, kind == 0 || kind == 1);
         if (!display) continue;
-        if (kind == 0) EXPECT_NE(dynamic_cast<VectorDisplay*>(display.get()), nullptr);
-        if (kind == 1) EXPECT_NE(dynamic_cast<FluidDisplay*>(display.get()), nullptr);
+        const bool madeItsClass = kind == 0 ? dynamic_cast<VectorDisplay*>(display.get()) != nullptr
+                                            : dynamic_cast<FluidDisplay*>(display.get()) != nullptr;
+        EXPECT_TRUE(madeItsClass);
         EXPECT_EQ(display->GetKind(), kind);
         EXPECT_EQ(display->GetWidth(), 0); // not created yet
         EXPECT_EQ(display->GetParams().GetKind(), kind);

@@ -55,7 +55,7 @@ void BuildOverlayToPool() {
     GetImage2d();                    // the image programs
 }
 
-void BuildVideoSlotsToStores() {
+void BuildVideoSlotsToPrograms() {
     VideoWorkers::Shared();          // the video workers' eight slots, no threads until a video effect starts
     ScreenRecorderConfig::Get();     // no keys until Application::Run registers them
     LauncherConfig::Get();
@@ -88,12 +88,12 @@ namespace {
 std::string mainSequenceFile;
 
 namespace {
-[[maybe_unused]] const bool videoSlotsToStoresBuilt = Built(BuildVideoSlotsToStores);
+[[maybe_unused]] const bool videoSlotsToProgramsBuilt = Built(BuildVideoSlotsToPrograms);
 } // namespace
 
 void BuildEngineGlobals() {
     BuildVariablesToImages();
     BuildCaptureToFolders();
     BuildOverlayToPool();
-    BuildVideoSlotsToStores();
+    BuildVideoSlotsToPrograms();
 }

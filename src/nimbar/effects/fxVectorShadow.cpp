@@ -2,10 +2,14 @@
 
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/shader/shShader.h"
 #include "nimbar/vector/VectorDisplay.h"
 #include "nimbar/vector/VectorShadow.h"
+
+#include <glm/gtc/type_ptr.hpp>
 
 namespace {
 
@@ -58,5 +62,8 @@ void fxVectorShadow::OnUpdate() {
 }
 
 void fxVectorShadow::HandMatrixToShader(const glm::mat4& light) {
-    (void)light; // the shader effects' programs are not reachable yet
+    auto* shader = dynamic_cast<fxShader*>(shaderEffect.Get());
+    if (!shader || ShaderVarMat.empty()) return;
+    // A name the program does not have changes nothing (SetUniform says false).
+    if (shShader* program = shader->GetShaderProgram()) program->SetUniform(ShaderVarMat.c_str(), glm::value_ptr(light));
 }

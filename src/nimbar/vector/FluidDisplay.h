@@ -99,6 +99,10 @@ private:
 
     // Passes (FluidDisplayStep.cpp).
     void Step(float dt);
+    void ApplyVorticity(float dt, const FluidDisplayParams& safe);
+    void Project(const FluidDisplayParams& safe);
+    void Advect(float dt, const FluidDisplayParams& safe);
+    void Shade(const FluidDisplayParams& safe);
     void ApplyBloom(const FluidDisplayParams& safe);
     void ApplySunrays(const FluidDisplayParams& safe);
     void CopyIntoBuffer();

@@ -80,15 +80,21 @@ void FluidDisplay::Render(const DisplayParams* given, bool /*noClear*/) {
 
 void FluidDisplay::Step(float dt) {
     const FluidDisplayParams safe = params.GetSafe();
-    Framebuffer& velocity = GetTarget(FluidTarget_Velocity);
-    Framebuffer& pressure = GetTarget(FluidTarget_Pressure);
-    Framebuffer& dye = GetTarget(FluidTarget_Dye);
-    Framebuffer& curl = GetTarget(FluidTarget_Curl);
-    Framebuffer& divergence = GetTarget(FluidTarget_Divergence);
-    Framebuffer& final = GetTarget(FluidTarget_Final);
-    const glm::vec4 texelSize = TexelSizeOf(velocity);
     glDisable(GL_BLEND);
+    ApplyVorticity(dt, safe);
+    Project(safe);
+    Advect(dt, safe);
+    Shade(safe);
+    if (!bloom.empty() && safe.bloomIntensity > 0.0f) ApplyBloom(safe);
+    if (GetTarget(FluidTarget_Sunray).IsComplete() && safe.sunraysWeight > 0.0f) ApplySunrays(safe);
+    ++stepCount;
+}
 
+// The curl of the flow, then a push that keeps its swirls from fading.
+void FluidDisplay::ApplyVorticity(float dt, const FluidDisplayParams& safe) {
+    Framebuffer& velocity = GetTarget(FluidTarget_Velocity);
+    Framebuffer& curl = GetTarget(FluidTarget_Curl);
+    const glm::vec4 texelSize = TexelSizeOf(velocity);
     BeginPass(FluidProgram_Curl);
     SetSlot(FluidSlot(FluidProgram_Curl, "texelSize"), texelSize);
     BindInput(FluidSlot(FluidProgram_Curl, "uVelocity"), velocity.GetColorTexture());
@@ -104,14 +110,21 @@ void FluidDisplay::Step(float dt) {
     DrawInto(velocity, 1);
     velocity.Swap();
     EndPass();
+}
 
+// The flow made free of divergence: its divergence, the pressure decayed and
+// solved by Jacobi passes, and the pressure's gradient taken from the flow.
+void FluidDisplay::Project(const FluidDisplayParams& safe) {
+    Framebuffer& velocity = GetTarget(FluidTarget_Velocity);
+    Framebuffer& pressure = GetTarget(FluidTarget_Pressure);
+    Framebuffer& divergence = GetTarget(FluidTarget_Divergence);
+    const glm::vec4 texelSize = TexelSizeOf(velocity);
     BeginPass(FluidProgram_Divergence);
     SetSlot(FluidSlot(FluidProgram_Divergence, "texelSize"), texelSize);
     BindInput(FluidSlot(FluidProgram_Divergence, "uVelocity"), velocity.GetColorTexture());
     DrawInto(divergence);
     EndPass();
 
-    // The pressure decays towards 0 before the solve starts from it.
     BeginPass(FluidProgram_Clear);
     BindInput(FluidSlot(FluidProgram_Clear, "uTexture"), pressure.GetColorTexture());
     SetSlot(FluidSlot(FluidProgram_Clear, "value"), glm::vec4(safe.pressure));
@@ -136,39 +149,45 @@ void FluidDisplay::Step(float dt) {
     DrawInto(velocity, 1);
     velocity.Swap();
     EndPass();
+}
 
+// The flow carries itself, then the dye.
+void FluidDisplay::Advect(float dt, const FluidDisplayParams& safe) {
+    Framebuffer& velocity = GetTarget(FluidTarget_Velocity);
+    Framebuffer& dye = GetTarget(FluidTarget_Dye);
+    constexpr int kVelocity = FluidSlot(FluidProgram_Advection, "uVelocity");
     constexpr int kSource = FluidSlot(FluidProgram_Advection, "uSource");
+    constexpr int kDissipation = FluidSlot(FluidProgram_Advection, "dissipation");
     BeginPass(FluidProgram_Advection);
-    SetSlot(FluidSlot(FluidProgram_Advection, "texelSize"), texelSize);
-    BindInput(FluidSlot(FluidProgram_Advection, "uVelocity"), velocity.GetColorTexture());
-    BindInput(kSource, velocity.GetColorTexture(), 0); // the velocity carries itself
-    SetSlot(FluidSlot(FluidProgram_Advection, "dissipation"), glm::vec4(safe.velocityDiffusion));
+    SetSlot(FluidSlot(FluidProgram_Advection, "texelSize"), TexelSizeOf(velocity));
     SetSlot(FluidSlot(FluidProgram_Advection, "dt"), glm::vec4(dt));
+    BindInput(kVelocity, velocity.GetColorTexture());
+    BindInput(kSource, velocity.GetColorTexture(), 0);
+    SetSlot(kDissipation, glm::vec4(safe.velocityDiffusion));
     DrawInto(velocity, 1);
     velocity.Swap();
-    BindInput(FluidSlot(FluidProgram_Advection, "uVelocity"), velocity.GetColorTexture());
+    BindInput(kVelocity, velocity.GetColorTexture());
     BindInput(kSource, dye.GetColorTexture(), 1);
-    SetSlot(FluidSlot(FluidProgram_Advection, "dissipation"), glm::vec4(safe.densityDiffusion));
+    SetSlot(kDissipation, glm::vec4(safe.densityDiffusion));
     DrawInto(dye, 1);
     dye.Swap();
     EndPass();
+}
 
+// The dye into the display's image, with relief from its brightness.
+void FluidDisplay::Shade(const FluidDisplayParams& safe) {
+    Framebuffer& final = GetTarget(FluidTarget_Final);
     BeginPass(FluidProgram_Copy);
-    BindInput(FluidSlot(FluidProgram_Copy, "uTexture"), dye.GetColorTexture());
+    BindInput(FluidSlot(FluidProgram_Copy, "uTexture"), GetTarget(FluidTarget_Dye).GetColorTexture());
     DrawInto(final);
     EndPass();
-
-    if (safe.shading) {
-        BeginPass(FluidProgram_Shading);
-        SetSlot(FluidSlot(FluidProgram_Shading, "texelSize"), TexelSizeOf(final));
-        BindInput(FluidSlot(FluidProgram_Shading, "uTexture"), final.GetColorTexture());
-        DrawInto(final, 1);
-        final.Swap();
-        EndPass();
-    }
-    if (!bloom.empty() && safe.bloomIntensity > 0.0f) ApplyBloom(safe);
-    if (GetTarget(FluidTarget_Sunray).IsComplete() && safe.sunraysWeight > 0.0f) ApplySunrays(safe);
-    ++stepCount;
+    if (!safe.shading) return;
+    BeginPass(FluidProgram_Shading);
+    SetSlot(FluidSlot(FluidProgram_Shading, "texelSize"), TexelSizeOf(final));
+    BindInput(FluidSlot(FluidProgram_Shading, "uTexture"), final.GetColorTexture());
+    DrawInto(final, 1);
+    final.Swap();
+    EndPass();
 }
 
 void FluidDisplay::ApplyBloom(const FluidDisplayParams& safe) {

@@ -83,7 +83,9 @@ void RenderBuffer::CreateRequestedDisplays() {
     for (int i = 0; i < kDisplayCount; ++i) {
         if (!(displayBits & DisplayRequestBit(i))) continue;
         displays[i] = displayClasses.create(i);
-        if (displays[i]) displays[i]->Create(name, GetWidth(), GetHeight(), nullptr);
+        // With the stored setup: a display requested by one is made here, and
+        // the first access later finds it made and never reads the setup.
+        if (displays[i]) displays[i]->Create(name, GetWidth(), GetHeight(), displaySetups[i]);
     }
 }
 
