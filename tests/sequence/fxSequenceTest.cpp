@@ -133,9 +133,12 @@ TEST(fxSequence, RefusesAFileThatATimelineAboveAlreadyPlays) {
         EXPECT_EQ(CountOf(Log::Get().GetText(), "not loaded"), 1);
     }
     // The same file played by the effect's own holder under another spelling.
-    Log::Get().Clear();
+    // Parsing already tries the file once, before the holder's path is known
+    // (found or not, depending on what was read before): only the refusal
+    // afterwards counts.
     auto outer = ParseSequence(OneTrack(NestItem("Nest", "NEST\\\\child.seq")));
     outer->path = "nest/child.seq";
+    Log::Get().Clear();
     fxSequence& nest = NestAt(*outer, 0, 0);
     EXPECT_FALSE(nest.ApplySequenceFile());
     EXPECT_TRUE(nest.nested.tracks.empty()) << "a refused file leaves the nested timeline empty";
