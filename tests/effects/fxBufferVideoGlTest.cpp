@@ -99,8 +99,11 @@ void ExpectForward(const std::vector<int>& shown) {
 int Distinct(const std::vector<int>& shown) {
     std::vector<bool> seen(12, false);
     int count = 0;
-    for (int k : shown)
-        if (k >= 0 && !seen[static_cast<size_t>(k)]) seen[static_cast<size_t>(k)] = true, ++count;
+    for (int k : shown) {
+        if (k < 0 || seen[static_cast<size_t>(k)]) continue;
+        seen[static_cast<size_t>(k)] = true;
+        ++count;
+    }
     return count;
 }
 

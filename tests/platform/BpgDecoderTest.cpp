@@ -144,7 +144,9 @@ TEST(BpgDecoder, LosslessClipsGiveTheGeneratorsColours) {
         ASSERT_TRUE(decoder.Open(bytes.data(), bytes.size())) << decoder.GetError();
         const bool alpha = decoder.HasAlpha();
         for (int k = 0; k < decoder.GetPictureCount(); ++k) {
-            if (k > 0) ASSERT_TRUE(decoder.DecodeNext());
+            if (k > 0) {
+                ASSERT_TRUE(decoder.DecodeNext());
+            }
             ExpectPattern(Output(decoder), k, 1, alpha);
         }
         EXPECT_TRUE(decoder.IsAtEnd());
@@ -162,7 +164,9 @@ TEST(BpgDecoder, LossyClipsComeCloseToTheGeneratorsColours) {
         platform::BpgDecoder decoder;
         ASSERT_TRUE(decoder.Open(bytes.data(), bytes.size())) << decoder.GetError();
         for (int k = 0; k < decoder.GetPictureCount(); ++k) {
-            if (k > 0) ASSERT_TRUE(decoder.DecodeNext());
+            if (k > 0) {
+                ASSERT_TRUE(decoder.DecodeNext());
+            }
             const Picture p = Output(decoder);
             // The centre is background, far from the block's edges.
             const uint8_t* centre = p.At(p.width / 2, p.height / 2 + 4);

@@ -128,6 +128,7 @@ void fxBufferVideo::OpenClips() {
         std::string error;
         if (!FileSystem::Get().ReadFileToVector(element.File, bytes) || !clip.Open(std::move(bytes), error)) {
             clip.Release();
+            if (!error.empty()) Log::Get().Print("[%s] Video %s: %s\n", Name.c_str(), element.File.c_str(), error.c_str());
             Log::Get().Print("[%s] Video %s disabled, decoding failed\n", Name.c_str(), element.File.c_str());
             continue;
         }
