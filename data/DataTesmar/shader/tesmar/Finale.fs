@@ -46,7 +46,9 @@ void main() {
         vec2 centre = vec2(0.6 * aspect * sin(t * (0.3 + 0.07 * k) * (1.0 - 0.7 * held) + k * 1.7),
                            0.72 + 0.12 * sin(t * 0.5 + k * 2.3));
         float size = 0.16 + 0.05 * kick;
-        vec4 light = texture(tLight, (p - centre) / size + 0.5);
+        vec2 at = (p - centre) / size;
+        if (max(abs(at.x), abs(at.y)) >= 0.5) continue; // outside the sprite: no fetch
+        vec4 light = texture(tLight, at + 0.5);
         colour += mix(cTileA, cLines, k / 3.0) * light.a * fLightAmount * 1.5;
     }
     FragColor = vec4(colour * fFade, 1.0);
