@@ -160,6 +160,8 @@ TEST_F(ShaderAnnotationsGl, EveryUploadFollowsItsSemantic) {
              "uniform vec4 uv; // TEXTUREUV24\n"
              "uniform vec4 mat; // TEXTUREMAT2\n"
              "uniform vec3 sky; // VAR=Palette.sky, 9, 9, 9\n"
+             "uniform vec3 cs; // COLORS, 1, 0.5, 0, 2\n"
+             "uniform vec4 cs4; // COLORS, 1, 0.5, 0, 2\n"
              "uniform float x[8]; // 1, 2, 3, 4, 5, 6, 7, 8\n"
              "uniform int frame; // FRAME, 5\n"
              "uniform sampler2D far; // TEXTURE31\n"
@@ -167,7 +169,7 @@ TEST_F(ShaderAnnotationsGl, EveryUploadFollowsItsSemantic) {
              "float m = mv[0][0] + mvp[0][0] + model[0][0] + view[0][0] + proj[0][0] + mvinv[0][0] + mvpinv[0][0]\n"
              "        + modelinv[0][0] + projinv[0][0] + cam[0][0] + plain[0][0];\n"
              "float s = 0.0; for (int i = 0; i < 8; ++i) s += x[i];\n"
-             "FragColor = vec4(t + f + r.x + r4.w + m + lod.x + uv.x + mat.x + sky.x + s + float(frame),\n"
+             "FragColor = vec4(t + f + r.x + r4.w + m + lod.x + uv.x + mat.x + sky.x + cs.x + cs4.w + s + float(frame),\n"
              "                 texture(far, vec2(0.5)).x, texture(none, vec2(0.5)).x, 1.0);");
     effect.program.timeMode = ShaderTimeMode_Fx;
     effect.program.timeOffset = 0.0f;
@@ -200,6 +202,8 @@ TEST_F(ShaderAnnotationsGl, EveryUploadFollowsItsSemantic) {
     ExpectFloats(effect.program, "uv", {5, 6, 7, 8});
     ExpectFloats(effect.program, "mat", {1, 2, 3, 4});
     ExpectFloats(effect.program, "sky", {0.125f, 0.25f, 0.75f});
+    ExpectFloats(effect.program, "cs", {2.0f, 1.0f, 0.0f});
+    ExpectFloats(effect.program, "cs4", {2.0f, 1.0f, 0.0f, 2.0f});
     for (int i = 0; i < 8; ++i)
         ExpectFloats(effect.program, ("x[" + std::to_string(i) + "]").c_str(), {float(i + 1)});
     EXPECT_EQ(UniformInt(effect.program, "frame"), 0);

@@ -484,6 +484,8 @@ TEST(ShaderAnnotations, VariableTablesDeclareOnlyAttributesThatFit) {
     std::string buffer;
     ShaderAssembler assembler(table, buffer, errors, false);
     Log::Get().Clear();
+    const FxAttribute* shared = fxBase::GetClassInfo()->FindAttribute("Viewport/ScaleIn");
+    const float sharedMax = shared->max.f;
     assembler.ReadFinalVariables(
         R"([{"name":"a","btype":2,"attrname":"AsText","attrtype":4},
             {"name":"b","btype":2,"attrname":"AsTexture","attrtype":24},
@@ -493,7 +495,9 @@ TEST(ShaderAnnotations, VariableTablesDeclareOnlyAttributesThatFit) {
             {"name":"f","btype":2,"ktype":18,"varname":"NoSuchVariable"},
             {"name":"g","btype":2,"icount":2000000000},
             {"name":"h","btype":2,"attrname":7},
-            {"name":"i","btype":2,"attrtype":"x"}])",
+            {"name":"i","btype":2,"attrtype":"x"},
+            {"name":"j","btype":2,"attrname":"Viewport/ScaleIn","attrfmin":0,"attrfmax":5},
+            {"name":"k","btype":2,"attrname":"AsText","attrfmin":1,"attrfmax":2}])",
         "table.fs.json");
     EXPECT_EQ(effect.Attribute("AsText")->type, Type::Float) << "a string over raw words becomes the value's own type";
     EXPECT_EQ(effect.Attribute("AsTexture")->type, Type::Float);
@@ -507,6 +511,9 @@ TEST(ShaderAnnotations, VariableTablesDeclareOnlyAttributesThatFit) {
     EXPECT_LT(table.Find("h"), 0);
     EXPECT_LT(table.Find("i"), 0);
     EXPECT_NE(Log::Get().GetText().find("variable 7 skipped"), std::string::npos) << Log::Get().GetText();
+    // A range reaches a node of the effect's own records, never one every effect shares.
+    EXPECT_EQ(shared->max.f, sharedMax);
+    EXPECT_EQ(effect.Attribute("AsText")->max.f, 2.0f);
 }
 
 TEST(ShaderAnnotations, WithoutAnOwnerNothingIsDeclared) {

@@ -67,6 +67,15 @@ void ApplyRange(FxAttribute& node, float minimum, float maximum) {
         node.SetRange(low, high);
 }
 
+// True when the node lives in one of the effect's private records: shared
+// records belong to every effect of their class, whose ranges a program must
+// not change.
+bool IsPrivateNode(const fxBase& effect, const FxAttribute& node) {
+    for (const FxClassInfo* r = effect.classInfo; r; r = r->parent)
+        if (r->copy && FindAttributeInList(node.fullName, r->attributes) == &node) return true;
+    return false;
+}
+
 void AddDriversBelow(fxBase& effect, FxAttribute& node) {
     if (node.type == Type::Float) {
         const bool driven = std::any_of(effect.drivers.begin(), effect.drivers.end(),
@@ -97,6 +106,7 @@ bool FxShaderOwner::HasAttribute(const std::string& fullName) const {
 bool FxShaderOwner::DeclareAttribute(const ShaderAttributeDeclaration& d) {
     if (!effect.classInfo || d.name.empty()) return false;
     FxAttribute* node = effect.classInfo->FindAttribute(d.name);
+    const bool existed = node != nullptr;
     if (!node) {
         if (IsUniformArrayType(d.valueType)) {
             const size_t stride = ArrayStride(d.valueType);
@@ -112,7 +122,7 @@ bool FxShaderOwner::DeclareAttribute(const ShaderAttributeDeclaration& d) {
         }
     }
     if (!node) return false;
-    ApplyRange(*node, d.rangeMin, d.rangeMax);
+    if (!existed || IsPrivateNode(effect, *node)) ApplyRange(*node, d.rangeMin, d.rangeMax);
     return true;
 }
 
