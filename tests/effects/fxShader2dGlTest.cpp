@@ -21,6 +21,10 @@
 
 using namespace buffer_test;
 using effect_checks::SavedJson;
+// The suite carries the effect's name; the effect is reached by this alias.
+using ShaderEffect = ::fxShader2d;
+
+namespace shader_2d_gl {
 
 namespace {
 
@@ -39,7 +43,7 @@ public:
     glm::vec4 color{0.0f};
 };
 
-class fxShader2dGl : public BufferEffectGl {
+class fxShader2d : public BufferEffectGl {
 protected:
     void SetUp() override {
         if (!FxRegistry::GetInstance().FindClass(fxSetColour::kClassName))
@@ -60,7 +64,7 @@ std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track
 std::string Shader(const std::string& properties) { return Item("fxShader2d", properties); }
 
 // The first item's effect of the first track.
-fxShader2d& First(Sequence& sequence) { return dynamic_cast<fxShader2d&>(*sequence.tracks[0]->items[0].effect); }
+ShaderEffect& First(Sequence& sequence) { return dynamic_cast<ShaderEffect&>(*sequence.tracks[0]->items[0].effect); }
 
 std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
 
@@ -77,7 +81,7 @@ constexpr const char* kBlue = R"("Shaders/Fragment": "shader/test/fx/blue.fs", "
 
 } // namespace
 
-TEST_F(fxShader2dGl, BlendsByEachRowOfTheTableOverAKnownDestination) {
+TEST_F(fxShader2d, BlendsByEachRowOfTheTableOverAKnownDestination) {
     // Source (0.6, 0.2, 0.4, 0.5) over (0.3, 0.5, 0.2, 0.8); alpha always takes the larger.
     struct Case {
         int64_t mode;
@@ -102,7 +106,7 @@ TEST_F(fxShader2dGl, BlendsByEachRowOfTheTableOverAKnownDestination) {
     }
 }
 
-TEST_F(fxShader2dGl, DepthBufferTestsTheQuadAgainstTheDepthThere) {
+TEST_F(fxShader2d, DepthBufferTestsTheQuadAgainstTheDepthThere) {
     for (bool depth : {false, true}) {
         SCOPED_TRACE(depth);
         auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlue) + ", \"DepthBuffer\": " + (depth ? "true" : "false"))));
@@ -116,7 +120,7 @@ TEST_F(fxShader2dGl, DepthBufferTestsTheQuadAgainstTheDepthThere) {
     }
 }
 
-TEST_F(fxShader2dGl, TimeModesTakeTheirClocksInANestedTimeline) {
+TEST_F(fxShader2d, TimeModesTakeTheirClocksInANestedTimeline) {
     // The root plays a sequence effect at 3.5 s; the nested timeline is at
     // 2.5 s, where the shader's item has run 1.5 s; the frame clock reads 0.5 s.
     auto root = PlayedSequence(Timeline(Item("fxSequence", R"("Name": "Nested")")));
@@ -125,7 +129,7 @@ TEST_F(fxShader2dGl, TimeModesTakeTheirClocksInANestedTimeline) {
         "Shaders/Vertex": "")", 60, 600)));
     nested->owner = root->tracks[0]->items[0].effect.get();
     nested->time = 2.5f;
-    fxShader2d& fx = First(*nested);
+    ShaderEffect& fx = First(*nested);
     struct Case {
         int32_t mode;
         float offset;
@@ -150,7 +154,7 @@ TEST_F(fxShader2dGl, TimeModesTakeTheirClocksInANestedTimeline) {
     }
 }
 
-TEST_F(fxShader2dGl, ASubViewportIsMeasuredFromTheLowerLeftOfTheViewport) {
+TEST_F(fxShader2d, ASubViewportIsMeasuredFromTheLowerLeftOfTheViewport) {
     struct Case {
         const char* viewport;
         std::array<int, 2> inside, outside;
@@ -168,7 +172,7 @@ TEST_F(fxShader2dGl, ASubViewportIsMeasuredFromTheLowerLeftOfTheViewport) {
     }
 }
 
-TEST_F(fxShader2dGl, AnotherEffectSetsAUniformThroughTheProgram) {
+TEST_F(fxShader2d, AnotherEffectSetsAUniformThroughTheProgram) {
     auto sequence = PlayedSequence(
         "{\"Tracks\": [" + Track(Item("fxSetColour", R"("Color.g": 1, "Color.a": 1)")) + "," +
         Track(Shader(R"("Name": "Target", "Shaders/Fragment": "shader/test/fx/colour.fs", "Shaders/Vertex": "")")) +
@@ -178,9 +182,9 @@ TEST_F(fxShader2dGl, AnotherEffectSetsAUniformThroughTheProgram) {
     EndFrame();
 }
 
-TEST_F(fxShader2dGl, TheSamePathsTwiceDoNotRebuildAndCompileDoes) {
+TEST_F(fxShader2d, TheSamePathsTwiceDoNotRebuildAndCompileDoes) {
     auto sequence = PlayedSequence(Timeline(Shader(kBlue)));
-    fxShader2d& fx = First(*sequence);
+    ShaderEffect& fx = First(*sequence);
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[Shader] compile shader/test/fx/blue.fs"), 1);
     Json::Value properties;
     ASSERT_TRUE(JsonRead::Parse(std::string("{") + kBlue + "}", properties));
@@ -196,7 +200,7 @@ TEST_F(fxShader2dGl, TheSamePathsTwiceDoNotRebuildAndCompileDoes) {
     EndFrame();
 }
 
-TEST_F(fxShader2dGl, FailedBuildsLogOnceDrawNothingAndRecover) {
+TEST_F(fxShader2d, FailedBuildsLogOnceDrawNothingAndRecover) {
     struct Case {
         const char* what;
         const char* properties;
@@ -218,7 +222,7 @@ TEST_F(fxShader2dGl, FailedBuildsLogOnceDrawNothingAndRecover) {
             GlErrorsExpected compileErrors; // the compiler's log comes through debug output too
             sequence = PlayedSequence(Timeline(Shader(c.properties)));
         }
-        fxShader2d& fx = First(*sequence);
+        ShaderEffect& fx = First(*sequence);
         EXPECT_FALSE(fx.compileLog.empty());
         for (int frame = 0; frame < 100; ++frame) {
             DrawOver(*sequence, {0, 0, 0, 1});
@@ -253,7 +257,7 @@ TEST_F(fxShader2dGl, FailedBuildsLogOnceDrawNothingAndRecover) {
     }
 }
 
-TEST_F(fxShader2dGl, SlotsPassTheirPlacementAndLeaveEveryUnitUnbound) {
+TEST_F(fxShader2d, SlotsPassTheirPlacementAndLeaveEveryUnitUnbound) {
     VariableTextureBuf* picture = VariableManager::CreateTextureBuf("Pic_Buf", 16, 16);
     picture->texture.uv = {0.25f, 0.5f, 0.75f, 1.0f};
     picture->texture.mat = {2.0f, 3.0f, 4.0f, 5.0f};
@@ -297,7 +301,7 @@ int CountAttributes(const FxClassInfo* record, const std::string& name) {
 
 } // namespace
 
-TEST_F(fxShader2dGl, UniformAttributesBelongToEachInstanceAndKeepTheirValuesThroughARebuild) {
+TEST_F(fxShader2d, UniformAttributesBelongToEachInstanceAndKeepTheirValuesThroughARebuild) {
     const std::string attr = R"("Shaders/Fragment": "shader/test/fx/attr.fs", "Shaders/Vertex": "")";
     // B over the whole buffer: "Red" and "Tint.y" from the file, "Tint.z" from a
     // driver; then A over the left half: "Red" from the file.
@@ -308,7 +312,7 @@ TEST_F(fxShader2dGl, UniformAttributesBelongToEachInstanceAndKeepTheirValuesThro
                                 R"("Red": 1, "Tint.y": 0.5)")) +
         "," + Track(ShaderWithDynamic(attr + R"(, "Name": "A", "Viewport.z": 0.5)", R"("Red": 0.5)")) + "]}");
     auto& b = First(*sequence);
-    auto& a = dynamic_cast<fxShader2d&>(*sequence->tracks[1]->items[0].effect);
+    auto& a = dynamic_cast<ShaderEffect&>(*sequence->tracks[1]->items[0].effect);
     ASSERT_TRUE(a.compileLog.empty()) << a.compileLog;
     EXPECT_NE(a.classInfo, b.classInfo) << "each instance its own record";
     EXPECT_EQ(FxRegistry::GetInstance().FindClass("fxShader2d")->FindAttribute("Red"), nullptr);
@@ -335,7 +339,7 @@ TEST_F(fxShader2dGl, UniformAttributesBelongToEachInstanceAndKeepTheirValuesThro
     EXPECT_EQ(SavedJson(*again), saved);
 }
 
-TEST_F(fxShader2dGl, AFileWithoutAVertexPathStillGetsItsUniformValues) {
+TEST_F(fxShader2d, AFileWithoutAVertexPathStillGetsItsUniformValues) {
     auto sequence = PlayedSequence(
         Timeline(ShaderWithDynamic(R"("Shaders/Fragment": "shader/test/fx/attr.fs")", R"("Red": 0.5, "Tint.z": 1)")));
     DrawOver(*sequence, {0, 0, 0, 1});
@@ -344,7 +348,7 @@ TEST_F(fxShader2dGl, AFileWithoutAVertexPathStillGetsItsUniformValues) {
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[Shader] compile shader/test/fx/attr.fs"), 1);
 }
 
-TEST_F(fxShader2dGl, TwentyFiveSlotsBindAtOnce) {
+TEST_F(fxShader2d, TwentyFiveSlotsBindAtOnce) {
     std::string slots = R"("Shaders/Fragment": "shader/test/fx/slots25.fs", "Shaders/Vertex": "")";
     for (int k = 0; k < fxShader::kTextureSlots; ++k) {
         const std::string name = "Slot" + std::to_string(k) + "_Buf";
@@ -366,14 +370,14 @@ TEST_F(fxShader2dGl, TwentyFiveSlotsBindAtOnce) {
     EndFrame();
 }
 
-TEST_F(fxShader2dGl, ACubeMapAndTheNoiseVolumeBindOnTheirTargetsAndLabelTheirSlots) {
+TEST_F(fxShader2d, ACubeMapAndTheNoiseVolumeBindOnTheirTargetsAndLabelTheirSlots) {
     auto noise = std::make_unique<VariableTexture3d>("Noise3d_Buf");
     noise->texture.AllocateRaw3D();
     noise->texture.FillRandom();
     VariableManager::Add(std::move(noise));
     auto sequence = PlayedSequence(Timeline(Shader(R"("Shaders/Fragment": "shader/test/fx/cube3d.fs",
         "Shaders/Vertex": "", "Textures/Tex2.TexFile": "img/skyR-FACE.png", "Textures/Tex5.TexRef": "Noise3d_Buf")")));
-    fxShader2d& fx = First(*sequence);
+    ShaderEffect& fx = First(*sequence);
     ASSERT_TRUE(fx.compileLog.empty()) << fx.compileLog;
     DrawOver(*sequence, {0, 0, 0, 1});
     EXPECT_PIXEL_NEAR(At(16, 32), 255, 0, 0, 255);           // the cube map's +X face
@@ -391,7 +395,7 @@ TEST_F(fxShader2dGl, ACubeMapAndTheNoiseVolumeBindOnTheirTargetsAndLabelTheirSlo
     EXPECT_EQ(fx.GetAttributeLabel(*info.FindAttribute("Textures/Tex0")), "Tex0");
 }
 
-TEST_F(fxShader2dGl, ABufferEffectsOutputComesWithItsViewportScaleReadyAfterwards) {
+TEST_F(fxShader2d, ABufferEffectsOutputComesWithItsViewportScaleReadyAfterwards) {
     auto sequence = PlayedSequence(Timeline(
         Item("fxBufferDisplay", R"("Name": "Pic", "SizePixel.x": 64, "SizePixel.y": 64, "KeepRatio": false,
             "Clear": true, "BackColor.b": 1, "BackColor.a": 1, "LodViewport": 0.5)") +
@@ -403,7 +407,7 @@ TEST_F(fxShader2dGl, ABufferEffectsOutputComesWithItsViewportScaleReadyAfterward
     EXPECT_EQ(TextureSlotArrays::lod[0], glm::vec2(1.0f)) << "back to (1, 1) after drawing";
 }
 
-TEST_F(fxShader2dGl, PlacementBlocksComeFromTheSlotOrItsTextureVariable) {
+TEST_F(fxShader2d, PlacementBlocksComeFromTheSlotOrItsTextureVariable) {
     VariableTextureBuf* picture = VariableManager::CreateTextureBuf("Pic_Buf", 16, 16);
     picture->texture.uv = {0.25f, 0.5f, 0.75f, 1.0f};
     picture->texture.mat = {2.0f, 3.0f, 4.0f, 4.0f};
@@ -415,7 +419,7 @@ TEST_F(fxShader2dGl, PlacementBlocksComeFromTheSlotOrItsTextureVariable) {
     EndFrame();
 }
 
-TEST_F(fxShader2dGl, AViewportOutPlacesTheNextEffect) {
+TEST_F(fxShader2d, AViewportOutPlacesTheNextEffect) {
     struct Case {
         const char* what;
         glm::vec4 out;
@@ -428,7 +432,7 @@ TEST_F(fxShader2dGl, AViewportOutPlacesTheNextEffect) {
             "{\"Tracks\": [" +
             Track(Shader(R"("Shaders/Fragment": "shader/test/fx/viewport_out.fs", "Shaders/Vertex": "")")) + "," +
             Track(Item("fxFill", R"("Color.r": 0, "Color.g": 1, "Color.b": 0, "Color.a": 1)")) + "]}");
-        fxShader2d& fx = First(*sequence);
+        ShaderEffect& fx = First(*sequence);
         ASSERT_TRUE(fx.program.SetUniform("vOut", &c.out));
         DrawOver(*sequence, {0, 0, 0, 1});
         EXPECT_PIXEL_NEAR(At(c.green[0], c.green[1]), 0, 255, 0, 255);
@@ -436,3 +440,5 @@ TEST_F(fxShader2dGl, AViewportOutPlacesTheNextEffect) {
         EndFrame();
     }
 }
+
+} // namespace shader_2d_gl

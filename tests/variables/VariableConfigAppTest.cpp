@@ -39,7 +39,7 @@ TEST_F(VariableConfigApp, ARegisteredVariableTakesItsValueFromTheConfigurationIn
         speed = -1.0f;
         EXPECT_EQ(tesmar::RunDemo(settings), 0);
         EXPECT_EQ(speed, 0.75f);
-        EXPECT_EQ(listed, 1u);
+        EXPECT_EQ(listed, 13u) << "the production's twelve, then the test's";
         EXPECT_TRUE(VariableManager::GetVariables().empty()) << "emptied at shutdown";
     }
 }

@@ -8,8 +8,6 @@ fxShader2d::fxShader2d(FxClassInfo* info) : FxClass(info) {
 
 fxShader2d::~fxShader2d() { program.SetOwner(nullptr); }
 
-void fxShader2d::OnStartDemo() { fxShader::OnStartDemo(); }
-
 void fxShader2d::DrawGeometry() { program.DrawQuad(); }
 
 // The program is the effect's own part; a const effect hands it out for reading labels and uniforms.

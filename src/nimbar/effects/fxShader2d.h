@@ -22,7 +22,6 @@ public:
     explicit fxShader2d(FxClassInfo* info);
     ~fxShader2d() override;
 
-    void OnStartDemo() override;
     void DrawGeometry() override;     // the quad over the viewport
     shShader* GetShaderProgram() const override;
 

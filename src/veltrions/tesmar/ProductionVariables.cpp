@@ -37,6 +37,21 @@ constexpr ValueVariable kValueVariables[] = {
     {false, "Smoke_Var", "light_sizex|light_sizey|light_sizez"},
 };
 
+// A texture-buffer variable that shows an image.
+struct ProductionImage {
+    const char* variableName;
+    int width;
+    int height;
+    const char* path; // drawn over the whole buffer; a missing file leaves it cleared
+};
+
+constexpr ProductionImage kCircuitImage{"Circuit_Buf", 2492, 1200, "mood/Circuit/circuitBack.png"};
+constexpr ProductionImage kSpriteImages[] = {
+    {"Sprite_Ball1", 32, 32, "mood/Reveal/Ball1.png"},
+    {"Sprite_Ball2", 32, 32, "mood/Reveal/Ball2.png"},
+    {"Sprite_Light0", 64, 64, "img/Lights/Light0.png"},
+};
+
 void AddValueVariable(const ValueVariable& v) {
     if (v.color)
         VariableManager::Add(std::make_unique<VariableColor>(v.name, v.elements));

@@ -1,41 +1,36 @@
 #pragma once
-// A shader effect as the annotation tests need one: a per-instance class
-// (uniform attributes go into the instance's own record), a value buffer of
-// 4096 words inside the effect, an embedded 2D program with the effect as its
-// owner, and the texture unit tables written before Begin.
+// The annotation tests' shader effect: the engine's 2D shader effect
+// (fxShader2d: a per-instance class, a value buffer of 4096 words inside the
+// effect, an embedded 2D program with the effect as its owner) with a
+// fragment text handed in directly instead of a file, and the texture unit
+// tables written before each draw.
 //
 //   fxShaderOwned effect;
 //   effect.SetFragment("SHADER_HEADER\nuniform float f; //ATTR=F,0.5\n...");
 //   effect.program.AssembleStage(SHADER_ID_Fragment);   // no GL: registers the uniforms
 //   effect.Draw();                                      // GL: tables, Begin, quad, End
 #include "nimbar/effects/framework/FieldOffset.h"
-#include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/effects/framework/FxShaderOwner.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/effects/fxShader2d.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
-#include "nimbar/render/shader/shShader2D.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
-class fxShaderOwned : public FxClass<fxShaderOwned, fxBase> {
+class fxShaderOwned : public fxShader2d {
 public:
-    static constexpr const char* kClassName = "fxShaderOwned";
-    static constexpr int kValueWords = 4096;
+    // The registry's record of the 2D shader effect, which gives each instance its own copy.
+    static FxClassInfo* SharedRecord() { return FxRegistry::GetInstance().FindClass("fxShader2d"); }
+    static FxClassInfo* GetClassInfo() { return SharedRecord(); }
 
-    explicit fxShaderOwned(FxClassInfo* info = DeclareAttributes()) : FxClass(info) {
-        program.SetValueBuffer(values.data(), static_cast<int>(FieldOffset(static_cast<fxBase*>(this), values.data())),
-                               kValueWords);
-        program.SetOwner(&owner);
-    }
+    explicit fxShaderOwned(FxClassInfo* info = SharedRecord()) : fxShader2d(info) {}
     ~fxShaderOwned() override { program.Release(); }
-
-    static void DeclareRecord(FxClassInfo& info) { info.perInstanceAttributes = true; }
 
     // The fragment stage's text; kept by the effect for the program's life.
     void SetFragment(const std::string& text) {
@@ -66,7 +61,7 @@ public:
     // The uniform's words in the buffer.
     const uint32_t* Words(const std::string& uniform) const {
         const int i = program.FindUniform(uniform);
-        return i < 0 ? nullptr : values.data() + program.GetUniforms()[static_cast<size_t>(i)].valueSlot;
+        return i < 0 ? nullptr : uniformValues + program.GetUniforms()[static_cast<size_t>(i)].valueSlot;
     }
     float Float(const std::string& uniform, int k = 0) const {
         float f = 0.0f;
@@ -74,8 +69,6 @@ public:
         return f;
     }
 
-    std::array<uint32_t, kValueWords> values{};
-    shShader2D program;
-    FxShaderOwner owner{*this};
+    std::span<uint32_t, kUniformWords> values{uniformValues}; // the effect's uniform value block
     std::string fragment;
 };

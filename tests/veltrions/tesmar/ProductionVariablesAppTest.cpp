@@ -43,13 +43,20 @@ constexpr std::array<uint8_t, 4> kBoard{10, 14, 24, 255}, kTrace{40, 190, 120, 2
 
 class ProductionVariables : public ApplicationFixture {
 protected:
+    // The end of a run empties the variable list while the context exists
+    // (texture variables hold GL objects), before the fixture closes it.
+    void TearDown() override {
+        if (Application::Get().window) {
+            Sequence sequence(1);
+            Application::Get().EndRun(sequence);
+        }
+        ApplicationFixture::TearDown();
+    }
     void UseProductionArchive() { settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts"; }
     // Start-up as far as the registration and the configuration, as the program does it.
     void Start() { Application::Get().Init(settings); }
     // What the end of a run and the program's teardown release, then a fresh fixture.
     void Restart(bool productionArchive) {
-        Sequence sequence(1);
-        Application::Get().EndRun(sequence);
         TearDown();
         SetUp();
         if (productionArchive) UseProductionArchive();

@@ -40,13 +40,16 @@ void main() {
         colour = mix(cFog, tile * 0.8 + cLines * smoothstep(0.05, 0.0, edge), fog);
     }
 
-    // Four lights on slow Lissajous paths; each is the sprite, scaled.
-    for (int i = 0; i < 4; ++i) {
+    // Four lights on slow Lissajous paths, each the sprite scaled; they stay
+    // above y = 0.49 (centres 0.6 .. 0.84, half size at most 0.105).
+    for (int i = 0; i < 4 && p.y > 0.49; ++i) {
         float k = float(i);
         vec2 centre = vec2(0.6 * aspect * sin(t * (0.3 + 0.07 * k) * (1.0 - 0.7 * held) + k * 1.7),
                            0.72 + 0.12 * sin(t * 0.5 + k * 2.3));
         float size = 0.16 + 0.05 * kick;
-        vec4 light = texture(tLight, (p - centre) / size + 0.5);
+        vec2 at = (p - centre) / size;
+        if (max(abs(at.x), abs(at.y)) >= 0.5) continue; // outside the sprite: no fetch
+        vec4 light = texture(tLight, at + 0.5);
         colour += mix(cTileA, cLines, k / 3.0) * light.a * fLightAmount * 1.5;
     }
     FragColor = vec4(colour * fFade, 1.0);
