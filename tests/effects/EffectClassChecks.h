@@ -64,6 +64,43 @@ inline void ExpectOwnAttributes(const FxClassInfo& info, std::initializer_list<A
     ExpectOwnAttributes(info, std::vector<AttributeRow>(rows));
 }
 
+// The attributes every buffer effect declares, in order: fxBufferDisplay's
+// own (and its video subclass's parent's) with "Unbind", fxBufferSequence's
+// without it.
+inline std::vector<AttributeRow> BufferAttributeRows(bool withUnbind) {
+    using Type = FxAttributeType;
+    constexpr const char* kSources = "Local|CopyFrom DefaultBuffer|CopyFrom PreviousBuffer";
+    std::vector<AttributeRow> rows = {{"ColorFormat", Type::Enum, 0, 0, 0, "default|uint8|float16|float32"},
+                                      {"SizePixel", Type::Vec2, 0, 0, 2000},
+                                      {"SizeUnit", Type::Vec2, 1, 0, 1},
+                                      {"Camera", Type::Enum, 0, 0, 0, kSources},
+                                      {"Stencil", Type::Enum, 0, 0, 0, kSources},
+                                      {"Depth", Type::Enum, 0, 0, 0, kSources},
+                                      {"Color", Type::Enum, 0, 0, 0, kSources},
+                                      {"BackColor", Type::ColorRGBA, 0},
+                                      {"LodViewport", Type::Float, 1, 0, 1},
+                                      {"LodModuloFade", Type::Bool, 0},
+                                      {"InterpColor", Type::Bool, 1},
+                                      {"ShadowMap", Type::Bool, 0},
+                                      {"KeepRatio", Type::Bool, 1},
+                                      {"RepeatUV", Type::Bool, 1},
+                                      {"Clear", Type::Bool, 0},
+                                      {"Debug/BufferColor", Type::Bool, 0},
+                                      {"Debug/BufferAlpha", Type::Bool, 0},
+                                      {"Debug/BufferDepth", Type::Bool, 0},
+                                      {"Debug/BufferSpeed", Type::Bool, 0}};
+    if (withUnbind) rows.push_back({"Unbind", Type::Bool, 0});
+    const std::vector<AttributeRow> displays = {{"Vector/Enabled", Type::Bool, 0},
+                                                {"Fluid/Enabled", Type::Bool, 0},
+                                                {"Fluid/ColorResolution", Type::Float, 1, 0.01f, 1},
+                                                {"Fluid/SimResolution", Type::Float, 0.125f, 0.01f, 1},
+                                                {"Fluid/BloomResolution", Type::Float, 0.25f, 0, 1},
+                                                {"Fluid/BloomIterations", Type::Int, 8, 0, 20},
+                                                {"Fluid/SunrayResolution", Type::Float, 0.25f, 0, 1}};
+    rows.insert(rows.end(), displays.begin(), displays.end());
+    return rows;
+}
+
 inline Json::Value SavedJson(const fxBase& effect) {
     Json::Value json;
     effect.SaveJson(json);

@@ -6,43 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace effect_checks;
-using Type = FxAttributeType;
-
-namespace {
-
-constexpr const char* kSources = "Local|CopyFrom DefaultBuffer|CopyFrom PreviousBuffer";
-
-} // namespace
 
 TEST(fxBufferDisplay, DeclaresItsAttributesInOrderWithDefaultsRangesAndItems) {
-    ExpectOwnAttributes(*fxBufferDisplay::DeclareAttributes(),
-                        {{"ColorFormat", Type::Enum, 0, 0, 0, "default|uint8|float16|float32"},
-                         {"SizePixel", Type::Vec2, 0, 0, 2000},
-                         {"SizeUnit", Type::Vec2, 1, 0, 1},
-                         {"Camera", Type::Enum, 0, 0, 0, kSources},
-                         {"Stencil", Type::Enum, 0, 0, 0, kSources},
-                         {"Depth", Type::Enum, 0, 0, 0, kSources},
-                         {"Color", Type::Enum, 0, 0, 0, kSources},
-                         {"BackColor", Type::ColorRGBA, 0},
-                         {"LodViewport", Type::Float, 1, 0, 1},
-                         {"LodModuloFade", Type::Bool, 0},
-                         {"InterpColor", Type::Bool, 1},
-                         {"ShadowMap", Type::Bool, 0},
-                         {"KeepRatio", Type::Bool, 1},
-                         {"RepeatUV", Type::Bool, 1},
-                         {"Clear", Type::Bool, 0},
-                         {"Debug/BufferColor", Type::Bool, 0},
-                         {"Debug/BufferAlpha", Type::Bool, 0},
-                         {"Debug/BufferDepth", Type::Bool, 0},
-                         {"Debug/BufferSpeed", Type::Bool, 0},
-                         {"Unbind", Type::Bool, 0},
-                         {"Vector/Enabled", Type::Bool, 0},
-                         {"Fluid/Enabled", Type::Bool, 0},
-                         {"Fluid/ColorResolution", Type::Float, 1, 0.01f, 1},
-                         {"Fluid/SimResolution", Type::Float, 0.125f, 0.01f, 1},
-                         {"Fluid/BloomResolution", Type::Float, 0.25f, 0, 1},
-                         {"Fluid/BloomIterations", Type::Int, 8, 0, 20},
-                         {"Fluid/SunrayResolution", Type::Float, 0.25f, 0, 1}});
+    ExpectOwnAttributes(*fxBufferDisplay::DeclareAttributes(), BufferAttributeRows(true));
     fxBufferDisplay effect(fxBufferDisplay::GetClassInfo());
     EXPECT_EQ(effect.outputBuffer, effect.GetRenderBuffer()) << "the output buffer is the embedded one from the start";
     EXPECT_FLOAT_EQ(effect.output.settings.backColor.a, 1.0f);
