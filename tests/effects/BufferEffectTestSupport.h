@@ -6,7 +6,8 @@
 //
 //   BufferEffectGl fixture: "Default" 64 x 64 with colour, depth and stencil,
 //   the display classes installed; afterwards no buffer current, "Default"
-//   released, no display classes, GL state at its defaults.
+//   released, no display classes, GL state at its defaults. ImageEffectGl:
+//   the same with the image programs among the built-in ones.
 //   std::unique_ptr<Sequence> s = PlayedSequence(R"({"Tracks": [...]})");
 //   PlayFrame(*s, 1.0f / 60);    // BeginFrame, the timeline's update (the effects draw)
 //   ... read back ...
@@ -14,6 +15,7 @@
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
@@ -95,6 +97,20 @@ protected:
         ResetClearValues();
     }
     sequence_test::TickRate rate{60.0f};
+};
+
+// The same with the image programs among the built-in ones, for timelines
+// whose images sample what the buffers drew.
+class ImageEffectGl : public BufferEffectGl {
+protected:
+    void SetUp() override {
+        InstallImagePrograms();
+        BufferEffectGl::SetUp();
+    }
+    void TearDown() override {
+        BufferEffectGl::TearDown();
+        SetBuiltinShaderExtension({});
+    }
 };
 
 // Effects initialised, the timeline playing at 0 with its effects loaded.

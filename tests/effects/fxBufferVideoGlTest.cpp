@@ -23,16 +23,11 @@ using namespace buffer_test;
 
 namespace {
 
-class fxBufferVideoGl : public BufferEffectGl {
+class fxBufferVideoGl : public ImageEffectGl {
 protected:
-    void SetUp() override {
-        InstallImagePrograms();
-        BufferEffectGl::SetUp();
-    }
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        BufferEffectGl::TearDown();
-        SetBuiltinShaderExtension({});
+        ImageEffectGl::TearDown();
     }
 };
 

@@ -14,17 +14,7 @@ using namespace buffer_test;
 
 namespace {
 
-class fxImageGl : public BufferEffectGl {
-protected:
-    void SetUp() override {
-        InstallImagePrograms();
-        BufferEffectGl::SetUp();
-    }
-    void TearDown() override {
-        BufferEffectGl::TearDown();
-        SetBuiltinShaderExtension({});
-    }
-};
+class fxImageGl : public ImageEffectGl {};
 
 std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track(items) + "]}"; }
 

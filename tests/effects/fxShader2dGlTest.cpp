@@ -436,7 +436,9 @@ TEST_F(fxShader2d, AViewportOutPlacesTheNextEffect) {
         ASSERT_TRUE(fx.program.SetUniform("vOut", &c.out));
         DrawOver(*sequence, {0, 0, 0, 1});
         EXPECT_PIXEL_NEAR(At(c.green[0], c.green[1]), 0, 255, 0, 255);
-        if (c.blue[0] >= 0) EXPECT_PIXEL_NEAR(At(c.blue[0], c.blue[1]), 0, 0, 255, 255);
+        if (c.blue[0] >= 0) {
+            EXPECT_PIXEL_NEAR(At(c.blue[0], c.blue[1]), 0, 0, 255, 255);
+        }
         EndFrame();
     }
 }

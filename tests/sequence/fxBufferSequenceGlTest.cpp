@@ -23,17 +23,7 @@ using namespace sequence_test;
 
 namespace {
 
-class fxBufferSequenceGl : public BufferEffectGl {
-protected:
-    void SetUp() override {
-        InstallImagePrograms();
-        BufferEffectGl::SetUp();
-    }
-    void TearDown() override {
-        BufferEffectGl::TearDown();
-        SetBuiltinShaderExtension({});
-    }
-};
+class fxBufferSequenceGl : public ImageEffectGl {};
 
 std::string Timeline(const std::string& tracks) { return "{\"Tracks\": [" + tracks + "]}"; }
 
