@@ -135,7 +135,9 @@ TEST(SequenceTrackFps, SavingIntoAnObjectWritesItsSamplesAfresh) {
         Json::Value json = c.before;
         ASSERT_NO_THROW(sequence->tracks[c.track]->Save(json));
         EXPECT_EQ(json["Fps"].size(), c.samples);
-        if (c.samples) EXPECT_EQ(json["Fps"][1]["f"].asInt(), 9);
+        if (c.samples) {
+            EXPECT_EQ(json["Fps"][1]["f"].asInt(), 9);
+        }
     }
 }
 
