@@ -11,6 +11,8 @@ int TrimLeadingBang(std::string& s) {
 
 bool ContainsPathChars(const std::string& s) { return s.find_first_of(".[]") != std::string::npos; }
 
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
 bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Small operations on 8-bit strings. "NoCase" folds only ASCII A-Z.
 #include <string>
+#include <string_view>
 
 // Removes every leading '!'; returns how many were removed.
 int TrimLeadingBang(std::string& s);
 // True when s holds '.', '[' or ']'.
 bool ContainsPathChars(const std::string& s);
+bool StartsWith(std::string_view s, std::string_view prefix);
 bool EndsWith(const std::string& s, const std::string& suffix);
 bool EndsWithNoCase(const std::string& s, const std::string& suffix);
 // The text between the first '(' and the first ')' after it; empty when missing.

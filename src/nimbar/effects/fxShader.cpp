@@ -1,6 +1,7 @@
 #include "nimbar/effects/fxShader.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/core/StringHelpers.h"
 #include "nimbar/effects/BlendMode.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
@@ -37,8 +38,6 @@ const Texture& PlacementSource(const Texture& slot) {
     const Texture* element = const_cast<TextureVariable*>(link)->GetTexture(slot.GetVariableElement());
     return element ? *element : slot;
 }
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The slot number of an exact "Textures/Tex<i>" name, -1 otherwise.
 int TextureSlotOf(const std::string& fullName) {

@@ -144,8 +144,6 @@ std::pair<const Keyword*, size_t> KeywordsOf(int type) {
     }
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // The part after `prefix` when the word starts with it and goes on; else empty.
 bool ValueAfter(std::string_view word, std::string_view prefix, std::string_view& value) {
     if (word.size() <= prefix.size() || !StartsWith(word, prefix)) return false;
