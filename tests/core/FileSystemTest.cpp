@@ -2,7 +2,9 @@
 
 #include "nimbar/core/Crc32.h"
 #include "nimbar/core/Log.h"
+#include "support/ScopedWorkingDirectory.h"
 #include "support/TestArchive.h"
+#include "support/ZipBytes.h"
 
 #include <gtest/gtest.h>
 #include <physfs.h>
@@ -287,5 +289,31 @@ TEST(FileSystem, AClaimBeyondTheArchiveReservesNoMoreThanWhatArrives) {
     testing::internal::GetCapturedStdout();
     EXPECT_NE(Log::Get().GetText().find("[FileSystem] short read of DataTesmar/broken/claims.txt"), std::string::npos)
         << Log::Get().GetText();
+    EXPECT_LT(ProcessMemory("VmPeak") - before, 256LL << 20);
+}
+
+// The archive library follows a link entry by reading as many bytes as the
+// link claims, on any look-up of its name: a link claiming 2 GiB made a
+// look-up allocate them. An archive holding a link is never mounted.
+TEST(FileSystem, AnArchiveHoldingALinkIsNotMountedAndEveryReadIsMissing) {
+    const std::string broken = ReadWholeFile(BrokenArchivePath());
+    const size_t name = broken.find("DataTesmar/broken/huge.txt", FirstDirectoryEntry(broken));
+    ASSERT_NE(name, std::string::npos);
+    constexpr size_t kNameInEntry = 46, kAttributesInEntry = 38;
+    ScopedWorkingDirectory dir;
+    dir.WriteFile("linked.sts", With(broken, {{name - kNameInEntry + kAttributesInEntry, 0xA1A40000, 4}}));
+
+    Log::Get().Clear();
+    testing::internal::CaptureStdout();
+    const long long before = ProcessMemory("VmSize");
+    Layer layer((dir.Path() / "linked.sts").c_str());
+    EXPECT_FALSE(layer.fs.IsMounted());
+    EXPECT_EQ(layer.Read("broken/huge.txt"), "<missing>");
+    EXPECT_EQ(layer.Read("broken/fine.txt"), "<missing>");
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(Log::Get().GetText().find("holds a symbolic link, \"DataTesmar/broken/huge.txt\": not mounted"),
+              std::string::npos)
+        << Log::Get().GetText();
+    EXPECT_EQ(layer.reports, (std::vector<int>{0, 0}));
     EXPECT_LT(ProcessMemory("VmPeak") - before, 256LL << 20);
 }

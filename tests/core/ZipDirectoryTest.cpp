@@ -3,67 +3,29 @@
 #include "nimbar/core/Crc32.h"
 #include "support/ScopedWorkingDirectory.h"
 #include "support/TestArchive.h"
+#include "support/ZipBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string ReadWhole(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-uint32_t Get(const std::string& bytes, size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
-    return value;
-}
-
-void Put(std::string& bytes, size_t at, uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
-}
-
-std::string Little(uint64_t value, int size) {
-    std::string bytes(static_cast<size_t>(size), '\0');
-    Put(bytes, 0, value, size);
-    return bytes;
-}
-
-// `bytes` with little-endian values written over them.
-struct Patch {
-    size_t at;
-    uint64_t value;
-    int size;
-};
-std::string With(std::string bytes, std::initializer_list<Patch> patches) {
-    for (const Patch& p : patches) Put(bytes, p.at, p.value, p.size);
-    return bytes;
-}
-
-// The test archive's end record (22 bytes, no comment) and its first
-// directory entry.
-size_t EndRecord(const std::string& archive) { return archive.rfind("PK\x05\x06"); }
-size_t FirstEntry(const std::string& archive) { return archive.find("PK\x01\x02"); }
 
 // The archive with its end record written as ZIP64 does: the real values in a
 // ZIP64 end record and its locator, the classic record saying "see there".
 std::string AsZip64(const std::string& archive) {
     const size_t end = EndRecord(archive);
-    const uint64_t count = Get(archive, end + 10, 2);
+    const uint64_t count = GetLittle(archive, end + 10, 2);
     const std::string record = "PK\x06\x06" + Little(44, 8) + Little(45, 2) + Little(45, 2) + Little(0, 4) +
                                Little(0, 4) + Little(count, 8) + Little(count, 8) +
-                               Little(Get(archive, end + 12, 4), 8) + Little(Get(archive, end + 16, 4), 8);
+                               Little(GetLittle(archive, end + 12, 4), 8) + Little(GetLittle(archive, end + 16, 4), 8);
     const std::string locator = "PK\x06\x07" + Little(0, 4) + Little(end, 8) + Little(1, 4);
     std::string classic = archive.substr(end);
-    Put(classic, 8, 0xFFFF, 2);
-    Put(classic, 10, 0xFFFF, 2);
-    Put(classic, 12, 0xFFFFFFFF, 4);
-    Put(classic, 16, 0xFFFFFFFF, 4);
+    PutLittle(classic, 8, 0xFFFF, 2);
+    PutLittle(classic, 10, 0xFFFF, 2);
+    PutLittle(classic, 12, 0xFFFFFFFF, 4);
+    PutLittle(classic, 16, 0xFFFFFFFF, 4);
     return archive.substr(0, end) + record + locator + classic;
 }
 
@@ -80,7 +42,7 @@ const std::string kFormsText = "one file, many path forms\n";
 } // namespace
 
 TEST(ZipDirectory, RecordsTheCrcOfEveryFileEntry) {
-    const std::string archive = ReadWhole(TestArchivePath());
+    const std::string archive = ReadWholeFile(TestArchivePath());
     struct Case {
         const char* name;
         std::string bytes;
@@ -100,11 +62,11 @@ TEST(ZipDirectory, RecordsTheCrcOfEveryFileEntry) {
 }
 
 TEST(ZipDirectory, RefusesADirectoryItCannotTrust) {
-    const std::string archive = ReadWhole(TestArchivePath()), zip64 = AsZip64(archive);
-    const size_t end = EndRecord(archive), first = FirstEntry(archive);
+    const std::string archive = ReadWholeFile(TestArchivePath()), zip64 = AsZip64(archive);
+    const size_t end = EndRecord(archive), first = FirstDirectoryEntry(archive);
     ASSERT_NE(end, std::string::npos);
     ASSERT_NE(first, std::string::npos);
-    const uint64_t oneMore = Get(archive, end + 10, 2) + 1u;
+    const uint64_t oneMore = GetLittle(archive, end + 10, 2) + 1u;
     struct Case {
         const char* name;
         std::string bytes;
@@ -122,7 +84,8 @@ TEST(ZipDirectory, RefusesADirectoryItCannotTrust) {
              {"a name running past the directory", With(archive, {{first + 28, 0xFFFF, 2}}), "running past its end"},
              {"several disks", With(archive, {{end + 4, 1, 2}}), "several disks"},
              {"a ZIP64 locator pointing past the file", With(zip64, {{zip64.rfind("PK\x06\x07") + 8, zip64.size(), 8}}),
-              "outside the file"}}) {
+              "outside the file"},
+             {"a symbolic link entry", With(archive, {{first + 38, 0xA1FF0000, 4}}), "symbolic link"}}) {
         SCOPED_TRACE(c.name);
         ZipDirectory directory;
         EXPECT_FALSE(Load(directory, c.bytes));
@@ -138,9 +101,9 @@ TEST(ZipDirectory, RefusesADirectoryItCannotTrust) {
 
 TEST(ZipDirectory, ANameRecordedTwiceHasNoCrc) {
     // Two entries whose names have one length: the second renamed to the first.
-    std::string archive = ReadWhole(TestArchivePath());
+    std::string archive = ReadWholeFile(TestArchivePath());
     const std::string first = "DataTesmar/fs/collision/yd5cous7.txt", second = "DataTesmar/fs/collision/o16ztj0g.txt";
-    const size_t at = archive.find(second, FirstEntry(archive));
+    const size_t at = archive.find(second, FirstDirectoryEntry(archive));
     ASSERT_NE(at, std::string::npos);
     archive.replace(at, second.size(), first);
 

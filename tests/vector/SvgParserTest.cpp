@@ -3,6 +3,7 @@
 
 #include "nimbar/core/Log.h"
 #include "support/CountOf.h"
+#include "support/ZipBytes.h"
 #include "vector/SvgTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -355,11 +354,6 @@ std::vector<std::string> CorpusFiles() {
     return files;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Every coordinate finite, every path a start point and whole cubic segments.
 void ExpectSoundImage(const SvgImage& image) {
     EXPECT_TRUE(std::isfinite(image.width) && std::isfinite(image.height));
@@ -378,7 +372,7 @@ TEST(SvgParser, ReadsEveryCorpusFileAndEveryPrefixOfTheSmallOnes) {
     ASSERT_GE(files.size(), 30u);
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        const std::string text = ReadWhole(file);
+        const std::string text = ReadWholeFile(file);
         SvgImagePtr image = ParseSvgText(text);
         ASSERT_TRUE(image);
         ExpectSoundImage(*image);

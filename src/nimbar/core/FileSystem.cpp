@@ -91,19 +91,28 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_, std::s
     if (!PHYSFS_isInit()) PHYSFS_init(nullptr);
     cache.reserve(1024);
     if (!PHYSFS_isInit() || archivePath.empty()) return;
+    // The directory is checked before PhysicsFS sees the archive: a damaged
+    // one (or one holding links, which PhysicsFS follows by reading as many
+    // bytes as the link claims) is never mounted.
+    if (!directory.Load(archivePath)) {
+        Log::Get().Print("[FileSystem] %s %s: not mounted, every read is missing\n", archivePath.c_str(),
+                         directory.GetError().c_str());
+        return;
+    }
     // Mounting an archive that is already mounted succeeds without adding it
     // again; the layer that mounted it first keeps it, so this one must not
     // unmount it when it goes.
     const bool mountedBefore = PHYSFS_getMountPoint(archivePath.c_str()) != nullptr;
-    if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) return;
+    if (!PHYSFS_mount(archivePath.c_str(), nullptr, 1)) {
+        Log::Get().Print("[FileSystem] cannot mount %s: %s\n", archivePath.c_str(),
+                         PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+        return;
+    }
     password = std::move(archivePassword);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(archivePath, error);
     archiveSize = error ? 0 : static_cast<int64_t>(std::min<std::uintmax_t>(bytes, INT64_MAX));
     ownsMount = !mountedBefore;
-    if (!directory.Load(archivePath))
-        Log::Get().Print("[FileSystem] %s %s: no entry can be checked, every read is missing\n",
-                         archivePath.c_str(), directory.GetError().c_str());
 }
 
 FileSystem::~FileSystem() {
@@ -159,7 +168,7 @@ void FileSystem::AddToCache(std::unique_ptr<char[]> data, int length) {
 
 std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
     length = 0;
-    if (!PHYSFS_isInit() || lastPath.empty() || !PHYSFS_exists(lastPath.c_str())) return nullptr;
+    if (!IsMounted() || lastPath.empty() || !PHYSFS_exists(lastPath.c_str())) return nullptr;
     const std::string entry = password.empty() ? lastPath : lastPath + "$" + password;
     PHYSFS_File* file = PHYSFS_openRead(entry.c_str());
     if (!file) {

@@ -43,6 +43,14 @@ bool NeedsZip64(const std::string& end) {
     return U16(end, 10) == 0xFFFF || U32(end, 12) == 0xFFFFFFFFu || U32(end, 16) == 0xFFFFFFFFu;
 }
 
+// Unix file modes ride in the high half of an entry's external attributes.
+// A data archive holds plain files only; a link would be followed by reading
+// as many bytes as it claims to hold, whatever that claim is.
+bool IsLink(uint32_t externalAttributes) {
+    constexpr uint32_t kTypeMask = 0xF000, kLinkType = 0xA000;
+    return (externalAttributes >> 16 & kTypeMask) == kLinkType;
+}
+
 } // namespace
 
 bool ZipDirectory::Fail(std::string reason) {
@@ -102,7 +110,9 @@ bool ZipDirectory::ReadEntries(std::ifstream& file, const Extent& extent) {
         const size_t nameSize = U16(bytes, at + 28);
         const size_t recordSize = kEntrySize + nameSize + U16(bytes, at + 30) + U16(bytes, at + 32);
         if (bytes.size() - at < recordSize) return Fail("has directory entry " + std::to_string(i) + " running past its end");
-        AddEntry(bytes.substr(at + kEntrySize, nameSize), U32(bytes, at + 16));
+        std::string name = bytes.substr(at + kEntrySize, nameSize);
+        if (IsLink(U32(bytes, at + 38))) return Fail("holds a symbolic link, \"" + name + "\"");
+        AddEntry(std::move(name), U32(bytes, at + 16));
         at += recordSize;
     }
     return true;

@@ -21,7 +21,8 @@
 class ZipDirectory {
 public:
     // Reads the directory of the archive at `archivePath`; false (with the
-    // reason in GetError) when it is missing or malformed, leaving no entries.
+    // reason in GetError) when it is missing or malformed, or holds a link
+    // entry, leaving no entries.
     bool Load(const std::string& archivePath);
 
     // The CRC-32 recorded for the entry named exactly `name` ("DataTesmar/a.txt");
