@@ -25,10 +25,15 @@ TEST(SpectrumCaptureHandOver, ADeliveringThreadAndTheTransformingMainThreadShare
     // Until told to stop, also after the capture is gone (the tap no longer
     // calls it then).
     std::thread audioThread([&] {
+        // The sine goes on from block to block where the window does (it
+        // keeps a block's first 512 frames only), so once the window has
+        // filled it holds the whole sine, whatever the main thread catches.
         const std::vector<float> sine = Sine(12, 0.5f);
+        size_t phase = 0;
         for (int i = 0; !stop.load(); ++i) {
             std::vector<float> block(64 + static_cast<size_t>(i * 37 % 900));
-            for (size_t k = 0; k < block.size(); ++k) block[k] = sine[k % sine.size()];
+            for (size_t k = 0; k < block.size(); ++k) block[k] = sine[(phase + k) % sine.size()];
+            phase += std::min(block.size(), sine.size());
             DeliverMono(block);
             blocks.fetch_add(1);
         }
@@ -49,7 +54,8 @@ TEST(SpectrumCaptureHandOver, ADeliveringThreadAndTheTransformingMainThreadShare
     ASSERT_TRUE(WaitFor([&] { return blocks.load() > after + 10; }));
     stop = true;
     audioThread.join();
-    EXPECT_GT(loudest, 0.5f) << "the window heard the sine";
+    // A full window of the sine reads at least 1, whatever amplification each block had.
+    EXPECT_GT(loudest, 0.9f) << "the window heard the sine";
 }
 
 TEST(SpectrumCapture, GivesZerosBeforeItStarted) {
