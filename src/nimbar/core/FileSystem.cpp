@@ -108,6 +108,7 @@ FileSystem::FileSystem(std::string dataFolder_, std::string archivePath_, std::s
                          PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return;
     }
+    mounted = true;
     password = std::move(archivePassword);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(archivePath, error);

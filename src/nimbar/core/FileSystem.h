@@ -56,7 +56,7 @@ public:
     static void NormalizePath(std::string& path);
     std::string MakeRelativeDataPath(const std::string& path) const;
 
-    bool IsMounted() const { return !password.empty(); }
+    bool IsMounted() const { return mounted; }
     const std::string& GetLastPath() const { return lastPath; }
 
     void SetReadObserver(std::function<void(int length)> observer) { readObserver = std::move(observer); }
@@ -76,8 +76,9 @@ private:
 
     std::string dataFolder;
     std::string archivePath;
-    std::string password; // empty unless the archive was mounted
+    std::string password; // empty for an archive without encryption
     ZipDirectory directory; // the archive's own CRC-32 of each entry
+    bool mounted = false; // this layer's archive is mounted, by it or by an earlier layer
     bool ownsMount = false;
     int64_t archiveSize = 0; // bytes of the archive file; 0 when unknown
     std::vector<CacheEntry> cache;
