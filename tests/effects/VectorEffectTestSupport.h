@@ -122,11 +122,7 @@ inline void RegisterVectorTestEffects() {
 // One track per item, in drawing order, after the camera's.
 inline std::string Tracks(std::initializer_list<std::string> items) {
     std::string text = "{\"Tracks\": [" + buffer_test::Track(buffer_test::Item("fxOrthoCamera", ""));
-    bool first = false;
-    for (const std::string& item : items) {
-        text += (first ? "" : ",") + buffer_test::Track(item);
-        first = false;
-    }
+    for (const std::string& item : items) text += "," + buffer_test::Track(item);
     return text + "]}";
 }
 
