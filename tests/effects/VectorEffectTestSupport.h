@@ -63,14 +63,17 @@ public:
     glm::vec3 color{0.5f};
 };
 
+// x and y -1..1 as they are, z towards the viewer.
+inline const glm::mat4 kTestCamera = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+
 // "Default"'s camera is set anew at each frame's start: this effect, first in
-// every test timeline, makes it show x and y -1..1 as they are, z towards the viewer.
+// every test timeline, makes it kTestCamera.
 class fxOrthoCamera : public FxClass<fxOrthoCamera, fxBase> {
 public:
     static constexpr const char* kClassName = "fxOrthoCamera";
     using FxClass::FxClass;
     void OnUpdate() override {
-        if (RenderBuffer::Current) RenderBuffer::Current->camera.mvp = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        if (RenderBuffer::Current) RenderBuffer::Current->camera.mvp = kTestCamera;
     }
 };
 
@@ -122,11 +125,7 @@ inline void RegisterVectorTestEffects() {
 // One track per item, in drawing order, after the camera's.
 inline std::string Tracks(std::initializer_list<std::string> items) {
     std::string text = "{\"Tracks\": [" + buffer_test::Track(buffer_test::Item("fxOrthoCamera", ""));
-    bool first = false;
-    for (const std::string& item : items) {
-        text += (first ? "" : ",") + buffer_test::Track(item);
-        first = false;
-    }
+    for (const std::string& item : items) text += "," + buffer_test::Track(item);
     return text + "]}";
 }
 
@@ -137,13 +136,13 @@ protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
         RegisterVectorTestEffects();
-        RenderBuffer::Default.camera.mvp = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        RenderBuffer::Default.camera.mvp = kTestCamera;
     }
     // A frame begun outside a timeline, "Default" current with the test camera.
     static void BeginBareFrame() {
         RenderBuffer::BeginFrame(1.0f / 60, false);
         RenderBuffer::Bind(nullptr);
-        RenderBuffer::Default.camera.mvp = glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        RenderBuffer::Default.camera.mvp = kTestCamera;
     }
     static VectorDisplay& DefaultDisplay() {
         return dynamic_cast<VectorDisplay&>(*RenderBuffer::Default.GetDisplay(DisplayKind_Vector, true));

@@ -5,6 +5,7 @@
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/vector/FluidDisplay.h"
 #include "nimbar/vector/FluidPrograms.h"
+#include "vector/FluidGlFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ using namespace vector_effect_test;
 
 namespace {
 
-glm::vec4 Texel(Framebuffer& target, int x, int y) {
-    const std::array<float, 4> t = ReadTexelFloat(target.GetColorTexture(), x, y);
-    return {t[0], t[1], t[2], t[3]};
-}
-
-void SeedUniform(Framebuffer& target, const glm::vec4& value) {
-    std::vector<glm::vec4> texels(static_cast<size_t>(target.GetWidth() * target.GetHeight()), value);
-    glTextureSubImage2D(target.GetColorTexture(), 0, 0, 0, target.GetWidth(), target.GetHeight(), GL_RGBA, GL_FLOAT,
-                        texels.data());
-}
+glm::vec4 Texel(Framebuffer& target, int x, int y) { return FluidGlFixture::Read(target, x, y); }
 
 // "Default"'s fluid display, made on first access, with dye 1, a flow to the
 // right and a pressure in both sets.
@@ -35,7 +27,7 @@ FluidDisplay& SeededDisplay() {
                                 : t == FluidTarget_Pressure ? glm::vec4(3, 0, 0, 0)
                                                             : glm::vec4(1.0f);
         for (int set = 0; set < 2; ++set) {
-            SeedUniform(target, value);
+            FluidGlFixture::SeedUniform(target, value);
             target.Swap();
         }
     }

@@ -82,6 +82,8 @@ protected:
         return p;
     }
 
+public:
+    // Also for other tests of fluid targets (the display effect's).
     using TexelFunction = std::function<glm::vec4(int x, int y)>;
     static void Seed(Framebuffer& target, const TexelFunction& texel) {
         const int w = target.GetWidth(), h = target.GetHeight();
@@ -112,6 +114,7 @@ protected:
         return n;
     }
 
+protected:
     RenderBuffer screen;
     std::vector<std::unique_ptr<FluidDisplay>> displays;
 };

@@ -85,14 +85,7 @@ bool FluidDisplay::Create(const std::string& name_, int width_, int height_, con
     // The shortcut only for a display that exists: a new one asked for 0 x 0 fails below.
     if (created && width_ == width && height_ == height) return true;
     if (!DisplayBase::Create(name_ + ".Fluid", width_, height_, setup_)) return false;
-    if (const auto* fluid = dynamic_cast<const FluidDisplaySetup*>(setup_)) {
-        setup.enabled = fluid->enabled;
-        setup.colorResolution = fluid->colorResolution;
-        setup.simResolution = fluid->simResolution;
-        setup.bloomIterations = fluid->bloomIterations;
-        setup.bloomResolution = fluid->bloomResolution;
-        setup.sunrayResolution = fluid->sunrayResolution;
-    }
+    if (const auto* fluid = dynamic_cast<const FluidDisplaySetup*>(setup_)) setup = *fluid;
     CreatePrograms();
     CreateTargets();
     created = true;

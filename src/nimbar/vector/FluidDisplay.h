@@ -115,7 +115,6 @@ private:
     // The current program's quad into `target`: set 0 is the current buffer
     // set, 1 the other one (then swapped by the caller).
     void DrawInto(Framebuffer& target, int setOffset = 0);
-    void SetTexelSize(int slot, Framebuffer& target);
 
     std::array<Framebuffer, FluidTarget_Count> targets;
     std::vector<std::unique_ptr<Framebuffer>> bloom;
