@@ -272,11 +272,6 @@ std::optional<PixelRect> ComputeSubViewport(const glm::vec4& v, const PixelRect&
 }
 
 ViewportRect ComputeViewportOut(const PixelRect& drawn, const glm::vec2& picture, const glm::vec4& u) {
-    if (u == glm::vec4(1.0f)) return {0.0f, 0.0f, 1.0f, 1.0f};
-    const float left = static_cast<float>(drawn.x) / picture.x;
-    const float right = static_cast<float>(drawn.x + drawn.width) / picture.x;
-    const float top = 1.0f - static_cast<float>(drawn.y + drawn.height) / picture.y;
-    const float bottom = 1.0f - static_cast<float>(drawn.y) / picture.y;
-    return {left + u.x * (right - left), top + u.y * (bottom - top), left + u.z * (right - left),
-            top + u.w * (bottom - top)};
+    // All ones selects the whole picture there too.
+    return ComposeViewportRect(ViewportRect::FromPixels(drawn, picture, false), {u.x, u.y, u.z, u.w}, nullptr);
 }

@@ -512,21 +512,30 @@ void ShaderUniformTable::UploadArray(const ShaderUniform& u) const {
     const GLsizei uploaded = static_cast<GLsizei>(std::clamp<int64_t>(stored, 0, count));
     if (uploaded == 0) return;
     const size_t total = static_cast<size_t>(uploaded) * static_cast<size_t>(components);
-    std::vector<uint32_t> words(total, 0u);
-    if (IsVariableBound(u)) {
-        if (element == UniformType_Int)
-            u.variable->CopyShaderInts(reinterpret_cast<int32_t*>(words.data()), static_cast<int32_t>(total),
-                                       u.variableComponent);
-        else
-            u.variable->CopyShaderFloats(reinterpret_cast<float*>(words.data()), static_cast<int32_t>(total),
-                                         u.variableComponent);
-    } else if (values) {
-        const size_t own = std::min(total, static_cast<size_t>(std::max(u.size, 0)));
-        std::copy(values + u.valueSlot, values + u.valueSlot + own, words.begin());
+    const bool bound = IsVariableBound(u);
+    // (Without a value buffer nothing is uploaded: the count read 0.)
+    const size_t own = std::min(total, static_cast<size_t>(std::max(u.size, 0)));
+    // Usually the reserved words hold every element: uploaded in place, with
+    // no copy per frame. A variable, or words short of the count, fill a copy.
+    const uint32_t* source = !bound && own == total ? values + u.valueSlot : nullptr;
+    std::vector<uint32_t> words;
+    if (!source) {
+        words.assign(total, 0u);
+        if (bound) {
+            if (element == UniformType_Int)
+                u.variable->CopyShaderInts(reinterpret_cast<int32_t*>(words.data()), static_cast<int32_t>(total),
+                                           u.variableComponent);
+            else
+                u.variable->CopyShaderFloats(reinterpret_cast<float*>(words.data()), static_cast<int32_t>(total),
+                                             u.variableComponent);
+        } else {
+            std::copy(values + u.valueSlot, values + u.valueSlot + own, words.begin());
+        }
+        source = words.data();
     }
-    const float* data = reinterpret_cast<const float*>(words.data());
+    const float* data = reinterpret_cast<const float*>(source);
     switch (element) {
-    case UniformType_Int: glUniform1iv(u.location, uploaded, reinterpret_cast<const GLint*>(words.data())); break;
+    case UniformType_Int: glUniform1iv(u.location, uploaded, reinterpret_cast<const GLint*>(source)); break;
     case UniformType_Float: glUniform1fv(u.location, uploaded, data); break;
     case UniformType_Vec2: glUniform2fv(u.location, uploaded, data); break;
     case UniformType_Vec3: glUniform3fv(u.location, uploaded, data); break;
