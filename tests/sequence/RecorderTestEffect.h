@@ -5,9 +5,11 @@
 // outlives a search. Registered on first use, like the timeline probes.
 //   "Label"  a string copied along with the effect (tells copies apart)
 // Like the probes it starts with "Enabled" off; GL tests switch it on.
+// Also the timeline of one reference that both reference test files load.
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/sequence/fxReference.h"
 #include "sequence/SequenceTestEffects.h"
 
 #include <string>
@@ -66,6 +68,23 @@ inline void RegisterRecorder() {
     RegisterProbeClasses();
     if (!FxRegistry::GetInstance().FindClass(fxRecorder::kClassName))
         FxRegistry::GetInstance().Add(fxRecorder::DeclareAttributes());
+}
+
+// The file the reference belongs to, as the larger files' hosts name it.
+constexpr const char* kOwnFile = "ref/a.seq";
+
+// One item over ticks 0..600: the reference "Reference" copying `name` of `file`.
+inline std::string ReferenceTimeline(const std::string& file, const std::string& name) {
+    return FormatString(R"({"Tracks": [{"Items": [{"FrameStart": 0, "FrameEnd": 600, "FX": {"Class": "fxReference",
+                            "Properties": {"Name": "Reference", "Sequence File": "%s", "Fx Name": "%s"}}}]}]})",
+                        file.c_str(), name.c_str());
+}
+
+// `text` loaded into `timeline` as if read from kOwnFile; effects initialised.
+inline fxReference& LoadReference(Sequence& timeline, const std::string& text) {
+    timeline.path = kOwnFile;
+    timeline.Parse(ParseOrFail(text), true, false);
+    return dynamic_cast<fxReference&>(EffectAt(timeline, 0, 0));
 }
 
 } // namespace sequence_test

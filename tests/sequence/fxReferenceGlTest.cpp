@@ -29,11 +29,7 @@ using Notes = std::vector<std::string>;
 std::unique_ptr<Sequence> LoadAlone(const char* larger = "ref/host.seq") {
     RegisterRecorder();
     auto timeline = std::make_unique<Sequence>(0);
-    timeline->path = "ref/a.seq";
-    timeline->Parse(ParseOrFail(FormatString(R"({"Tracks": [{"Items": [{"FrameStart": 0, "FrameEnd": 600,
-        "FX": {"Class": "fxReference", "Properties": {"Name": "Reference", "Sequence File": "%s", "Fx Name": "N"}}}]}]})",
-                                             larger)),
-                    true, false);
+    LoadReference(*timeline, ReferenceTimeline(larger, "N"));
     return timeline;
 }
 

@@ -23,26 +23,6 @@
 using namespace sequence_test;
 using namespace effect_checks;
 
-namespace {
-
-// The file the reference belongs to, as the larger files' hosts name it.
-constexpr const char* kOwnFile = "ref/a.seq";
-
-std::string ReferenceTimeline(const std::string& file, const std::string& name) {
-    return FormatString(R"({"Tracks": [{"Items": [{"FrameStart": 0, "FrameEnd": 600, "FX": {"Class": "fxReference",
-                            "Properties": {"Name": "Reference", "Sequence File": "%s", "Fx Name": "%s"}}}]}]})",
-                        file.c_str(), name.c_str());
-}
-
-// `text` loaded into `timeline` as if read from kOwnFile; effects initialised.
-fxReference& LoadReference(Sequence& timeline, const std::string& text) {
-    timeline.path = kOwnFile;
-    timeline.Parse(ParseOrFail(text), true, false);
-    return dynamic_cast<fxReference&>(EffectAt(timeline, 0, 0));
-}
-
-} // namespace
-
 TEST(fxReference, DeclaresTheLargerFileAndTheNameAndStartsAtTheMainFile) {
     ExpectOwnAttributes(*fxReference::DeclareAttributes(),
                         {{"Sequence File", FxAttributeType::File}, {"Fx Name", FxAttributeType::String}});

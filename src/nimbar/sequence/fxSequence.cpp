@@ -70,7 +70,6 @@ const char* fxSequence::RefusalOf(const std::string& path) const {
 
 bool fxSequence::ApplySequenceFile() {
     emptiedByKill = false;
-    nested.owner = this;
     if (!NamesAFile(SequenceFile)) {
         nested.Clear();
         return false;

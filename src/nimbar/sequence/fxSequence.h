@@ -35,8 +35,8 @@ public:
     static constexpr int kMaxDepth = 32;
 
     explicit fxSequence(FxClassInfo* info);
-    // The nested timeline goes first, while this effect (and a derived
-    // effect's buffer) is still whole.
+    // The nested timeline goes first, while the rest of this effect is still
+    // whole (fxBufferSequence empties it in its own destructor, before its buffer goes).
     ~fxSequence() override;
 
     static void DeclareRecord(FxClassInfo& info);
