@@ -2,6 +2,7 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/core/StringHelpers.h"
 #include "nimbar/effects/VideoWorkers.h"
 #include "nimbar/render/target/Framebuffer.h"
 #include "platform/Clock.h"
@@ -24,8 +25,7 @@ constexpr size_t kAtlasAlignment = 256;
 constexpr uint32_t kBufferFlags = FramebufferFlag_Color | 0x40000000u;
 
 bool IsClipEdit(const std::string& name) {
-    return name == "MaxWidth" || name == "MaxHeight" || name.rfind("Videos.", 0) == 0 ||
-           name.rfind("Videos[", 0) == 0;
+    return name == "MaxWidth" || name == "MaxHeight" || StartsWith(name, "Videos.") || StartsWith(name, "Videos[");
 }
 
 } // namespace
