@@ -5,6 +5,7 @@
 #include "nimbar/core/StringHelpers.h"
 #include "nimbar/effects/VideoWorkers.h"
 #include "nimbar/render/target/Framebuffer.h"
+#include "nimbar/render/texture/TextureUpload.h"
 #include "platform/Clock.h"
 #include "platform/ImageEncoder.h"
 
@@ -244,13 +245,8 @@ void fxBufferVideo::UploadAtlas(RenderBuffer& target, const VideoAtlasLayout& la
     target.framebuffer.EnsureTargets();
     const GLuint texture = target.framebuffer.GetColorTexture();
     if (!texture) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    PixelUnpack unpack(pixels);
+    glTextureSubImage2D(texture, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 void fxBufferVideo::OnAttributeEdited(FxAttribute& attribute) {
