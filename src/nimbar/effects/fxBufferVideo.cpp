@@ -159,10 +159,7 @@ void fxBufferVideo::PlaceClips(int maxSide) {
             clip.Release();
             continue;
         }
-        clip.atlas = atlas.get();
-        clip.advance = true;
-        clip.showHeld = true;
-        clip.countdown = 0.0f;
+        clip.atlas = atlas.get(); // Open left it due at once, its first picture next
     }
 }
 
