@@ -44,8 +44,13 @@ TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
     glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
     glClearDepth(0.5);
     glClearStencil(3);
+    {
+        GlErrorsExpected expected;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0x7fffffff); // no such framebuffer: an error left in the flag
+    }
 
     ResetGlState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     const auto get = [](GLenum name) {
         GLint value = -1;
         glGetIntegerv(name, &value);

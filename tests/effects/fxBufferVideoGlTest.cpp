@@ -7,16 +7,14 @@
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/VideoWorkers.h"
 #include "platform/BpgClipPattern.h"
-#include "platform/ImageDecoder.h"
 #include "support/CountOf.h"
+#include "support/Picture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 using namespace buffer_test;
@@ -46,12 +44,15 @@ fxBufferVideo& VideoEffect(Sequence& sequence, const char* name) {
     return dynamic_cast<fxBufferVideo&>(*sequence.FindEffectByName(name));
 }
 
-// Which pattern picture a pixel shows (-1: none), palette colours within 12.
+// Within 12 levels: the clips are lossy.
+bool RgbNear(const uint8_t* p, const bpg_pattern::Rgb& c) {
+    return std::abs(p[0] - c[0]) <= 12 && std::abs(p[1] - c[1]) <= 12 && std::abs(p[2] - c[2]) <= 12;
+}
+
+// Which pattern picture a pixel shows (-1: none).
 int PictureOf(const uint8_t* p) {
-    for (int k = 0; k < 12; ++k) {
-        const bpg_pattern::Rgb& c = bpg_pattern::kPalette[k];
-        if (std::abs(p[0] - c[0]) <= 12 && std::abs(p[1] - c[1]) <= 12 && std::abs(p[2] - c[2]) <= 12) return k;
-    }
+    for (int k = 0; k < 12; ++k)
+        if (RgbNear(p, bpg_pattern::kPalette[k])) return k;
     return -1;
 }
 
@@ -75,10 +76,8 @@ GLuint OfferedTexture(fxBufferVideo& effect) {
     return effect.outputBuffer->framebuffer.GetColorTexture();
 }
 
-// Within 12 levels: the clips are lossy.
-bool ColourNear(const uint8_t* p, const bpg_pattern::Rgb& c) {
-    return std::abs(p[0] - c[0]) <= 12 && std::abs(p[1] - c[1]) <= 12 && std::abs(p[2] - c[2]) <= 12 && p[3] == 255;
-}
+// Near the colour and opaque.
+bool ColourNear(const uint8_t* p, const bpg_pattern::Rgb& c) { return RgbNear(p, c) && p[3] == 255; }
 
 bool IsZero(GLuint texture, int x, int y) { return ReadTexel(texture, x, y) == std::array<uint8_t, 4>{0, 0, 0, 0}; }
 
@@ -333,13 +332,9 @@ TEST_F(fxBufferVideoGl, DumpImgWritesTheAtlasUpsideDown) {
     EndFrame();
     std::filesystem::remove(fxBufferVideo::kDumpFile);
     fxBufferVideo::DumpImage(&effect);
-    std::ifstream file(fxBufferVideo::kDumpFile, std::ios::binary);
-    ASSERT_TRUE(file.good());
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    file.close();
+    ASSERT_TRUE(std::filesystem::exists(fxBufferVideo::kDumpFile));
+    const platform::DecodedImage image = ReadPicture(fxBufferVideo::kDumpFile).image;
     std::filesystem::remove(fxBufferVideo::kDumpFile);
-    const platform::DecodedImage image =
-        platform::DecodeImageRgba8(bytes.data(), static_cast<int>(bytes.size()), false);
     ASSERT_NE(image.pixels, nullptr);
     ASSERT_EQ(image.width, 128);
     ASSERT_EQ(image.height, 36);

@@ -1,26 +1,14 @@
 #include "platform/ImageEncoder.h"
 
-#include "platform/ImageDecoder.h"
+#include "support/Picture.h"
 #include "support/TestArchive.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-namespace {
-
-platform::DecodedImage ReadBack(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return platform::DecodeImageRgba8(bytes.data(), static_cast<int>(bytes.size()), false);
-}
-
-} // namespace
 
 TEST(ImageEncoder, WritesRowsFromTheTopWhicheverOrderTheyCameIn) {
     // Three pixels wide (rows of 12 bytes), two high: red row over a green one
@@ -38,7 +26,7 @@ TEST(ImageEncoder, WritesRowsFromTheTopWhicheverOrderTheyCameIn) {
         const std::string path = TestBinaryDir() + "/ImageEncoder.png";
         std::remove(path.c_str());
         ASSERT_TRUE(platform::WritePngRgba8(path.c_str(), pixels.data(), 3, 2, c.order));
-        const platform::DecodedImage image = ReadBack(path);
+        const platform::DecodedImage image = ReadPicture(path).image;
         ASSERT_TRUE(image.pixels);
         EXPECT_EQ(image.width, 3);
         EXPECT_EQ(image.height, 2);

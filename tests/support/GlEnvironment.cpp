@@ -82,6 +82,9 @@ void ResetGlState() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
     glClearStencil(0);
+    // Errors a test expected (GlErrorsExpected) stay in GL's flag until read.
+    while (glGetError() != GL_NO_ERROR) {
+    }
 }
 
 void InstallGlErrorCallback() {

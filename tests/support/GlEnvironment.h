@@ -20,9 +20,10 @@ GLFWwindow* GlTestWindow();
 // stencil (test, function, masks, operations), depth (test, mask, function),
 // blending, colour write mask, face culling, scissor, the bound framebuffer
 // (the window's), the viewport (the whole window), the program, vertex array,
-// active texture unit, pixel alignments and the clear values. The GL test program calls it
-// before every test, so a test that leaves state behind cannot change the
-// next one's result, in whatever order they run.
+// active texture unit, pixel alignments and the clear values; and it reads
+// the error flag empty. The GL test program calls it before every test, so a
+// test that leaves state behind cannot change the next one's result, in
+// whatever order they run.
 void ResetGlState();
 
 // Installs the tests' debug callback on the current context (the shared

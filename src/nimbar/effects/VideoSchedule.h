@@ -49,7 +49,6 @@ public:
     void Start(float firstFrameDuration);
     // h for this update; `holding` tells whether the first pictures are held.
     float Advance(double effectStep, double now, bool systemTime, float scaleTime, bool& holding);
-    bool IsHolding() const { return hold > 0.0f; }
 
 private:
     double lastClock = -1.0;

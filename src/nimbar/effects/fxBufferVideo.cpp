@@ -2,8 +2,10 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/core/StringHelpers.h"
 #include "nimbar/effects/VideoWorkers.h"
 #include "nimbar/render/target/Framebuffer.h"
+#include "nimbar/render/texture/TextureUpload.h"
 #include "platform/Clock.h"
 #include "platform/ImageEncoder.h"
 
@@ -24,8 +26,7 @@ constexpr size_t kAtlasAlignment = 256;
 constexpr uint32_t kBufferFlags = FramebufferFlag_Color | 0x40000000u;
 
 bool IsClipEdit(const std::string& name) {
-    return name == "MaxWidth" || name == "MaxHeight" || name.rfind("Videos.", 0) == 0 ||
-           name.rfind("Videos[", 0) == 0;
+    return name == "MaxWidth" || name == "MaxHeight" || StartsWith(name, "Videos.") || StartsWith(name, "Videos[");
 }
 
 } // namespace
@@ -158,10 +159,7 @@ void fxBufferVideo::PlaceClips(int maxSide) {
             clip.Release();
             continue;
         }
-        clip.atlas = atlas.get();
-        clip.advance = true;
-        clip.showHeld = true;
-        clip.countdown = 0.0f;
+        clip.atlas = atlas.get(); // Open left it due at once, its first picture next
     }
 }
 
@@ -244,13 +242,8 @@ void fxBufferVideo::UploadAtlas(RenderBuffer& target, const VideoAtlasLayout& la
     target.framebuffer.EnsureTargets();
     const GLuint texture = target.framebuffer.GetColorTexture();
     if (!texture) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    PixelUnpack unpack(pixels);
+    glTextureSubImage2D(texture, 0, 0, 0, layout.width, layout.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
 }
 
 void fxBufferVideo::OnAttributeEdited(FxAttribute& attribute) {

@@ -62,8 +62,8 @@ public:
     static void DumpImage(fxBase* effect);
 
     // The upload step: the atlas into the colour texture of `target` at
-    // level 0, rows as they lie in memory (unpack alignment 4, no row length
-    // or skips); nothing without pixels or a created buffer.
+    // level 0, rows as they lie in memory (no row length or skips, the unpack
+    // state back as it was after); nothing without pixels or a created buffer.
     static void UploadAtlas(RenderBuffer& target, const VideoAtlasLayout& layout, const uint8_t* pixels);
 
     int ClipCount() const; // "Videos" elements, 0..16
