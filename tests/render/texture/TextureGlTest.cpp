@@ -26,7 +26,8 @@ const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1};
 
 // Every test starts with a 64 x 48 "Default" buffer, current and filled red
 // with depth 0.25, and the variable lookup installed; it leaves no buffer
-// current, no variable, no image and no display classes behind.
+// current, no variable, no image and no display classes behind, and the
+// lookup installed as the test process has it.
 class TextureGl : public testing::Test {
 protected:
     void SetUp() override {
@@ -39,7 +40,6 @@ protected:
     }
     void TearDown() override {
         VariableManager::Clear();
-        Texture::SetVariableLookup({});
         TextureImage::FreeAll();
         RenderBuffer::Current = nullptr;
         RenderBuffer::Default.Release();
