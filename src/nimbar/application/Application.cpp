@@ -213,9 +213,7 @@ bool Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
     platform::SetSwapInterval(startSwapInterval);
     // The play range first, so that a run with one starts where it loops.
     if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);
-    sequence.time = sequence.previousTime = sequence.looping ? sequence.loopStartTick / ticksPerSecond : 0.0f;
-    sequence.playing = true;
-    sequence.SetAllEffectStates(2);
+    sequence.StartPlaying();
     sequence.ResetMusicVolume();
     lastTime = platform::GetTime();
     return true;

@@ -155,6 +155,12 @@ std::string FileSystem::MakeRelativeDataPath(const std::string& path) const {
     return p;
 }
 
+std::string FileSystem::CacheKey(const std::string& path) const {
+    std::string key = ResolveDataPath(path);
+    NormalizePath(key);
+    return ToLowerAscii(key);
+}
+
 const FileSystem::CacheEntry* FileSystem::FindCached() {
     lastHash = Crc32(lastPath.data(), lastPath.size(), true);
     const std::string lower = ToLowerAscii(lastPath);

@@ -55,6 +55,9 @@ public:
     std::string ResolveDataPath(const std::string& path) const;
     static void NormalizePath(std::string& path);
     std::string MakeRelativeDataPath(const std::string& path) const;
+    // The one key of every spelling of a file's path (resolved under the data
+    // folder, separators folded, ASCII case folded), as the cache looks it up.
+    std::string CacheKey(const std::string& path) const;
 
     bool IsMounted() const { return mounted; }
     const std::string& GetLastPath() const { return lastPath; }

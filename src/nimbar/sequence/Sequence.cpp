@@ -187,6 +187,12 @@ void Sequence::PassEnd() {
     if (looping) RestartAtLoopStart();
 }
 
+void Sequence::StartPlaying() {
+    time = previousTime = looping ? static_cast<float>(loopStartTick) / ticksPerSecond : 0.0f;
+    playing = true;
+    SetAllEffectStates(2);
+}
+
 // The effects covering the loop start play again from the next update, which
 // performs their seeks.
 void Sequence::RestartAtLoopStart() {

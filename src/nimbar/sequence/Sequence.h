@@ -5,9 +5,7 @@
 //
 //   Sequence sequence(1);                                   // 1: the application's timeline
 //   sequence.LoadSequence("seq/_DemoFull_.seq", true, true); // effects to state 1, rate set
-//   sequence.time = sequence.previousTime = 0.0f;           // or the loop start when looping
-//   sequence.playing = true;
-//   sequence.SetAllEffectStates(2);                         // loaded
+//   sequence.StartPlaying();                                // from 0 (the loop start when looping)
 //   sequence.ResetMusicVolume();
 //   sequence.Update(dt);                                    // each frame: start, stop, update, draw
 //   sequence.Clear();                                       // every effect to state 0 and deleted
@@ -76,6 +74,9 @@ public:
     void ForEachItem(const std::function<void(SequenceTrack&, SequenceItem&)>& visit);
     // Every item's effect to `target` (0..3), in drawing order.
     void SetAllEffectStates(int target);
+    // Plays from the start, the loop start when looping: the clock set there
+    // and every effect loaded (state 2), to be started by the next Update.
+    void StartPlaying();
     // "Volume" 1 for every music effect whose music opened.
     void ResetMusicVolume();
     // The first effect, in drawing order, with exactly this Name; null when none.

@@ -3,21 +3,12 @@
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/core/StringHelpers.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 namespace {
-
-// The key under which the file system finds a path: resolved into the data
-// folder, separators folded, ASCII case ignored.
-std::string FileKey(const std::string& path) {
-    std::string key = FileSystem::Get().ResolveDataPath(path);
-    FileSystem::NormalizePath(key);
-    return ToLowerAscii(key);
-}
 
 // An empty value or a folder ("seq/", the value a new effect starts with) names no file.
 bool NamesAFile(const std::string& path) { return !path.empty() && path.back() != '/' && path.back() != '\\'; }
@@ -53,7 +44,9 @@ void fxSequence::OnAttributeChanged(FxAttribute& attribute) {
     if (attribute.fullName == "Sequence File") ApplySequenceFile();
 }
 
-bool fxSequence::IsSameFile(const std::string& a, const std::string& b) { return FileKey(a) == FileKey(b); }
+bool fxSequence::IsSameFile(const std::string& a, const std::string& b) {
+    return FileSystem::Get().CacheKey(a) == FileSystem::Get().CacheKey(b);
+}
 
 const char* fxSequence::RefusalOf(const std::string& path) const {
     int depth = 0; // of the timeline the file would fill: 1 below the root
@@ -102,10 +95,7 @@ void fxSequence::OnKillDemo() {
 }
 
 void fxSequence::OnPlay() {
-    const float start = nested.looping ? static_cast<float>(nested.loopStartTick) / ticksPerSecond : 0.0f;
-    nested.time = nested.previousTime = start;
-    nested.playing = true;
-    nested.SetAllEffectStates(2);
+    nested.StartPlaying();
     if (FrameSeek > 0) {
         const float end = static_cast<float>(nested.endTick) / ticksPerSecond;
         nested.time = std::min(std::max(nested.time + static_cast<float>(FrameSeek) / ticksPerSecond, 0.0f), end);

@@ -2,7 +2,6 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/core/StringHelpers.h"
 
 VectorFont::VectorFont(std::string name_, std::unique_ptr<platform::TrueTypeFont> fontInfo_)
     : name(std::move(name_)), fontInfo(std::move(fontInfo_)) {}
@@ -17,9 +16,7 @@ VectorFont::Cache& VectorFont::GetCache() {
 }
 
 std::string VectorFont::MakeKey(const std::string& path) {
-    std::string key = ToLowerAscii(FileSystem::Get().ResolveDataPath(path));
-    FileSystem::NormalizePath(key);
-    return key;
+    return FileSystem::Get().CacheKey(path);
 }
 
 VectorFont* VectorFont::AddToCache(const std::string& path, std::unique_ptr<platform::TrueTypeFont> fontInfo) {
