@@ -34,7 +34,7 @@ TEST(LoaderBar, TheTotalSumsTheSecondFieldOfLinesWithTwoSemicolons) {
 // archive. Each of its lines is an entry "file;cost;", so the bar counts
 // every cost: the expected total is added up here line by line.
 TEST(LoaderBar, TheProductionListCountsEveryEntryInItsTotal) {
-    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    FileSystem production("DataTesmar", ProductionArchivePath());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(production.ReadFileToVector("csv/demo.csv", bytes));
     const std::string list(bytes.begin(), bytes.end());

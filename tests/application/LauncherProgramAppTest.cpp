@@ -26,7 +26,7 @@ ProgramRun LauncherRun(const char* arguments) {
     ProgramRun run;
     run.folder = "launcher";
     run.arguments = arguments;
-    run.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    run.archive = ProductionArchivePath();
     run.ownDisplay = true; // for the Escape key
     run.pressEscape = true;
     return run;

@@ -34,9 +34,6 @@
 
 namespace {
 
-// The production's whole archive: its minute of play.
-std::string ProductionArchive() { return BinaryDir() + "/Veltrions-Tesmar.sts"; }
-
 // Starts the program in a working folder of its own named `folder` and presses
 // START DEMO; the archive plays the production's start for a second unless
 // told otherwise.
@@ -62,7 +59,7 @@ std::vector<shShader*> EveryStartUpProgram() {
 } // namespace
 
 TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
-    const ProcessResult run = RunTesmar("whole-play", "-win -size640x480", ProductionArchive());
+    const ProcessResult run = RunTesmar("whole-play", "-win -size640x480", ProductionArchivePath());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     // The timeline runs on the real clock and never faster (steps are capped,
     // not stretched): its minute takes at least that long to reach the end.
@@ -209,7 +206,7 @@ TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     ProgramRun run;
     run.folder = "escape";
     run.arguments = "-win -size640x480";
-    run.archive = ProductionArchive();
+    run.archive = ProductionArchivePath();
     run.ownDisplay = true;
     run.pressEscape = true;
     const ProcessResult result = RunProgram(run);

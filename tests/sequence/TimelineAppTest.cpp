@@ -22,14 +22,7 @@
 
 namespace {
 
-class TimelineRun : public ApplicationFixture {
-protected:
-    void SetUp() override {
-        ApplicationFixture::SetUp();
-        settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
-        step = 0.1;
-    }
-};
+class TimelineRun : public ProductionRunFixture {};
 
 } // namespace
 

@@ -22,6 +22,12 @@ void ApplicationFixture::SetUp() {
     platform::ProfilerClear();
 }
 
+void ProductionRunFixture::SetUp() {
+    ApplicationFixture::SetUp();
+    settings.dataArchive = ProductionArchivePath();
+    step = 0.1;
+}
+
 void InstallGlErrorCallbackAtStartUp(AppSettings& settings) {
     // The content registration is the start-up's first call into the test
     // after the main window's context exists; an error raised before it is

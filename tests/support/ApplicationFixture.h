@@ -36,6 +36,13 @@ private:
     void OnFrame();
 };
 
+// The production's own archive, played in steps of 0.1 s (the main loop's
+// largest), at 640 x 480 unless a test hands in another line.
+class ProductionRunFixture : public ApplicationFixture {
+protected:
+    void SetUp() override;
+};
+
 // Plays `sequenceFile` from the test archive, its loads costed by `loadCostList`.
 void PlayTestData(AppSettings& settings, const char* sequenceFile = "app/empty.seq",
                   const char* loadCostList = "app/demo.csv");

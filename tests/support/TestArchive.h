@@ -11,5 +11,6 @@ const char* TestArchivePath();
 const char* BrokenArchivePath(); // "broken/long.txt" and "broken/huge.txt" are damaged, "broken/fine.txt" intact
 const char* ManyArchivePath();   // "many/0.txt" .. "many/1099.txt", each holding its number
 const char* ShortArchivePath();  // the production's archive with a timeline of one second
+std::string ProductionArchivePath(); // the production's own archive, as the build packs it
 std::string BinaryDir();     // where tesmar and its archive are built
 std::string TestBinaryDir(); // where the test programs' own files are built

@@ -18,15 +18,13 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-struct VideoClip;
-
 struct VideoClipState {
-    const VideoClip* clip = nullptr; // the element it plays (main thread only)
-    bool hasFile = false;            // ".File" named (copied at the start)
-    bool enabled = true;             // ".Enabled" (copied before each queueing)
-    std::vector<uint8_t> bytes;      // the clip file, kept while its decoder uses them
+    bool hasFile = false;       // ".File" named (copied at the start)
+    bool enabled = true;        // ".Enabled" (copied before each queueing)
+    std::vector<uint8_t> bytes; // the clip file, kept while its decoder uses them
     std::unique_ptr<platform::BpgDecoder> decoder;
     int width = 0, height = 0;
     float frameDuration = 0.0f; // seconds; 0 for a still picture

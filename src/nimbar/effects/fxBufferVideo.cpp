@@ -23,7 +23,7 @@ namespace {
 using Type = FxAttributeType;
 
 constexpr size_t kAtlasAlignment = 256;
-constexpr uint32_t kBufferFlags = FramebufferFlag_Color | 0x40000000u;
+constexpr uint32_t kBufferFlags = FramebufferFlag_Color | FramebufferFlag_Carried;
 
 bool IsClipEdit(const std::string& name) {
     return name == "MaxWidth" || name == "MaxHeight" || StartsWith(name, "Videos.") || StartsWith(name, "Videos[");
@@ -77,7 +77,6 @@ bool fxBufferVideo::AnyClipBusy() const {
 void fxBufferVideo::ReleaseClips() {
     for (VideoClipState& clip : clips) {
         clip.Release();
-        clip.clip = nullptr;
         clip.hasFile = false;
     }
     primed.fill(false);
@@ -121,7 +120,6 @@ void fxBufferVideo::OpenClips() {
     for (int i = 0; i < ClipCount(); ++i) {
         VideoClipState& clip = clips[static_cast<size_t>(i)];
         const VideoClip& element = Videos[i];
-        clip.clip = &element;
         clip.hasFile = !element.File.empty();
         clip.enabled = element.Enabled;
         if (!clip.hasFile) continue;

@@ -22,14 +22,7 @@
 
 namespace {
 
-class ProductionMonitor : public ApplicationFixture {
-protected:
-    void SetUp() override {
-        ApplicationFixture::SetUp();
-        settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
-        step = 0.1;
-    }
-};
+class ProductionMonitor : public ProductionRunFixture {};
 
 } // namespace
 
@@ -77,7 +70,7 @@ TEST(ProductionMonitorProgram, CreatesTheMonitorBufferPlaysItsNestedFileAndExits
     ProgramRun program;
     program.folder = "production-monitor";
     program.arguments = "-win -size640x360";
-    program.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    program.archive = ProductionArchivePath();
     program.pressEscape = true;
     const ProcessResult run = RunProgram(program);
     EXPECT_EQ(run.exitCode, 0) << run.output;

@@ -45,7 +45,7 @@ struct AudibleSamples {
 
 // The production's music as the decoder gives it.
 AudibleSamples AudibleSamplesOfTheMusic() {
-    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    FileSystem production("DataTesmar", ProductionArchivePath());
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(production.ReadFileToVector("Audio/Dorvik-Tidecrest-FINAL.mp3", bytes));
     platform::AudioDecoder decoder;
@@ -142,7 +142,7 @@ TEST(ProductionMusic, PlaysToTheEndThroughTheDiskDriverAndExitsZero) {
     ProgramRun program;
     program.folder = "production-music";
     program.arguments = "-win -size640x480";
-    program.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    program.archive = ProductionArchivePath();
     program.environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + sink.path + "'";
     const ProcessResult run = RunProgram(program);
     sink.Finish();

@@ -11,7 +11,7 @@
 // The music the production's timeline plays: made by tools/make_music.py,
 // packed into the production's archive.
 TEST(ProductionMusic, IsAMinuteOfSoundInTheArchive) {
-    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    FileSystem production("DataTesmar", ProductionArchivePath());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(production.ReadFileToVector("Audio/Dorvik-Tidecrest-FINAL.mp3", bytes));
     platform::AudioDecoder decoder;

@@ -15,7 +15,7 @@
 #include <string>
 
 TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
-    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    FileSystem production("DataTesmar", ProductionArchivePath());
     std::string text;
     ASSERT_TRUE(production.ReadFileToString("seq/_DemoFull_.seq", text));
     Json::Value document;
@@ -60,7 +60,7 @@ TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
 // The monitor's content, which the timeline plays nested: every item names
 // a known class, and the timeline names the file in a nested-sequence effect.
 TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
-    FileSystem production("DataTesmar", BinaryDir() + "/Veltrions-Tesmar.sts");
+    FileSystem production("DataTesmar", ProductionArchivePath());
     std::string full, nested;
     ASSERT_TRUE(production.ReadFileToString("seq/_DemoFull_.seq", full));
     ASSERT_TRUE(production.ReadFileToString("seq/MonitorContent.seq", nested));

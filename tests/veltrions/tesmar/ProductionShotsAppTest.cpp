@@ -66,11 +66,10 @@ double Difference(const Shot& a, const Shot& b) {
     return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
 }
 
-class ProductionShots : public ApplicationFixture {
+class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
-        ApplicationFixture::SetUp();
-        settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
+        ProductionRunFixture::SetUp();
         Launcher::HandInComposedLine(" -win -size640x360");
         // The main loop takes steps of at most 0.1 s. The beat is 0.5 s: 24.00
         // falls on one, 24.25 between two.
@@ -120,7 +119,7 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
     ProgramRun run;
     run.folder = "production-scenes";
     run.arguments = "-win -size640x360";
-    run.archive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    run.archive = ProductionArchivePath();
     run.ownDisplay = true;
     run.pressEscape = true;
     const ProcessResult result = RunProgram(run);

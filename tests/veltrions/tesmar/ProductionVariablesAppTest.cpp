@@ -52,7 +52,7 @@ protected:
         }
         ApplicationFixture::TearDown();
     }
-    void UseProductionArchive() { settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts"; }
+    void UseProductionArchive() { settings.dataArchive = ProductionArchivePath(); }
     // Start-up as far as the registration and the configuration, as the program does it.
     void Start() { Application::Get().Init(settings); }
     // What the end of a run and the program's teardown release, then a fresh fixture.

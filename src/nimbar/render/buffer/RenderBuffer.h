@@ -40,7 +40,8 @@ class RenderBuffer : public Dependency {
 public:
     static constexpr int kDisplayCount = 3;          // slots 0 vector, 1 fluid, 2 particles
     static constexpr int kDisplayRequestShift = 24;  // bit 24 + i of the display bits asks for display i
-    static constexpr uint32_t kDefaultExtraFlags = 0x40000007; // colour, depth, stencil on "Default"
+    static constexpr uint32_t kDefaultExtraFlags =
+        FramebufferFlag_Carried | FramebufferFlag_Stencil | FramebufferFlag_Depth | FramebufferFlag_Color;
 
     // "Default": the render size chosen at start-up. Defined with the engine's
     // globals, at its place in their build order (application/EngineGlobals.cpp).

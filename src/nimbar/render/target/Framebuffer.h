@@ -40,7 +40,10 @@ enum FramebufferFlag : uint32_t {
     FramebufferFlag_HeightFromScreenHeight = 0x4000000,
     FramebufferFlag_WidthFromAspect = 0x8000000, // width = height x screen aspect
     FramebufferFlag_DepthOnly = 0x10000000,      // shadow maps: depth and nothing else
-    FramebufferFlag_DoubleBuffered = 0x20000000
+    FramebufferFlag_DoubleBuffered = 0x20000000,
+    // Means nothing to the framebuffer: the main buffers carry it unchanged
+    // (start-up sets it on "Default", the video effect on its atlas).
+    FramebufferFlag_Carried = 0x40000000
 };
 
 // Flag arithmetic, no GL.
