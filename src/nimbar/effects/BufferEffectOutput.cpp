@@ -1,6 +1,5 @@
 #include "nimbar/effects/BufferEffectOutput.h"
 
-#include "nimbar/effects/framework/FieldOffset.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/fxBase.h"
 
@@ -13,22 +12,6 @@ const char* const kSourceNames[] = {"Local", "CopyFrom DefaultBuffer", "CopyFrom
 const char* const kDebugNames[] = {"Debug/BufferColor", "Debug/BufferAlpha", "Debug/BufferDepth",
                                    "Debug/BufferSpeed"};
 static_assert(std::size(kDebugNames) == BufferEffectOutput::Debug_Count);
-
-// Adds attributes at the offsets their fields have inside the sample.
-class Declarer {
-public:
-    Declarer(FxClassInfo& info_, const fxBase& sample_) : info(info_), sample(sample_) {}
-    FxAttribute* Add(FxAttributeType type, const char* name, const void* field) const {
-        return info.AddAttribute(type, name, FieldOffset(&sample, field));
-    }
-    FxAttribute* AddSource(const char* name, const int32_t& field) const {
-        return Add(FxAttributeType::Enum, name, &field)->SetEnumTable(kSourceNames, std::size(kSourceNames));
-    }
-
-private:
-    FxClassInfo& info;
-    const fxBase& sample;
-};
 
 } // namespace
 
@@ -55,31 +38,36 @@ bool BufferEffectOutput::IsDebugOn() const {
 void DeclareBufferAttributes(FxClassInfo& info, const fxBase& sample, const BufferEffectOutput& output,
                              const uint8_t* unbind) {
     using Type = FxAttributeType;
-    const Declarer d(info, sample);
+    auto add = [&](Type type, const char* name, const auto& field) {
+        return info.AddAttributeAt(type, name, sample, field);
+    };
+    auto addSource = [&](const char* name, const int32_t& field) {
+        return add(Type::Enum, name, field)->SetEnumTable(kSourceNames, std::size(kSourceNames));
+    };
     const RenderBufferSettings& s = output.settings;
-    d.Add(Type::Enum, "ColorFormat", &s.colorFormat)->SetEnumTable(kColorFormatNames, std::size(kColorFormatNames));
-    d.Add(Type::Vec2, "SizePixel", &s.sizePixel)->SetRange(0.0f, 2000.0f);
-    d.Add(Type::Vec2, "SizeUnit", &s.sizeUnit)->SetRange(0.0f, 1.0f);
-    d.AddSource("Camera", s.camera);
-    d.AddSource("Stencil", s.stencil);
-    d.AddSource("Depth", s.depth);
-    d.AddSource("Color", s.color);
-    d.Add(Type::ColorRGBA, "BackColor", &s.backColor);
-    d.Add(Type::Float, "LodViewport", &s.lodViewport)->SetRange(0.0f, 1.0f);
-    d.Add(Type::Bool, "LodModuloFade", &s.lodModuloFade);
-    d.Add(Type::Bool, "InterpColor", &s.interpColor);
-    d.Add(Type::Bool, "ShadowMap", &s.shadowMap);
-    d.Add(Type::Bool, "KeepRatio", &s.keepRatio);
-    d.Add(Type::Bool, "RepeatUV", &s.repeatUv);
-    d.Add(Type::Bool, "Clear", &s.clear);
-    for (int i = 0; i < BufferEffectOutput::Debug_Count; ++i) d.Add(Type::Bool, kDebugNames[i], &output.debug[i]);
-    if (unbind) d.Add(Type::Bool, "Unbind", unbind);
-    d.Add(Type::Bool, "Vector/Enabled", &output.vectorSetup.enabled);
+    add(Type::Enum, "ColorFormat", s.colorFormat)->SetEnumTable(kColorFormatNames, std::size(kColorFormatNames));
+    add(Type::Vec2, "SizePixel", s.sizePixel)->SetRange(0.0f, 2000.0f);
+    add(Type::Vec2, "SizeUnit", s.sizeUnit)->SetRange(0.0f, 1.0f);
+    addSource("Camera", s.camera);
+    addSource("Stencil", s.stencil);
+    addSource("Depth", s.depth);
+    addSource("Color", s.color);
+    add(Type::ColorRGBA, "BackColor", s.backColor);
+    add(Type::Float, "LodViewport", s.lodViewport)->SetRange(0.0f, 1.0f);
+    add(Type::Bool, "LodModuloFade", s.lodModuloFade);
+    add(Type::Bool, "InterpColor", s.interpColor);
+    add(Type::Bool, "ShadowMap", s.shadowMap);
+    add(Type::Bool, "KeepRatio", s.keepRatio);
+    add(Type::Bool, "RepeatUV", s.repeatUv);
+    add(Type::Bool, "Clear", s.clear);
+    for (int i = 0; i < BufferEffectOutput::Debug_Count; ++i) add(Type::Bool, kDebugNames[i], output.debug[i]);
+    if (unbind) add(Type::Bool, "Unbind", *unbind);
+    add(Type::Bool, "Vector/Enabled", output.vectorSetup.enabled);
     const FluidDisplaySetup& fluid = output.fluidSetup;
-    d.Add(Type::Bool, "Fluid/Enabled", &fluid.enabled);
-    d.Add(Type::Float, "Fluid/ColorResolution", &fluid.colorResolution)->SetRange(0.01f, 1.0f);
-    d.Add(Type::Float, "Fluid/SimResolution", &fluid.simResolution)->SetRange(0.01f, 1.0f);
-    d.Add(Type::Float, "Fluid/BloomResolution", &fluid.bloomResolution)->SetRange(0.0f, 1.0f);
-    d.Add(Type::Int, "Fluid/BloomIterations", &fluid.bloomIterations)->SetIntRange(0, 20);
-    d.Add(Type::Float, "Fluid/SunrayResolution", &fluid.sunrayResolution)->SetRange(0.0f, 1.0f);
+    add(Type::Bool, "Fluid/Enabled", fluid.enabled);
+    add(Type::Float, "Fluid/ColorResolution", fluid.colorResolution)->SetRange(0.01f, 1.0f);
+    add(Type::Float, "Fluid/SimResolution", fluid.simResolution)->SetRange(0.01f, 1.0f);
+    add(Type::Float, "Fluid/BloomResolution", fluid.bloomResolution)->SetRange(0.0f, 1.0f);
+    add(Type::Int, "Fluid/BloomIterations", fluid.bloomIterations)->SetIntRange(0, 20);
+    add(Type::Float, "Fluid/SunrayResolution", fluid.sunrayResolution)->SetRange(0.0f, 1.0f);
 }

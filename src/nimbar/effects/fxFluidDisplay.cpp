@@ -1,6 +1,5 @@
 #include "nimbar/effects/fxFluidDisplay.h"
 
-#include "nimbar/effects/framework/FieldOffset.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/CurrentFluidDisplay.h"
 
@@ -12,31 +11,31 @@ void fxFluidDisplay::DeclareRecord(FxClassInfo& info) {
 void fxFluidDisplay::DeclareOwnAttributes(FxClassInfo& info, const fxFluidDisplay& sample) {
     using Type = FxAttributeType;
     const FluidDisplayParams& p = sample.params;
-    auto add = [&](Type type, const char* name, const void* field) {
-        return info.AddAttribute(type, name, FieldOffset(static_cast<const fxBase*>(&sample), field));
+    auto add = [&](Type type, const char* name, const auto& field) {
+        return info.AddAttributeAt(type, name, sample, field);
     };
-    add(Type::Bool, "SystemTime", &p.systemTime);
-    add(Type::Float, "Density diffusion", &p.densityDiffusion)->SetRange(0.0f, 10.0f);
-    add(Type::Float, "Velocity diffusion", &p.velocityDiffusion)->SetRange(0.0f, 10.0f);
-    add(Type::Float, "Pressure", &p.pressure)->SetRange(0.0f, 1.0f);
-    add(Type::Int, "Pressure iterations", &p.pressureIterations)->SetIntRange(0, FluidDisplayParams::kMaxPressureIterations);
-    add(Type::Float, "Vorticity", &p.vorticity)->SetRange(0.0f, 100.0f);
-    add(Type::Bool, "Shading", &p.shading);
-    add(Type::Bool, "Clear color (at start)", &p.clearColorAtStart);
-    add(Type::Bool, "Clear speed (at start)", &p.clearSpeedAtStart);
-    add(Type::Float, "Bloom/Intensity", &p.bloomIntensity)->SetRange(0.0f, 2.0f);
-    add(Type::Float, "Bloom/Threshold", &p.bloomThreshold)->SetRange(0.0f, 1.0f);
-    add(Type::Float, "Sunrays/Weight", &p.sunraysWeight)->SetRange(0.0f, 2.0f);
+    add(Type::Bool, "SystemTime", p.systemTime);
+    add(Type::Float, "Density diffusion", p.densityDiffusion)->SetRange(0.0f, 10.0f);
+    add(Type::Float, "Velocity diffusion", p.velocityDiffusion)->SetRange(0.0f, 10.0f);
+    add(Type::Float, "Pressure", p.pressure)->SetRange(0.0f, 1.0f);
+    add(Type::Int, "Pressure iterations", p.pressureIterations)->SetIntRange(0, FluidDisplayParams::kMaxPressureIterations);
+    add(Type::Float, "Vorticity", p.vorticity)->SetRange(0.0f, 100.0f);
+    add(Type::Bool, "Shading", p.shading);
+    add(Type::Bool, "Clear color (at start)", p.clearColorAtStart);
+    add(Type::Bool, "Clear speed (at start)", p.clearSpeedAtStart);
+    add(Type::Float, "Bloom/Intensity", p.bloomIntensity)->SetRange(0.0f, 2.0f);
+    add(Type::Float, "Bloom/Threshold", p.bloomThreshold)->SetRange(0.0f, 1.0f);
+    add(Type::Float, "Sunrays/Weight", p.sunraysWeight)->SetRange(0.0f, 2.0f);
     info.AddAttribute(Type::Separator, "_Separator_", 0);
-    add(Type::Bool, "DebugSplat/Enabled", &sample.DebugSplatEnabled);
-    add(Type::ColorRGB, "DebugSplat/Color", &sample.DebugSplatColor);
-    add(Type::Float, "DebugSplat/ColorUpdate", &sample.DebugSplatColorUpdate)->SetRange(0.0f, 10.0f);
-    add(Type::Float, "DebugSplat/Radius", &sample.DebugSplatRadius)->SetRange(0.0f, 1.0f);
-    add(Type::Float, "DebugSplat/Force", &sample.DebugSplatForce);
+    add(Type::Bool, "DebugSplat/Enabled", sample.DebugSplatEnabled);
+    add(Type::ColorRGB, "DebugSplat/Color", sample.DebugSplatColor);
+    add(Type::Float, "DebugSplat/ColorUpdate", sample.DebugSplatColorUpdate)->SetRange(0.0f, 10.0f);
+    add(Type::Float, "DebugSplat/Radius", sample.DebugSplatRadius)->SetRange(0.0f, 1.0f);
+    add(Type::Float, "DebugSplat/Force", sample.DebugSplatForce);
     info.AddAttribute(Type::Separator, "_Separator_", 0);
-    add(Type::Bool, "Debug Final", &sample.DebugFinal);
-    add(Type::Bool, "Debug Color", &sample.DebugColor);
-    add(Type::Bool, "Debug Speed", &sample.DebugSpeed);
+    add(Type::Bool, "Debug Final", sample.DebugFinal);
+    add(Type::Bool, "Debug Color", sample.DebugColor);
+    add(Type::Bool, "Debug Speed", sample.DebugSpeed);
 }
 
 void fxFluidDisplay::OnPlay() { firstUpdate = true; }

@@ -85,17 +85,16 @@ void fxImage::DeclareRecord(FxClassInfo& info) {
 
 void fxImage::DeclareOwnAttributes(FxClassInfo& info, const fxImage& s) {
     using Type = FxAttributeType;
-    const auto at = [&s](const void* field) { return FieldOffset(static_cast<const fxBase*>(&s), field); };
     info.AddAttribute(Type::Separator, "_Separator_", 0);
-    info.AddAttribute(Type::File, "PNG File", at(&s.image.params.fileName))
+    info.AddAttributeAt(Type::File, "PNG File", s, s.image.params.fileName)
         ->SetFileFilter(kImageFilter)
         ->SetFileFolder(kImageFolder);
-    info.AddAttribute(Type::String, "FX Buffer", at(&s.image.params.referenceName));
+    info.AddAttributeAt(Type::String, "FX Buffer", s, s.image.params.referenceName);
     info.AddAttribute(Type::Separator, "_Separator_", 0);
-    info.AddAttribute(Type::File, "Alpha PNG File", at(&s.alphaImage.params.fileName))
+    info.AddAttributeAt(Type::File, "Alpha PNG File", s, s.alphaImage.params.fileName)
         ->SetFileFilter(kImageFilter)
         ->SetFileFolder(kImageFolder);
-    info.AddAttribute(Type::String, "Alpha FX Buffer", at(&s.alphaImage.params.referenceName));
+    info.AddAttributeAt(Type::String, "Alpha FX Buffer", s, s.alphaImage.params.referenceName);
     info.AddAttribute(Type::Enum, "Alpha Channel", s, &fxImage::alphaChannel)
         ->SetEnumTable(kAlphaChannelNames, std::size(kAlphaChannelNames));
     info.AddAttribute(Type::Separator, "_Separator_", 0);

@@ -82,7 +82,6 @@ void fxShader::DeclareRecord(FxClassInfo& info) {
 
 void fxShader::DeclareOwnAttributes(FxClassInfo& info, const fxShader& s) {
     using Type = FxAttributeType;
-    const auto at = [&s](const void* field) { return FieldOffset(static_cast<const fxBase*>(&s), field); };
     info.AddAttribute(Type::Enum, "BlendMode", s, &fxShader::blendMode)
         ->SetEnumTable(kBlendModeNames, kBlendModeCount);
     info.AddAttribute(Type::Bool, "DepthBuffer", s, &fxShader::depthTest);
@@ -91,15 +90,15 @@ void fxShader::DeclareOwnAttributes(FxClassInfo& info, const fxShader& s) {
     info.AddAttribute(Type::Vec4, "Viewport", s, &fxShader::viewport)->SetRange(0.0f, 1.0f);
     info.AddAttribute(Type::Button, "Compile", s, &fxShader::compileAction)->SetTooltip("Compil shader");
     info.AddAttribute(Type::Bool, "Shaders/AutoCompilation", s, &fxShader::autoCompilation);
-    info.AddAttribute(Type::File, kVertexName, at(&s.vertexFile.path))->SetFileFilter(".vs")->SetFileFolder(kShaderFolder);
-    info.AddAttribute(Type::File, kGeometryName, at(&s.geometryFile.path))
+    info.AddAttributeAt(Type::File, kVertexName, s, s.vertexFile.path)->SetFileFilter(".vs")->SetFileFolder(kShaderFolder);
+    info.AddAttributeAt(Type::File, kGeometryName, s, s.geometryFile.path)
         ->SetFileFilter(".gs")
         ->SetFileFolder(kShaderFolder);
-    info.AddAttribute(Type::File, kFragmentName, at(&s.fragmentFile.path))
+    info.AddAttributeAt(Type::File, kFragmentName, s, s.fragmentFile.path)
         ->SetFileFilter(".fs|.glsl")
         ->SetFileFolder(kShaderFolder);
     for (int i = 0; i < kTextureSlots; ++i)
-        info.AddAttribute(Type::Texture, kTexturePrefix + std::to_string(i), at(&s.textures[i]))
+        info.AddAttributeAt(Type::Texture, kTexturePrefix + std::to_string(i), s, s.textures[i])
             ->SetFileFilter(".png|.jpg|.hdr");
     info.AddAttribute(Type::Float, "PostProcess/GlowAlpha", s, &fxShader::glowAlpha)->SetRange(0.0f, 1.0f);
     info.AddAttribute(Type::Float, "PostProcess/BlurDepth", s, &fxShader::blurDepth)->SetRange(0.0f, 1.0f);

@@ -2,7 +2,6 @@
 
 #include "nimbar/effects/BlendMode.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
-#include "nimbar/effects/framework/FieldOffset.h"
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/texture/Texture.h"
@@ -37,66 +36,66 @@ void fxVectorDisplay::DeclareRecord(FxClassInfo& info) {
 void fxVectorDisplay::DeclareOwnAttributes(FxClassInfo& info, const fxVectorDisplay& sample) {
     using Type = FxAttributeType;
     const VectorDisplayParams& p = sample.params;
-    auto add = [&](Type type, const char* name, const void* field) {
-        return info.AddAttribute(type, name, FieldOffset(static_cast<const fxBase*>(&sample), field));
+    auto add = [&](Type type, const char* name, const auto& field) {
+        return info.AddAttributeAt(type, name, sample, field);
     };
     auto addEnum = [&](const char* name, const int& field, const char* const* items, int count) {
-        return add(Type::Enum, name, &field)->SetEnumTable(items, count);
+        return add(Type::Enum, name, field)->SetEnumTable(items, count);
     };
     auto separator = [&] { info.AddAttribute(Type::Separator, "_Separator_", 0); };
     constexpr int kColorOps = static_cast<int>(std::size(kBlendModeNames));
 
-    add(Type::Bool, "Decay Camera", &p.decayCamera);
-    add(Type::Float, "Decay Steps", &p.decaySteps)->SetRange(1.0f, 32.0f);
-    add(Type::Float, "Decay Ramp", &p.decayRamp)->SetRange(0.0f, 2.0f);
-    add(Type::Float, "Decay Initial", &p.decayInitial)->SetRange(0.0f, 1.0f);
-    add(Type::Float, "Decay Final", &p.decayFinal)->SetRange(0.0f, 1.0f);
-    add(Type::Vec2, "Thickness Min|Max", &p.thicknessMinMax)->SetRange(0.0f, 10.0f);
-    add(Type::Float, "Thickness Factor", &p.thicknessFactor)->SetRange(0.0f, 2.0f);
-    add(Type::Float, "Color Intensity", &p.colorIntensity)->SetRange(0.0f, 2.0f);
-    add(Type::Float, "Color Brightness", &p.colorBrightness)->SetRange(0.0f, 2.0f);
-    add(Type::Float, "Color Gamma", &p.colorGamma)->SetRange(0.0f, 2.0f);
-    add(Type::ColorRGBA, "Color Black", &p.colorBlack);
+    add(Type::Bool, "Decay Camera", p.decayCamera);
+    add(Type::Float, "Decay Steps", p.decaySteps)->SetRange(1.0f, 32.0f);
+    add(Type::Float, "Decay Ramp", p.decayRamp)->SetRange(0.0f, 2.0f);
+    add(Type::Float, "Decay Initial", p.decayInitial)->SetRange(0.0f, 1.0f);
+    add(Type::Float, "Decay Final", p.decayFinal)->SetRange(0.0f, 1.0f);
+    add(Type::Vec2, "Thickness Min|Max", p.thicknessMinMax)->SetRange(0.0f, 10.0f);
+    add(Type::Float, "Thickness Factor", p.thicknessFactor)->SetRange(0.0f, 2.0f);
+    add(Type::Float, "Color Intensity", p.colorIntensity)->SetRange(0.0f, 2.0f);
+    add(Type::Float, "Color Brightness", p.colorBrightness)->SetRange(0.0f, 2.0f);
+    add(Type::Float, "Color Gamma", p.colorGamma)->SetRange(0.0f, 2.0f);
+    add(Type::ColorRGBA, "Color Black", p.colorBlack);
     separator();
-    add(Type::String, "Dot Tex", &p.dotTextureName);
+    add(Type::String, "Dot Tex", p.dotTextureName);
     addEnum("Dot DepthOp", p.dotDepthOp, kDepthOpNames, DepthOp_Count);
     addEnum("Dot ColorOp", p.dotColorOp, kBlendModeNames, kColorOps);
-    add(Type::String, "Line Tex", &p.lineTextureName);
+    add(Type::String, "Line Tex", p.lineTextureName);
     addEnum("Line DepthOp", p.lineDepthOp, kDepthOpNames, DepthOp_Count);
     addEnum("Line ColorOp", p.lineColorOp, kBlendModeNames, kColorOps);
-    add(Type::Bool, "Triangle Culling", &p.triangleCulling);
+    add(Type::Bool, "Triangle Culling", p.triangleCulling);
     addEnum("Triangle DepthOp", p.triangleDepthOp, kDepthOpNames, DepthOp_Count);
     addEnum("Triangle ColorOp", p.triangleColorOp, kBlendModeNames, kColorOps);
-    add(Type::Vec4, "Projection Plan", &p.projectionPlan);
+    add(Type::Vec4, "Projection Plan", p.projectionPlan);
     separator();
-    add(Type::ColorRGB, "Ambient Col", &p.ambientColor);
-    add(Type::ColorRGB, "Light Col", &p.lightColor);
-    add(Type::Vec3, "Light Dir", &p.lightDirection);
-    add(Type::Float, "Light Diffuse", &p.lightDiffuse)->SetRange(0.0f, 1.0f);
-    add(Type::Float, "Light Specular", &p.lightSpecular)->SetRange(0.0f, 1.0f);
-    add(Type::Float, "Light Shadow ", &p.lightShadow)->SetRange(0.0f, 1.0f); // saved files know the blank
-    add(Type::Vec4, "Mapping Factor Uv ", &p.mappingFactorUv);
-    add(Type::Vec4, "Mapping Factor Mat", &p.mappingFactorMat);
-    add(Type::Vec2, "Shadow Bias", &p.shadowBias)->SetRange(0.0f, 0.1f)->SetInlineLayout();
-    add(Type::Vec2, "Shadow Fall", &p.shadowFall)->SetRange(0.0f, 1.0f)->SetInlineLayout();
-    add(Type::Vec4, "Shadow PosDist", &p.shadowPosDist);
-    add(Type::String, "Shadow Buffer", &p.shadowBufferName);
-    add(Type::Vec2, "Fog Zmin|Zmax", &p.fogZMinMax)->SetRange(0.0f, 1000.0f);
-    add(Type::Float, "Fog Power", &p.fogPower)->SetRange(1.0f, 100.0f);
-    add(Type::ColorRGB, "Fog Col", &p.fogColor);
+    add(Type::ColorRGB, "Ambient Col", p.ambientColor);
+    add(Type::ColorRGB, "Light Col", p.lightColor);
+    add(Type::Vec3, "Light Dir", p.lightDirection);
+    add(Type::Float, "Light Diffuse", p.lightDiffuse)->SetRange(0.0f, 1.0f);
+    add(Type::Float, "Light Specular", p.lightSpecular)->SetRange(0.0f, 1.0f);
+    add(Type::Float, "Light Shadow ", p.lightShadow)->SetRange(0.0f, 1.0f); // saved files know the blank
+    add(Type::Vec4, "Mapping Factor Uv ", p.mappingFactorUv);
+    add(Type::Vec4, "Mapping Factor Mat", p.mappingFactorMat);
+    add(Type::Vec2, "Shadow Bias", p.shadowBias)->SetRange(0.0f, 0.1f)->SetInlineLayout();
+    add(Type::Vec2, "Shadow Fall", p.shadowFall)->SetRange(0.0f, 1.0f)->SetInlineLayout();
+    add(Type::Vec4, "Shadow PosDist", p.shadowPosDist);
+    add(Type::String, "Shadow Buffer", p.shadowBufferName);
+    add(Type::Vec2, "Fog Zmin|Zmax", p.fogZMinMax)->SetRange(0.0f, 1000.0f);
+    add(Type::Float, "Fog Power", p.fogPower)->SetRange(1.0f, 100.0f);
+    add(Type::ColorRGB, "Fog Col", p.fogColor);
     addEnum("Fog Mask", p.fogMask, kFogMaskNames, static_cast<int>(std::size(kFogMaskNames)));
     separator();
     addEnum("Import Color", p.importColor, kNoCopyNames, 2);
     addEnum("Import Depth", p.importDepth, kNoCopyNames, 2);
     addEnum("Export Color", p.exportColor, kExportColorNames, ExportColor_Count);
     addEnum("Export Depth", p.exportDepth, kNoCopyNames, 2);
-    add(Type::Bool, "Clear OnStart", &sample.ClearOnStart);
+    add(Type::Bool, "Clear OnStart", sample.ClearOnStart);
     separator();
-    add(Type::Bool, "Debug Color", &sample.DebugColor);
-    add(Type::Bool, "Debug Alpha", &sample.DebugAlpha);
-    add(Type::Bool, "Debug Glow", &sample.DebugGlow);
-    add(Type::Bool, "Debug Depth", &sample.DebugDepth);
-    add(Type::Bool, "Debug Brush", &sample.DebugBrush);
+    add(Type::Bool, "Debug Color", sample.DebugColor);
+    add(Type::Bool, "Debug Alpha", sample.DebugAlpha);
+    add(Type::Bool, "Debug Glow", sample.DebugGlow);
+    add(Type::Bool, "Debug Depth", sample.DebugDepth);
+    add(Type::Bool, "Debug Brush", sample.DebugBrush);
 }
 
 void fxVectorDisplay::OnStartDemo() {

@@ -43,6 +43,15 @@ public:
                "attribute type does not match the field it addresses");
         return AddAttribute(type, name, OffsetInEffect(sample, &(sample.*field)));
     }
+    // The same for any field inside the sample, nested ones too (a field of a
+    // parameter block the effect holds).
+    template <class Field>
+    FxAttribute* AddAttributeAt(FxAttributeType type, const std::string& name, const fxBase& sample,
+                                const Field& field) {
+        assert((FxAttribute::ValueSize(type) == 0 || FxAttribute::ValueSize(type) == sizeof(Field)) &&
+               "attribute type does not match the field it addresses");
+        return AddAttribute(type, name, FieldOffset(&sample, &field));
+    }
 
     // An Array node at the first element: an Int child name + ".size" at the
     // count (range 0 to count), then name + "[i]" elements of elementType.
