@@ -107,6 +107,14 @@ inline Json::Value SavedJson(const fxBase& effect) {
     return json;
 }
 
+// A new effect made by the registry from JSON text; nullptr when the text is
+// no JSON or names no class.
+inline std::unique_ptr<fxBase> MakeEffect(const std::string& text) {
+    Json::Value json;
+    if (!JsonRead::Parse(text, json)) return nullptr;
+    return FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+}
+
 // Loads `text` into a new effect, saves it, loads that into another and saves
 // again: both saves are equal and hold every property `text` set (under
 // "Properties", or "PropertiesDynamic" for per-instance attributes).

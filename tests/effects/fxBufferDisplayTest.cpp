@@ -22,18 +22,14 @@ TEST(fxBufferDisplay, SavedValuesLoadBackTheSame) {
         "Clear": true, "Debug/BufferSpeed": true, "Unbind": true, "Vector/Enabled": true, "Fluid/Enabled": true,
         "Fluid/ColorResolution": 0.5, "Fluid/BloomIterations": 3, "Fluid/SunrayResolution": 0.75}})");
     // An integer stays an integer.
-    Json::Value json;
-    ASSERT_TRUE(JsonRead::Parse(R"({"Class": "fxBufferDisplay", "Properties": {"Fluid/BloomIterations": 8}})", json));
-    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+    std::unique_ptr<fxBase> effect = MakeEffect(R"({"Class": "fxBufferDisplay", "Properties": {"Fluid/BloomIterations": 8}})");
     ASSERT_NE(effect, nullptr);
     EXPECT_TRUE(SavedJson(*effect)["Properties"]["Fluid/BloomIterations"].isInt());
 }
 
 TEST(fxBufferDisplay, AVideoClipEffectLoadsItsBufferKeysIntoABufferEffect) {
-    Json::Value json;
-    ASSERT_TRUE(JsonRead::Parse(R"({"Class": "fxBufferVideo", "Properties": {
-        "Name": "Clip", "SizePixel.x": 320, "Clear": true, "Unbind": true, "Fluid/SunrayResolution": 0.5}})", json));
-    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+    std::unique_ptr<fxBase> effect = MakeEffect(R"({"Class": "fxBufferVideo", "Properties": {
+        "Name": "Clip", "SizePixel.x": 320, "Clear": true, "Unbind": true, "Fluid/SunrayResolution": 0.5}})");
     ASSERT_NE(effect, nullptr);
     auto* buffer = dynamic_cast<fxBufferDisplay*>(effect.get());
     ASSERT_NE(buffer, nullptr) << "the video clip effect is a buffer effect";

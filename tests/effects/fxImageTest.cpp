@@ -56,10 +56,9 @@ TEST(fxImage, SavedValuesLoadBackTheSame) {
 }
 
 TEST(fxImage, OlderScreenNamesLoadIntoTheirGroup) {
-    Json::Value json;
-    ASSERT_TRUE(JsonRead::Parse(R"({"Class": "fxImage", "Properties": {
-        "ScreenPos.x": 0.5, "ScreenSize": 0.25, "Fullscreen": true}})", json));
-    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+    std::unique_ptr<fxBase> effect = MakeEffect(R"({"Class": "fxImage", "Properties": {
+        "ScreenPos.x": 0.5, "ScreenSize": 0.25, "Fullscreen": true}})");
+    ASSERT_NE(effect, nullptr);
     auto& image = dynamic_cast<fxImage&>(*effect);
     EXPECT_FLOAT_EQ(image.screenPosition.x, 0.5f);
     EXPECT_FLOAT_EQ(image.screenSize, 0.25f);

@@ -2,26 +2,17 @@
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 
-#include "nimbar/core/JsonRead.h"
-#include "nimbar/effects/framework/FxRegistry.h"
+#include "effects/EffectClassChecks.h"
 #include "support/PanelHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
-
-std::unique_ptr<fxBase> Make(const char* text) {
-    Json::Value json;
-    if (!JsonRead::Parse(text, json)) return nullptr;
-    return FxRegistry::GetInstance().CreateFromJson(json, nullptr);
-}
-
-} // namespace
+using effect_checks::MakeEffect;
 
 TEST(fxShader, EachStagesSourceBoxShowsThatStagesTextAtItsSize) {
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
     auto& fx = dynamic_cast<fxShader2d&>(*made);
     struct Stage {
         const char* attribute;
@@ -55,8 +46,8 @@ TEST(fxShader, EachStagesSourceBoxShowsThatStagesTextAtItsSize) {
 }
 
 TEST(fxShader, SourceBoxesDrawNothingWithoutAProgramOrForOtherAttributes) {
-    std::unique_ptr<fxBase> plain = Make(R"({"Class": "fxShader3d"})"); // a plain fxShader: no program
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    std::unique_ptr<fxBase> plain = MakeEffect(R"({"Class": "fxShader3d"})"); // a plain fxShader: no program
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
     const auto& withProgram = dynamic_cast<const fxShader&>(*made);
     PanelHarness ui;
     struct Case {

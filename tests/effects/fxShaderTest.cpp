@@ -23,16 +23,6 @@
 using namespace effect_checks;
 using Type = FxAttributeType;
 
-namespace {
-
-std::unique_ptr<fxBase> Make(const std::string& text) {
-    Json::Value json;
-    if (!JsonRead::Parse(text, json)) return nullptr;
-    return FxRegistry::GetInstance().CreateFromJson(json, nullptr);
-}
-
-} // namespace
-
 TEST(fxShader, DeclaresItsAttributesInOrderWithDefaultsRangesAndItems) {
     std::vector<AttributeRow> rows = {
         {"BlendMode", Type::Enum, 0, 0, 0, "Copy|Alpha*Copy|Add|Max|Alpha*Add|Sub|Alpha*Sub"},
@@ -78,7 +68,7 @@ TEST(fxShader, DeclaresItsAttributesInOrderWithDefaultsRangesAndItems) {
 }
 
 TEST(fxShader, DefaultsOfASampleAreThoseOfTheTable) {
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
     auto& fx = dynamic_cast<fxShader&>(*made);
     EXPECT_EQ(fx.viewport, glm::vec4(0, 0, 1, 1));
     EXPECT_TRUE(fx.autoCompilation);
@@ -112,12 +102,12 @@ TEST(fxShader, RowsSixteenToEighteenMakeShaderEffects) {
         EXPECT_TRUE(info->attributes.empty() == (r.index != 16)) << "only fxShader declares attributes";
     }
     // A class name "fxShader" is read as the 2D effect.
-    std::unique_ptr<fxBase> named = Make(R"({"Class": "fxShader", "Properties": {"BlendMode": 2}})");
+    std::unique_ptr<fxBase> named = MakeEffect(R"({"Class": "fxShader", "Properties": {"BlendMode": 2}})");
     ASSERT_NE(named, nullptr);
     ASSERT_NE(dynamic_cast<fxShader2d*>(named.get()), nullptr);
     EXPECT_EQ(dynamic_cast<fxShader2d&>(*named).blendMode, 2);
     // The 3D placeholder makes plain shader effects, whose fields every attribute of its parent addresses.
-    std::unique_ptr<fxBase> placeholder = Make(R"({"Class": "fxShader3d"})");
+    std::unique_ptr<fxBase> placeholder = MakeEffect(R"({"Class": "fxShader3d"})");
     ASSERT_NE(placeholder, nullptr);
     EXPECT_NE(dynamic_cast<fxShader*>(placeholder.get()), nullptr);
     EXPECT_EQ(dynamic_cast<fxShader2d*>(placeholder.get()), nullptr);
@@ -167,7 +157,7 @@ TEST(fxShader, BlendModesOutsideTheTableBlendAsCopy) {
         EXPECT_EQ(row.destination, c.destination);
     }
     // The stored value stays what it was given.
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d", "Properties": {"BlendMode": -2147483648}})");
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d", "Properties": {"BlendMode": -2147483648}})");
     EXPECT_EQ(dynamic_cast<fxShader&>(*made).blendMode, INT_MIN);
 }
 
@@ -253,7 +243,7 @@ TEST(fxShader, AnEmptyFragmentPathLogsOnceDrawsNothingAndStillResolvesTextures) 
     FreshVariableLists lists;
     VariableItem* noise = VariableManager::Add(std::make_unique<VariableTexture3d>("Noise_T"));
     Log::Get().Clear();
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d", "Properties": {"Name": "Sky",
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d", "Properties": {"Name": "Sky",
         "Shaders/Fragment": "", "Shaders/Vertex": "", "Textures/Tex3.TexRef": "Noise_T"}})");
     auto& fx = dynamic_cast<fxShader2d&>(*made);
     EXPECT_EQ(fx.compileLog, "Empty shader\n");
@@ -266,7 +256,7 @@ TEST(fxShader, AnEmptyFragmentPathLogsOnceDrawsNothingAndStillResolvesTextures) 
 }
 
 TEST(fxShader, TextureSlotLabelsAreTheirSamplersNames) {
-    std::unique_ptr<fxBase> made = Make(R"({"Class": "fxShader2d"})");
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
     auto& fx = dynamic_cast<fxShader2d&>(*made);
     const int sky = fx.program.RegisterUniform("skyMap", UniformType_SamplerCube, UniformSemantic_Texture0 + 3, 0,
                                                1, nullptr);
