@@ -29,8 +29,6 @@ std::array<GLboolean, 4> ColorMask() {
     return mask;
 }
 
-std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track(items) + "]}"; }
-
 // A buffer effect "Target" (64 x 64, colour, depth) filled green, then `items`.
 std::string AfterTarget(const std::string& items) {
     return Timeline(Item("fxBufferDisplay", R"("Name": "Target", "Clear": true, "BackColor.g": 1, "BackColor.r": 0)") +

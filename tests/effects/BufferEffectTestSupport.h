@@ -137,6 +137,12 @@ inline std::string Item(const char* className, const std::string& properties, in
 // One track holding the items in order.
 inline std::string Track(const std::string& items) { return "{\"Items\": [" + items + "]}"; }
 
+// A timeline of these tracks (each made by Track), in order.
+inline std::string TimelineOfTracks(const std::string& tracks) { return "{\"Tracks\": [" + tracks + "]}"; }
+
+// A timeline of one track holding the items in order.
+inline std::string Timeline(const std::string& items) { return TimelineOfTracks(Track(items)); }
+
 // Fill (GlReadBack.h) of each half of what is bound, 64 pixels wide: columns 0..31, then 32..63.
 struct HalfFill {
     glm::vec4 color;

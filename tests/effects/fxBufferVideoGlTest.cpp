@@ -29,8 +29,6 @@ protected:
     }
 };
 
-std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track(items) + "]}"; }
-
 // A video effect with the clips `files` (".File" of each element) and more properties.
 std::string Video(const char* name, const std::vector<std::string>& files, const std::string& more) {
     std::string properties = FormatString(R"("Name": "%s", "Videos.size": %d)", name, static_cast<int>(files.size()));

@@ -16,8 +16,6 @@ namespace {
 
 class fxImageGl : public ImageEffectGl {};
 
-std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track(items) + "]}"; }
-
 // A buffer effect "Pic" of size x 64 pixels cleared to `color`, and the target back on "Default".
 std::string Picture(const char* name, int width, const char* color) {
     return Item("fxBufferDisplay", FormatString(R"("Name": "%s", "SizePixel.x": %d, "SizePixel.y": 64,

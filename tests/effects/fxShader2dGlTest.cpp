@@ -59,8 +59,6 @@ protected:
     FreshVariableLists lists;
 };
 
-std::string Timeline(const std::string& items) { return "{\"Tracks\": [" + Track(items) + "]}"; }
-
 std::string Shader(const std::string& properties) { return Item("fxShader2d", properties); }
 
 // The first item's effect of the first track.

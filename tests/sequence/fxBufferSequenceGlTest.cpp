@@ -25,8 +25,6 @@ namespace {
 
 class fxBufferSequenceGl : public ImageEffectGl {};
 
-std::string Timeline(const std::string& tracks) { return "{\"Tracks\": [" + tracks + "]}"; }
-
 // The nested timeline of the fxSequence (or fxBufferSequence) `name`, built from `text`.
 Sequence& FillNested(Sequence& outer, const char* name, const std::string& text) {
     auto& nest = dynamic_cast<fxSequence&>(*outer.FindEffectByName(name));
@@ -39,17 +37,17 @@ std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
 } // namespace
 
 TEST_F(fxBufferSequenceGl, fxBufferSequenceDrawsItsNestedTimelineIntoItsBufferAndRestoresTheTarget) {
-    auto outer = PlayedSequence(Timeline(
+    auto outer = PlayedSequence(TimelineOfTracks(
         Track(Item("fxBufferSequence", R"("Name": "Screen", "SizePixel.x": 32, "SizePixel.y": 32, "KeepRatio": false,
                    "Clear": true, "BackColor.g": 1, "Debug/BufferAlpha": true)")) +
         "," + Track(Item("fxImage", R"("FX Buffer": "Screen", "2d/Fullscreen": true, "ColorBlend": 0)"))));
     auto& screen = dynamic_cast<fxBufferSequence&>(*outer->FindEffectByName("Screen"));
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[Framebuffer] create Screen 32x32"), 1);
     // Blue over the left half of the screen, then a buffer of its own left bound.
-    Sequence& nested = FillNested(*outer, "Screen", Timeline(Track(
+    Sequence& nested = FillNested(*outer, "Screen", Timeline(
         Item("fxFill", R"("Color.r": 0, "Color.b": 1, "Viewport/RectIn.z": 0.5)") + "," +
         Item("fxBufferDisplay", R"("Name": "Inner", "SizePixel.x": 16, "SizePixel.y": 16, "KeepRatio": false,
-             "Clear": true, "BackColor.r": 1)"))));
+             "Clear": true, "BackColor.r": 1)")));
     auto& inner = dynamic_cast<fxBufferDisplay&>(*nested.FindEffectByName("Inner"));
 
     RenderBuffer::BeginFrame(0.0f, false);
@@ -72,10 +70,10 @@ TEST_F(fxBufferSequenceGl, fxBufferSequenceDrawsItsNestedTimelineIntoItsBufferAn
 // Whatever links to a buffer effect inside a nested sequence, or to a
 // buffered sequence's own buffer, reads none once the outer timeline is gone.
 TEST_F(fxBufferSequenceGl, LinksIntoADestroyedNestedSequenceReadNone) {
-    auto outer = PlayedSequence(Timeline(Track(Item("fxSequence", R"("Name": "Holder")")) + "," +
-                                         Track(Item("fxBufferSequence", R"("Name": "Screen")"))));
-    Sequence& nested = FillNested(*outer, "Holder", Timeline(Track(Item("fxBufferDisplay", R"("Name": "Target")") +
-                                                                   "," + Item("fxCamera", R"("Name": "Main Camera")"))));
+    auto outer = PlayedSequence(TimelineOfTracks(Track(Item("fxSequence", R"("Name": "Holder")")) + "," +
+                                                 Track(Item("fxBufferSequence", R"("Name": "Screen")"))));
+    Sequence& nested = FillNested(*outer, "Holder", Timeline(Item("fxBufferDisplay", R"("Name": "Target")") + "," +
+                                                             Item("fxCamera", R"("Name": "Main Camera")")));
     auto bufferDefault = std::make_unique<fxBufferDefault>(fxBufferDefault::DeclareAttributes());
     bufferDefault->FxBufferDisplay = "Target";
     FxClassInfo* cameraReferenceRecord = FxRegistry::GetInstance().FindClass("fxCameraReference");

@@ -26,8 +26,6 @@ std::string Nest(const char* extra = "", int start = 0, int end = 600) {
     return Item("fxSequence", std::string(R"("Name": "Nest", "Sequence File": "nest/child.seq")") + extra, start, end);
 }
 
-std::string Timeline(const std::string& tracks) { return "{\"Tracks\": [" + tracks + "]}"; }
-
 fxSequence& NestOf(Sequence& outer) { return dynamic_cast<fxSequence&>(*outer.FindEffectByName("Nest")); }
 
 // Frames of `step` seconds after a first frame of 0 that starts the items.
@@ -51,7 +49,7 @@ TEST_F(BufferEffectGl, fxSequenceRunsItsClockAtTimeScaleAndHoldsItOnANonFiniteOn
     };
     for (const Case& c : {Case{1.0f, 2.0f}, Case{0.5f, 1.0f}, Case{0.0f, 0.0f}, Case{nan, 0.0f}, Case{-inf, 0.0f}}) {
         SCOPED_TRACE(c.scale);
-        auto outer = PlayedSequence(Timeline(Track(Nest())));
+        auto outer = PlayedSequence(Timeline(Nest()));
         fxSequence& nest = NestOf(*outer);
         nest.TimeScale = c.scale; // as a driver may set it
         Play(*outer, 4, 0.5f);
@@ -75,7 +73,7 @@ TEST_F(BufferEffectGl, fxSequenceStartsItsClockFrameSeekAheadAndAtMostAtItsEnd) 
     for (const Case& c : {Case{0, 0.0f, "First"}, Case{120, 2.0f, "Third"}, Case{1000, kNestedEnd, "Third"},
                           Case{-60, 0.0f, "First"}}) {
         SCOPED_TRACE(c.seek);
-        auto outer = PlayedSequence(Timeline(Track(Nest(FormatString(R"(, "FrameSeek": %d)", c.seek).c_str()))));
+        auto outer = PlayedSequence(Timeline(Nest(FormatString(R"(, "FrameSeek": %d)", c.seek).c_str())));
         fxSequence& nest = NestOf(*outer);
         Play(*outer, 0, 0.0f);
         EXPECT_FLOAT_EQ(nest.nested.time, c.start);
@@ -85,7 +83,7 @@ TEST_F(BufferEffectGl, fxSequenceStartsItsClockFrameSeekAheadAndAtMostAtItsEnd) 
 
 TEST_F(BufferEffectGl, fxSequenceJumpsItsClockByTheScaledSeekAfterALoopRestart) {
     // The outer timeline loops over 2 s .. 4 s; the nested item starts at 1 s.
-    auto outer = PlayedSequence(Timeline(Track(Nest(R"(, "TimeScale": 0.5)", 60, 600))));
+    auto outer = PlayedSequence(Timeline(Nest(R"(, "TimeScale": 0.5)", 60, 600)));
     outer->looping = true;
     outer->loopStartTick = 120;
     outer->loopEndTick = 240;
@@ -102,8 +100,8 @@ TEST_F(BufferEffectGl, fxSequenceJumpsItsClockByTheScaledSeekAfterALoopRestart) 
 
 TEST_F(BufferEffectGl, fxSequenceHoldsItsLastPictureAfterItsEndAndStopsAndEmptiesWithItsItem) {
     // A longer item keeps the outer timeline playing after the nested item's end.
-    auto outer = PlayedSequence(Timeline(Track(Nest("", 0, 599)) + "," +
-                                         Track(Item("fxProbe", R"("Name": "Long")", 0, 1200))));
+    auto outer = PlayedSequence(TimelineOfTracks(Track(Nest("", 0, 599)) + "," +
+                                                 Track(Item("fxProbe", R"("Name": "Long")", 0, 1200))));
     fxSequence& nest = NestOf(*outer);
     Play(*outer, 5, 1.0f);
     EXPECT_FALSE(nest.nested.playing) << "passed its end";
@@ -128,9 +126,9 @@ TEST_F(BufferEffectGl, fxSequenceHoldsItsLastPictureAfterItsEndAndStopsAndEmptie
 
 TEST_F(BufferEffectGl, fxSequenceUpdatesItsNestedItemsBetweenItsNeighboursAtTheRootsTime) {
     const char* on = R"("Enabled": true)";
-    auto outer = PlayedSequence(Timeline(Track(Item("fxProbe", std::string(R"("Name": "Before", )") + on)) + "," +
-                                         Track(Nest(R"(, "TimeScale": 0.5)")) + "," +
-                                         Track(Item("fxProbe", std::string(R"("Name": "After", )") + on))));
+    auto outer = PlayedSequence(TimelineOfTracks(Track(Item("fxProbe", std::string(R"("Name": "Before", )") + on)) +
+                                                 "," + Track(Nest(R"(, "TimeScale": 0.5)")) + "," +
+                                                 Track(Item("fxProbe", std::string(R"("Name": "After", )") + on))));
     Play(*outer, 3, 0.5f);
     Calls().clear();
     PlayFrame(*outer, 0.1f);
@@ -142,12 +140,12 @@ TEST_F(BufferEffectGl, fxSequenceUpdatesItsNestedItemsBetweenItsNeighboursAtTheR
 }
 
 TEST_F(BufferEffectGl, fxSequenceInnerLookupsFindTheParentsCameraButNotItsViewports) {
-    auto outer = PlayedSequence(Timeline(Track(Item("fxCamera", R"("Name": "Main Camera")")) + "," +
-                                         Track(Item("fxSequence", R"("Name": "Nest")"))));
+    auto outer = PlayedSequence(TimelineOfTracks(Track(Item("fxCamera", R"("Name": "Main Camera")")) + "," +
+                                                 Track(Item("fxSequence", R"("Name": "Nest")"))));
     fxSequence& nest = NestOf(*outer);
-    nest.nested.Parse(ParseOrFail(Timeline(Track(
+    nest.nested.Parse(ParseOrFail(Timeline(
                           Item("fxProbe", R"("Name": "Viewport User", "Viewport/FxIn": "Main Camera")") + "," +
-                          Item("fxCameraReference", R"("Name": "Follower", "FxCamera": "Main Camera")")))),
+                          Item("fxCameraReference", R"("Name": "Follower", "FxCamera": "Main Camera")"))),
                       true, false);
     EXPECT_EQ(nest.nested.FindEffectByName("Viewport User")->FxInEffect, nullptr) << "viewports look in their own timeline";
     auto& follower = dynamic_cast<fxCameraReference&>(*nest.nested.FindEffectByName("Follower"));
