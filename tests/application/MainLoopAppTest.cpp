@@ -198,7 +198,7 @@ TEST_F(MainLoop, NoSyncKeepsSwapIntervalZeroAfterLoading) {
         EXPECT_EQ(Log::Get().GetText().find("error"), std::string::npos)
             << "a second start in a new context builds every program afresh\n" << Log::Get().GetText();
         app.EndRun(sequence);
-        TearDown();
+        CloseMainWindow();
         SetUp();
     }
 }

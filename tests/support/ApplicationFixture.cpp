@@ -41,13 +41,18 @@ void InstallGlErrorCallbackAtStartUp(AppSettings& settings) {
 void ApplicationFixture::TearDown() {
     platform::SetTimeSource({});
     Launcher::ResetComposedLine();
+    if (!Application::Get().window) return;
+    CloseMainWindow();
+    glfwTerminate();
+}
+
+void ApplicationFixture::CloseMainWindow() {
     Application& app = Application::Get();
     if (!app.window) return;
     RenderBuffer::Current = nullptr;
     RenderBuffer::Default.Release();
     glfwDestroyWindow(app.window);
     app.window = nullptr;
-    glfwTerminate();
 }
 
 void ApplicationFixture::OnFrame() {

@@ -25,6 +25,11 @@ protected:
     // start-up or main-loop path fails the test.
     void SetUp() override;
     void TearDown() override;
+    // Closes the main window and its context but keeps the window system's
+    // connection, which TearDown closes: a next Init starts in a new context
+    // of the same process. (Connecting to Xvfb again right after closing the
+    // connection fails now and then.)
+    void CloseMainWindow();
 
     AppSettings settings;
     double now = 10.0;         // what the clock reads

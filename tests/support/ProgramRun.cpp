@@ -4,6 +4,8 @@
 #include <regex>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,7 +45,11 @@ ProcessResult RunProgram(const ProgramRun& run) {
     // A script file keeps the quoting of paths and window names out of the command.
     const fs::path script = ProgramFolder(run.folder) / "run.sh";
     std::ofstream(script) << Script(run);
-    const std::string display = run.ownDisplay ? "xvfb-run -a -s '-screen 0 1024x768x24' " : "";
+    // Display numbers are searched from one of the test process's own, far
+    // from the test run's display (99 and up): two servers that start at once
+    // on one number can leave the number without a working socket.
+    const std::string first = std::to_string(200 + getpid() % 800);
+    const std::string display = run.ownDisplay ? "xvfb-run -n " + first + " -a -s '-screen 0 1024x768x24' " : "";
     return RunProcess(display + "bash " + Quoted(script.string()));
 }
 

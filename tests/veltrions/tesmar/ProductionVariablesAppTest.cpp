@@ -46,18 +46,22 @@ protected:
     // The end of a run empties the variable list while the context exists
     // (texture variables hold GL objects), before the fixture closes it.
     void TearDown() override {
-        if (Application::Get().window) {
-            Sequence sequence(1);
-            Application::Get().EndRun(sequence);
-        }
+        EndRun();
         ApplicationFixture::TearDown();
+    }
+    static void EndRun() {
+        if (!Application::Get().window) return;
+        Sequence sequence(1);
+        Application::Get().EndRun(sequence);
     }
     void UseProductionArchive() { settings.dataArchive = ProductionArchivePath(); }
     // Start-up as far as the registration and the configuration, as the program does it.
     void Start() { Application::Get().Init(settings); }
-    // What the end of a run and the program's teardown release, then a fresh fixture.
+    // What the end of a run releases and the main window with its context,
+    // then a fresh fixture.
     void Restart(bool productionArchive) {
-        TearDown();
+        EndRun();
+        CloseMainWindow();
         SetUp();
         if (productionArchive) UseProductionArchive();
         Start();
