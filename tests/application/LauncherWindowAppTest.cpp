@@ -5,6 +5,7 @@
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/LauncherFrame.h"
 #include "nimbar/core/JsonRead.h"
+#include "support/GlEnvironment.h"
 #include "support/ScopedWorkingDirectory.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -49,7 +50,7 @@ std::function<std::string(const char*)> ActAfter(int frames, Viewer viewer, std:
 class LauncherWindow : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(glfwInit());
+        ASSERT_TRUE(InitGlfwWithRetries());
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);

@@ -13,6 +13,8 @@
 #include <GLFW/glfw3.h>
 
 void ApplicationFixture::SetUp() {
+    // Start-up's own glfwInit then finds the window system connected.
+    ASSERT_TRUE(InitGlfwWithRetries()) << "the app tests need a display (run them under xvfb-run)";
     tesmar::FillSettings(settings);
     InstallGlErrorCallbackAtStartUp(settings);
     settings.onFrame = [this] { OnFrame(); };

@@ -5,7 +5,10 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -30,8 +33,18 @@ void APIENTRY OnGlDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, con
 
 GLFWwindow* GlTestWindow() { return window; }
 
+bool InitGlfwWithRetries() {
+    constexpr int kTries = 12;
+    for (int attempt = 1; attempt < kTries; ++attempt) {
+        if (glfwInit()) return true;
+        std::fprintf(stderr, "glfwInit failed (try %d of %d), trying again\n", attempt, kTries);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return glfwInit();
+}
+
 void CreateGlTestWindow() {
-    if (!glfwInit()) {
+    if (!InitGlfwWithRetries()) {
         std::fprintf(stderr, "glfwInit failed: the GL tests need a display (run them under xvfb-run)\n");
         std::exit(1);
     }
