@@ -4,6 +4,7 @@
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/shapes/VectorTextGlyphs.h"
 #include "nimbar/vector/shapes/VectorTextStyle.h"
+#include "support/CountOf.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,61 @@ TEST(VectorText, RasterStylesRenderOnlyUpTo256Pixels) {
             const std::string log = Log::Get().GetText();
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.builds ? 0 : 1) << log;
         }
+    }
+}
+
+namespace {
+
+// The bytes a tree holds: its nodes, its shapes and their point, length and
+// index arrays, with a heap block's bookkeeping for each allocation.
+size_t StoredBytes(const SceneNode& node) {
+    constexpr size_t kBlock = 16;
+    const auto array = [&](size_t bytes) { return bytes == 0 ? 0 : bytes + kBlock; };
+    size_t bytes = sizeof(SceneNode) + kBlock + array(node.shapes.capacity() * sizeof(void*)) +
+                   array(node.children.capacity() * sizeof(void*));
+    for (const auto& shape : node.shapes) {
+        bytes += sizeof(VectorShape) + kBlock + array(shape->points.capacity() * sizeof(glm::vec3)) +
+                 array(shape->GetRunningLengths().capacity() * sizeof(float)) +
+                 array(shape->indices.capacity() * sizeof(int32_t)) +
+                 array(shape->simplifiedIndices.capacity() * sizeof(int32_t));
+    }
+    for (const auto& child : node.children) bytes += StoredBytes(*child);
+    return bytes;
+}
+
+} // namespace
+
+// One dot per lit pixel at 256 pixels a glyph is some 7 MB a character: the
+// raster styles stop, with one log line, before a text grows past its bound.
+TEST(VectorText, RasterTextOfAThousandCharactersStaysUnder64MB) {
+    VectorFont& font = TestFont();
+    const size_t kLimit = size_t{64} << 20;
+    struct Case {
+        const char* what;
+        Builder builder;
+        float size, scale;
+        size_t characters;
+        bool whole; // every character built
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"dots at 256 pixels", VectorFont::BuildDotText, 128, 2, 1000, false},
+             {"dots at 20 pixels", VectorFont::BuildDotText, 20, 1, 1000, true},
+             {"lines at 256 pixels", VectorFont::BuildLineText, 128, 2, 1000, true},
+             {"more lines at 256 pixels", VectorFont::BuildLineText, 128, 2, 3000, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        while (text.size() < c.characters) text += "Sphinx of black quartz, judge my vow! ";
+        text.resize(c.characters);
+        VectorTextStyle style = Style(text, c.size);
+        style.scale = c.scale;
+        SceneNode root;
+        Log::Get().Clear();
+        c.builder(&font, style, root, kRed);
+        EXPECT_LT(StoredBytes(root), kLimit);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "[VectorFont]"), c.whole ? 0 : 1) << Log::Get().GetText();
+        if (c.whole) EXPECT_EQ(root.children.size(), c.characters);
+        else EXPECT_GT(root.children.size(), 1u) << "the text starts";
     }
 }
 
