@@ -171,3 +171,27 @@ TEST(VectorFont, MalformedFontsAreRefusedOrReadSafely) {
     }
     EXPECT_GT(loaded, 0) << "some changes leave a readable font";
 }
+
+// The same for an OpenType font, its bytes changed within the CFF table: its
+// INDEXes, DICTs and charstrings. Every change either is refused or reads
+// and draws without fault.
+TEST(VectorFont, MalformedCffOutlinesAreRefusedOrReadSafely) {
+    const std::vector<uint8_t> whole = OpenTypeFontBytes(kOpenTypeFonts[0]);
+    ASSERT_GT(whole.size(), 10000u);
+    const size_t cff = FontTableOffset(whole, "CFF ");
+    const size_t length = ReadFontField(whole, FontTableRecord(whole, "CFF ") + 12, 4);
+    ASSERT_TRUE(LoadAndRead(whole));
+    std::mt19937 random(23);
+    int loaded = 0;
+    for (int variant = 0; variant < 60; ++variant) {
+        SCOPED_TRACE(variant);
+        std::vector<uint8_t> bytes = whole;
+        // The table's start (header, INDEXes, DICTs) half the time, anywhere in it otherwise.
+        const size_t reach = variant % 2 ? 200 : length;
+        for (int flip = 0; flip < 4; ++flip)
+            bytes[cff + random() % reach] ^= static_cast<uint8_t>(1 + random() % 255);
+        loaded += LoadAndRead(bytes) ? 1 : 0;
+    }
+    EXPECT_GT(loaded, 0) << "some changes leave a readable font";
+    EXPECT_LT(loaded, 60) << "some are refused";
+}

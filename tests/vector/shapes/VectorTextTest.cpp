@@ -5,6 +5,7 @@
 #include "nimbar/vector/shapes/VectorTextGlyphs.h"
 #include "nimbar/vector/shapes/VectorTextStyle.h"
 #include "support/CountOf.h"
+#include "support/FontBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,59 @@ TEST(VectorText, OutlinesOfOAndColonAreClosedContours) {
         EXPECT_LT(std::max(a.max.y, b.max.y), 40.0f);
         const int glyphIndex = font.fontInfo->GetGlyphIndex(c.text[0]);
         EXPECT_FLOAT_EQ(style.penX, static_cast<float>(font.fontInfo->GetAdvanceWidth(glyphIndex)) * style.glyphScale);
+    }
+}
+
+// OpenType fonts draw with cubic curves: their "O" comes out as two closed
+// contours filling the glyph's box, flattened to within a font unit, and as
+// a ring of triangles in the polygon style.
+TEST(VectorText, OpenTypeOInOutlineAndPolygonStylesFollowsItsCubicOutline) {
+    for (const char* name : kOpenTypeFonts) {
+        SCOPED_TRACE(name);
+        VectorFont* font = VectorFont::GetOrLoad(OpenTypeFontPath(name));
+        ASSERT_NE(font, nullptr);
+        const platform::TrueTypeFont& info = *font->fontInfo;
+        const int glyph = info.GetGlyphIndex('O');
+        const std::vector<platform::GlyphVertex> vertices = info.GetGlyphShape(glyph);
+        int ascender = 0, descender = 0;
+        info.GetAscenderDescender(ascender, descender);
+        const float glyphScale = 40.0f / static_cast<float>(ascender - descender);
+        // The glyph's box from its on-curve points (a well-made O has one at each extreme).
+        Bounds2D box;
+        for (const platform::GlyphVertex& v : vertices)
+            GrowBounds2D(box, glm::vec2(static_cast<float>(v.x), static_cast<float>(v.y)) * glyphScale);
+
+        VectorTextStyle style = Style("O", 40.0f);
+        SceneNode outline;
+        VectorFont::BuildOutlineText(font, style, outline, kRed);
+        EXPECT_FLOAT_EQ(style.glyphScale, glyphScale);
+        EXPECT_FLOAT_EQ(style.penX, static_cast<float>(info.GetAdvanceWidth(glyph)) * glyphScale);
+        ASSERT_EQ(outline.children.size(), 1u);
+        const SceneNode& contours = *outline.children[0];
+        ASSERT_EQ(contours.shapes.size(), 2u) << "the ring and its hole";
+        size_t points = 0;
+        for (const auto& contour : contours.shapes) {
+            EXPECT_EQ(contour->points.front(), contour->points.back()) << "closed";
+            points += contour->points.size();
+        }
+        EXPECT_GT(points, 2 * vertices.size()) << "cubic curves cut into pieces";
+        Bounds2D drawn;
+        contours.GrowBounds(drawn);
+        const float unit = 2.0f * glyphScale;
+        EXPECT_NEAR(drawn.min.x, box.min.x, unit);
+        EXPECT_NEAR(drawn.min.y, box.min.y, unit);
+        EXPECT_NEAR(drawn.max.x, box.max.x, unit);
+        EXPECT_NEAR(drawn.max.y, box.max.y, unit);
+        const float ring = std::abs(std::abs(RingArea(*contours.shapes[0])) - std::abs(RingArea(*contours.shapes[1])));
+
+        VectorTextStyle polyStyle = Style("O", 40.0f);
+        SceneNode poly;
+        VectorFont::BuildPolyText(font, polyStyle, poly, kRed, 0.5f, glm::vec4(0.2f, 0.2f, 0.2f, 1));
+        ASSERT_EQ(poly.children.size(), 1u);
+        const SceneNode& glyphNode = *poly.children[0];
+        ASSERT_EQ(glyphNode.shapes.size(), 1u);
+        EXPECT_NEAR(TrianglesArea(*glyphNode.shapes[0]), ring, ring * 1e-4f) << "the ring less its hole, facing front";
+        EXPECT_EQ(glyphNode.children.size(), 2u) << "walls and back";
     }
 }
 
