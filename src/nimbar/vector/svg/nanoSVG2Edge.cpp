@@ -27,9 +27,10 @@ int IndexOf(float stored) { return static_cast<int>(stored); }
 nanoSVG2Edge::~nanoSVG2Edge() { nanoSVG2Edge::Clear(); }
 
 // At least the set number of pieces, more when the pieces would still be
-// longer than the maximum edge length: no edge left is longer than that.
+// longer than the maximum edge length: no edge left is longer than that. A
+// maximum that no piece can keep to (0 or less) leaves the set number.
 int nanoSVG2Edge::PiecesFor(float length, int setPieces) const {
-    if (!(maxEdgeLength > 0.0f)) return kMaxPiecesPerEdge;
+    if (!(maxEdgeLength > 0.0f)) return setPieces;
     const double needed = std::ceil(double{length} / double{maxEdgeLength});
     if (!(needed < kMaxPiecesPerEdge)) return kMaxPiecesPerEdge;
     return std::max(setPieces, static_cast<int>(needed));
