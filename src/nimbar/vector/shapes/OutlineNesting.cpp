@@ -1,0 +1,194 @@
+#include "nimbar/vector/shapes/OutlineNesting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+struct RingBox {
+    glm::dvec2 min{0.0};
+    glm::dvec2 max{0.0};
+
+    bool Holds(const RingBox& inner) const {
+        return inner.min.x >= min.x && inner.min.y >= min.y && inner.max.x <= max.x && inner.max.y <= max.y;
+    }
+};
+
+// What the nesting needs of one usable outline.
+struct RingInfo {
+    size_t ring = 0;
+    double area = 0.0; // unsigned, twice the area
+    int direction = 0; // +1 counter-clockwise, -1 clockwise
+    RingBox box;
+    size_t parent = kNone; // position in the area order
+    int depth = 0;
+    int winding = 0;
+};
+
+bool IsUsable(const OutlineRing& ring, double signedArea) {
+    if (ring.size() < 3 || signedArea == 0.0 || !std::isfinite(signedArea)) return false;
+    return std::all_of(ring.begin(), ring.end(),
+                       [](const glm::dvec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+RingBox BoxOf(const OutlineRing& ring) {
+    RingBox box{ring.front(), ring.front()};
+    for (const glm::dvec2& p : ring) {
+        box.min = glm::min(box.min, p);
+        box.max = glm::max(box.max, p);
+    }
+    return box;
+}
+
+// Whether `inner` lies inside `outer`. A few of its points spread along it
+// are tried: the first one off `outer`'s edge decides, so rings that touch
+// at a point still nest. A ring lying along the other's edge throughout
+// counts as inside: two copies of one outline then cancel under even-odd.
+bool RingInside(const OutlineRing& inner, const OutlineRing& outer) {
+    constexpr size_t kTries = 8;
+    const size_t step = std::max<size_t>(1, inner.size() / kTries);
+    for (size_t k = 0; k < inner.size(); k += step) {
+        const int side = PointInRing(outer, inner[k]);
+        if (side != 0) return side > 0;
+    }
+    return true;
+}
+
+// Outline boxes in a uniform grid over all of them. A box spanning many
+// cells goes to a list every lookup reads instead, so nested large outlines
+// do not fill every cell.
+class BoxGrid {
+public:
+    BoxGrid(const RingBox& extent, size_t count) : origin(extent.min) {
+        side = std::clamp<size_t>(static_cast<size_t>(std::sqrt(static_cast<double>(count))), 1, 1024);
+        const glm::dvec2 size = extent.max - extent.min;
+        scale = glm::dvec2(size.x > 0.0 ? side / size.x : 0.0, size.y > 0.0 ? side / size.y : 0.0);
+        cells.resize(side * side);
+    }
+
+    void Insert(size_t id, const RingBox& box) {
+        const size_t x0 = Cell(box.min.x, origin.x, scale.x), x1 = Cell(box.max.x, origin.x, scale.x);
+        const size_t y0 = Cell(box.min.y, origin.y, scale.y), y1 = Cell(box.max.y, origin.y, scale.y);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
+            wide.push_back(id);
+            return;
+        }
+        for (size_t y = y0; y <= y1; ++y)
+            for (size_t x = x0; x <= x1; ++x) cells[y * side + x].push_back(id);
+    }
+
+    // Every id whose box may hold the point.
+    template <class Visit>
+    void ForEachAt(const glm::dvec2& p, Visit&& visit) const {
+        for (const size_t id : cells[Cell(p.y, origin.y, scale.y) * side + Cell(p.x, origin.x, scale.x)]) visit(id);
+        for (const size_t id : wide) visit(id);
+    }
+
+private:
+    static constexpr size_t kMaxCells = 16;
+
+    size_t Cell(double v, double start, double perUnit) const {
+        const double cell = std::floor((v - start) * perUnit);
+        return static_cast<size_t>(std::clamp(cell, 0.0, static_cast<double>(side - 1)));
+    }
+
+    glm::dvec2 origin;
+    glm::dvec2 scale{0.0};
+    size_t side = 1;
+    std::vector<std::vector<size_t>> cells;
+    std::vector<size_t> wide;
+};
+
+// The usable outlines in order of falling area, the later outline first
+// among equals.
+std::vector<RingInfo> SortByArea(std::span<const OutlineRing> rings) {
+    std::vector<RingInfo> infos;
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const double area = RingSignedArea(rings[k]);
+        if (!IsUsable(rings[k], area)) continue;
+        infos.push_back({k, std::abs(area), area > 0.0 ? 1 : -1, BoxOf(rings[k])});
+    }
+    std::sort(infos.begin(), infos.end(), [](const RingInfo& a, const RingInfo& b) {
+        return a.area > b.area || (a.area == b.area && a.ring > b.ring);
+    });
+    return infos;
+}
+
+// Gives each outline the smallest larger outline that holds it, its depth
+// and its winding number.
+void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
+    if (infos.empty()) return;
+    RingBox extent = infos.front().box;
+    for (const RingInfo& info : infos) {
+        extent.min = glm::min(extent.min, info.box.min);
+        extent.max = glm::max(extent.max, info.box.max);
+    }
+    BoxGrid grid(extent, infos.size());
+    std::vector<size_t> candidates;
+    for (size_t pos = 0; pos < infos.size(); ++pos) {
+        RingInfo& info = infos[pos];
+        const OutlineRing& ring = rings[info.ring];
+        candidates.clear();
+        grid.ForEachAt(ring.front(), [&](size_t id) {
+            if (infos[id].box.Holds(info.box)) candidates.push_back(id);
+        });
+        // The smallest holder first: it is the one directly around.
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+        for (const size_t id : candidates) {
+            if (!RingInside(ring, rings[infos[id].ring])) continue;
+            info.parent = id;
+            info.depth = infos[id].depth + 1;
+            info.winding = infos[id].winding;
+            break;
+        }
+        info.winding += info.direction;
+        grid.Insert(pos, info.box);
+    }
+}
+
+bool IsFilled(const RingInfo& info, OutlineFillRule rule) {
+    return rule == OutlineFillRule_EvenOdd ? info.depth % 2 == 0 : info.winding != 0;
+}
+
+} // namespace
+
+double RingSignedArea(const OutlineRing& ring) {
+    double sum = 0.0;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        sum += ring[j].x * ring[i].y - ring[i].x * ring[j].y;
+    return sum;
+}
+
+int PointInRing(const OutlineRing& ring, const glm::dvec2& p) {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const glm::dvec2& a = ring[j];
+        const glm::dvec2& b = ring[i];
+        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        if (cross == 0.0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+            p.y <= std::max(a.y, b.y))
+            return 0;
+        // An edge crossing the line through p counts when it passes to the right of p.
+        if ((a.y > p.y) != (b.y > p.y) && (cross > 0.0) == (b.y > a.y)) inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
+std::vector<OutlineFace> FindFilledFaces(std::span<const OutlineRing> rings, OutlineFillRule rule) {
+    std::vector<RingInfo> infos = SortByArea(rings);
+    Nest(rings, infos);
+    std::vector<size_t> faceOf(infos.size(), kNone);
+    std::vector<OutlineFace> faces;
+    for (size_t pos = 0; pos < infos.size(); ++pos) {
+        const RingInfo& info = infos[pos];
+        if (info.parent != kNone && faceOf[info.parent] != kNone)
+            faces[faceOf[info.parent]].holes.push_back(info.ring);
+        if (!IsFilled(info, rule)) continue;
+        faceOf[pos] = faces.size();
+        faces.push_back({info.ring, {}});
+    }
+    return faces;
+}
