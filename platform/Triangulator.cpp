@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -10,6 +11,11 @@ namespace {
 
 // What one call may spend on `points` points: about n log n, with room for
 // the handful of laps a small glyph outline needs.
+// Rings up to this long may try every diagonal (within the work budget);
+// longer ones this many.
+constexpr int kEverySplitUpTo = 256;
+constexpr int kLongRingSplitTries = 64;
+
 int64_t WorkAllowance(size_t points) {
     const auto n = static_cast<int64_t>(points);
     return Triangulator::kWorkPerPointLog * (n + 16) * (std::bit_width(points) + 4);
@@ -85,7 +91,7 @@ const std::vector<uint32_t>& Triangulator::Triangulate(std::span<const Triangula
         int outer = BuildRing(rings[0], 0, true);
         if (outer >= 0 && rings.size() > 1) outer = EliminateHoles(rings, outer);
         if (outer >= 0) {
-            if (nodes.size() >= zOrderFrom) BuildIndex();
+            if (nodes.size() >= indexFrom) BuildIndex();
             queue.push_back({outer, 0});
         }
     }
@@ -280,8 +286,10 @@ int Triangulator::SplitPolygon(int a, int b) {
     if (indexed) {
         // The copies join the index at its next rebuild; until then every
         // ear test looks at them one by one.
-        unindexed.push_back(a2);
-        unindexed.push_back(b2);
+        for (const int copy : {a2, b2}) {
+            nodes[copy].listed = true;
+            unindexed.push_back(copy);
+        }
         Refresh(a);
         Refresh(b);
     }
@@ -393,20 +401,21 @@ void Triangulator::UnlinkConvex(int node) {
 
 bool Triangulator::IsConvex(int node) const { return Cross(nodes[node].prev, node, nodes[node].next) > 0.0; }
 
+// The plain test against every point of the ring, for rings too short to
+// be worth an index; it counts as one step of work whatever their length.
 bool Triangulator::IsEar(int ear) {
     const int a = nodes[ear].prev, c = nodes[ear].next;
     Spend(1);
     if (Cross(a, ear, c) <= 0.0) return false; // reflex or flat
-    for (int p = nodes[c].next; p != a; p = nodes[p].next) {
-        Spend(1);
+    for (int p = nodes[c].next; p != a; p = nodes[p].next)
         if (BlocksEar(p, a, ear, c)) return false;
-    }
     return true;
 }
 
 // As IsEar, asking the index for the points of this ring inside the
 // triangle; points made since the index was built are tested one by one.
 bool Triangulator::IsEarIndexed(int ear) {
+    if (unindexed.size() > 64 + index.Size() / 4) BuildIndex();
     const int a = nodes[ear].prev, c = nodes[ear].next;
     int64_t visits = 1;
     const auto blocks = [&](int p) {
@@ -463,8 +472,10 @@ int Triangulator::CureLocalIntersections(int start) {
 // Finds a diagonal that lies inside the ring and cuts the ring in two along
 // it; both halves start over. Diagonals from a corner to the point that last
 // kept it from being an ear come first: in a ring that does not cross itself
-// such a point is usually in plain sight. Then every pair is tried. Each try
-// walks the ring, so the search ends where the work budget does.
+// such a point is usually in plain sight. Then every pair is tried, as long
+// as the work budget lasts. Each try walks the ring, so a long ring gets a
+// fixed number of tries: one that still has no ear after its local crossings
+// were cut is tangled all over, and no diagonal would help it much.
 void Triangulator::SplitAndQueue(int start) {
     int count = 0;
     int p = start;
@@ -473,17 +484,23 @@ void Triangulator::SplitAndQueue(int start) {
         p = nodes[p].next;
     } while (p != start);
     Spend(count);
+    int tries = count > kEverySplitUpTo ? kLongRingSplitTries : std::numeric_limits<int>::max();
+    const auto tryDiagonal = [&](int a, int b) {
+        if (b == nodes[a].next || b == nodes[a].prev) return false;
+        --tries;
+        return TrySplit(a, b, count);
+    };
     int a = start;
     do {
         const int b = nodes[a].blocker;
-        if (b >= 0 && !nodes[b].removed && nodes[b].ring == nodes[a].ring && TrySplit(a, b, count)) return;
-        if (workLeft <= 0) return;
+        if (b >= 0 && !nodes[b].removed && nodes[b].ring == nodes[a].ring && tryDiagonal(a, b)) return;
+        if (workLeft <= 0 || tries <= 0) return;
         a = nodes[a].next;
     } while (a != start);
     do {
         for (int b = nodes[nodes[a].next].next; b != nodes[a].prev; b = nodes[b].next) {
-            if (TrySplit(a, b, count)) return;
-            if (workLeft <= 0) return;
+            if (tryDiagonal(a, b)) return;
+            if (workLeft <= 0 || tries <= 0) return;
         }
         a = nodes[a].next;
     } while (a != start);
@@ -492,7 +509,6 @@ void Triangulator::SplitAndQueue(int start) {
 // Splits along a–b when that is a diagonal inside the ring, queueing both
 // halves; `count` is the ring's length, what checking the diagonal costs.
 bool Triangulator::TrySplit(int a, int b, int count) {
-    if (b == nodes[a].next || b == nodes[a].prev) return false;
     Spend(count);
     if (nodes[a].index == nodes[b].index || !IsValidDiagonal(a, b)) return false;
     int c = SplitPolygon(a, b);
@@ -501,7 +517,6 @@ bool Triangulator::TrySplit(int a, int b, int count) {
     c = FilterPoints(c, nodes[c].next);
     queue.push_back({a, 0});
     queue.push_back({c, 0});
-    if (indexed && unindexed.size() > 64 + index.Size() / 8) BuildIndex();
     return true;
 }
 
@@ -524,23 +539,34 @@ void Triangulator::RenumberSmallerRing(int a, int b) {
     } while (p != smaller);
 }
 
-// Indexes every point still in play; rebuilt when the split copies kept
-// beside it grow too many to test one by one.
+// Indexes the points that can block an ear: reflex and flat corners. Clipping
+// only ever makes a corner sharper, so those are nearly all there will be;
+// the rest, and split copies, are kept beside the index, which is rebuilt
+// when they grow too many to test one by one.
 void Triangulator::BuildIndex() {
     indexScratch.clear();
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (!nodes[i].removed) indexScratch.push_back({static_cast<int>(i), nodes[i].x, nodes[i].y});
-    Spend(static_cast<int64_t>(indexScratch.size()) * (std::bit_width(indexScratch.size()) + 1));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].listed = false;
+        const int node = static_cast<int>(i);
+        if (!nodes[i].removed && !IsConvex(node)) indexScratch.push_back({node, nodes[i].x, nodes[i].y});
+    }
+    Spend(static_cast<int64_t>(nodes.size() + indexScratch.size() * std::bit_width(indexScratch.size())));
     index.Build(indexScratch, nodes.size());
     unindexed.clear();
     indexed = true;
-    for (const TriangulatorIndexPoint& p : indexScratch) Refresh(p.id);
+    for (const TriangulatorIndexPoint& p : indexScratch) index.SetLive(p.id, true);
 }
 
 // A point blocks ears while it is reflex or flat; only those are live.
 void Triangulator::Refresh(int node) {
-    const Node& n = nodes[node];
-    index.SetLive(node, !n.removed && Cross(n.prev, node, n.next) <= 0.0);
+    Node& n = nodes[node];
+    const bool blocks = !n.removed && !IsConvex(node);
+    if (index.Contains(node)) {
+        index.SetLive(node, blocks);
+    } else if (blocks && !n.listed) {
+        n.listed = true;
+        unindexed.push_back(node);
+    }
 }
 
 bool Triangulator::Spend(int64_t work) {

@@ -49,18 +49,18 @@ using TriangulatorRing = std::vector<TriangulatorPoint>;
 
 class Triangulator {
 public:
-    // Rings of at least `zOrderFrom` points in all search their ears through
-    // an index of the points sorted by z-order key instead of testing every
+    // Rings of at least `indexFrom` points in all search their ears through
+    // an index of the points (a k-d tree) instead of testing every
     // point; the default suits glyph outlines and artwork alike.
-    explicit Triangulator(size_t zOrderFromPoints = kZOrderFrom) : zOrderFrom(zOrderFromPoints) {}
+    explicit Triangulator(size_t indexFromPoints = kIndexFrom) : indexFrom(indexFromPoints) {}
 
     // `budget`, when given, is spent by this call and caps it.
     const std::vector<uint32_t>& Triangulate(std::span<const TriangulatorRing> rings,
                                              TriangulatorBudget* budget = nullptr);
 
-    static constexpr size_t kZOrderFrom = 32;
+    static constexpr size_t kIndexFrom = 32;
     // Work one call may spend per point and per doubling of the point count.
-    static constexpr int64_t kWorkPerPointLog = 64;
+    static constexpr int64_t kWorkPerPointLog = 32;
 
 private:
     // One point of the ring being clipped. The ring is a doubly linked list
@@ -78,6 +78,7 @@ private:
         int nextConvex = -1;
         int blocker = -1; // the point that last kept this one from being an ear
         bool removed = false;
+        bool listed = false; // in `unindexed`
     };
 
     // A ring waiting to be clipped and the pass it starts in: 0 as it is,
@@ -130,12 +131,12 @@ private:
 
     void Emit(int a, int b, int c);
 
-    size_t zOrderFrom;
+    size_t indexFrom;
     std::vector<Node> nodes;
     std::vector<Work> queue;
     std::vector<uint32_t> indices;
     TriangulatorIndex index;
-    std::vector<int> unindexed; // points made after the index was built (split copies)
+    std::vector<int> unindexed; // possible blockers the index does not hold (split copies, late reflex corners)
     std::vector<TriangulatorIndexPoint> indexScratch;
     int64_t workLeft = 0; // what this call may still spend
     int ringCount = 0;

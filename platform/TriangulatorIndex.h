@@ -8,14 +8,17 @@
 //   int hit = index.FindInTriangle(ax, ay, bx, by, cx, cy, visits,
 //                                  [&](int id) { return Blocks(id); });
 //
-// The points are sorted by z-order key and grouped into a balanced tree whose
-// nodes keep the box of the points below them and how many of those are live.
+// The points are split again and again across the longer side of their box
+// into a balanced tree (a k-d tree) whose nodes keep the box of the points
+// below them and how many of those are live (reflex or flat corners).
 // A query descends only into nodes that hold a live point and whose box may
 // meet the triangle, so a long thin triangle across a large outline looks at
 // the few points along its edges instead of every point in its box. Boxes are
 // kept from the build: points that die leave them larger than needed, never
 // too small. Points added after the build are not indexed (the caller keeps
 // them aside); ids outside the index are ignored by SetLive.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -37,7 +40,7 @@ public:
     void Clear();
     bool IsEmpty() const { return slotIds.empty(); }
     bool Contains(int id) const { return id >= 0 && static_cast<size_t>(id) < idSlots.size() && idSlots[id] >= 0; }
-    size_t Size() const { return slotIds.size(); }
+    size_t Size() const { return indexedCount; }
 
     void SetLive(int id, bool live);
 
@@ -59,20 +62,54 @@ private:
         double ux[3], uy[3], dx[3], dy[3];
     };
 
+    void Place(std::vector<TriangulatorIndexPoint>& points, size_t node, size_t first, size_t count);
     static Query MakeQuery(double ax, double ay, double bx, double by, double cx, double cy);
     static bool MayMeet(const Box& box, const Query& query);
 
     static constexpr size_t kLeafSize = 8;
 
-    std::vector<int> slotIds;      // by z-order key
+    std::vector<int> slotIds;      // kLeafSize per leaf, -1 where a leaf is not full
     std::vector<double> slotXY;    // x, y per slot
     std::vector<uint8_t> slotLive; // per slot
     std::vector<int> idSlots;      // slot of each id, -1 when not indexed
     std::vector<Box> boxes;        // tree nodes from 1; the leaves from leafBase on
     std::vector<int> liveCounts;   // per tree node
     size_t leafBase = 0;
+    size_t indexedCount = 0;
     mutable std::vector<size_t> stack;
 };
+
+inline TriangulatorIndex::Query TriangulatorIndex::MakeQuery(double ax, double ay, double bx, double by, double cx,
+                                                      double cy) {
+    Query q;
+    q.box = {std::min({ax, bx, cx}), std::min({ay, by, cy}), std::max({ax, bx, cx}), std::max({ay, by, cy})};
+    const double x[3] = {ax, bx, cx}, y[3] = {ay, by, cy};
+    for (int e = 0; e < 3; ++e) {
+        q.ux[e] = x[e];
+        q.uy[e] = y[e];
+        q.dx[e] = x[(e + 1) % 3] - x[e];
+        q.dy[e] = y[(e + 1) % 3] - y[e];
+    }
+    return q;
+}
+
+// Boxes apart, or the box wholly on the outer (right) side of one edge by
+// more than the rounding of the products involved: such a box holds no
+// point the exact test would call inside.
+inline bool TriangulatorIndex::MayMeet(const Box& box, const Query& q) {
+    if (box.maxX < q.box.minX || box.minX > q.box.maxX || box.maxY < q.box.minY || box.minY > q.box.maxY)
+        return false;
+    for (int e = 0; e < 3; ++e) {
+        const double dx = q.dx[e], dy = q.dy[e];
+        // The corner that lies furthest to the inner side.
+        const double px = (dy < 0.0 ? box.maxX : box.minX) - q.ux[e];
+        const double py = (dx > 0.0 ? box.maxY : box.minY) - q.uy[e];
+        const double a = dx * py, b = dy * px;
+        const double reach = std::abs(dx) + std::abs(dy) + std::abs(px) + std::abs(py);
+        if (a - b < -1e-9 * (std::abs(a) + std::abs(b) + reach * reach)) return false;
+    }
+    return true;
+}
 
 template <class Test>
 int TriangulatorIndex::FindInTriangle(double ax, double ay, double bx, double by, double cx, double cy,
@@ -92,8 +129,7 @@ int TriangulatorIndex::FindInTriangle(double ax, double ay, double bx, double by
             continue;
         }
         const size_t first = (node - leafBase) * kLeafSize;
-        const size_t last = std::min(first + kLeafSize, slotIds.size());
-        for (size_t s = first; s < last; ++s) {
+        for (size_t s = first; s < first + kLeafSize; ++s) {
             ++visits;
             if (slotLive[s] && test(slotIds[s])) return slotIds[s];
         }

@@ -35,22 +35,6 @@ TriangulatorRing Square(double x0, double y0, double size) {
     return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
 }
 
-// A comb of `teeth` teeth one unit wide and high on a bar one unit high:
-// many reflex points whose ears must not swallow a neighbouring tooth.
-TriangulatorRing Comb(int teeth) {
-    TriangulatorRing ring{{0.0, 0.0}, {2.0 * teeth - 1.0, 0.0}};
-    for (int t = teeth - 1; t >= 0; --t) {
-        const double x = 2.0 * t;
-        ring.push_back({x + 1.0, 2.0});
-        ring.push_back({x, 2.0});
-        if (t > 0) {
-            ring.push_back({x, 1.0});
-            ring.push_back({x - 1.0, 1.0});
-        }
-    }
-    return ring;
-}
-
 // Every index points into the rings, every triangle is counter-clockwise or
 // flat, and the triangles add up to `area` (relative 1e-6).
 void ExpectCovers(const std::vector<TriangulatorRing>& rings, const std::vector<uint32_t>& indices, double area) {
@@ -82,8 +66,8 @@ TEST(Triangulator, FillsEachPolygonCounterClockwiseWithTheExpectedTriangles) {
              {"clockwise triangle", {{{0, 0}, {0, 1}, {1, 0}}}, 1, 0.5},
              {"square", {Square(0, 0, 1)}, 2, 1.0},
              {"clockwise square", {Reversed(Square(0, 0, 1))}, 2, 1.0},
-             {"comb", {Comb(5)}, 18, 9.0 + 5.0},
-             {"clockwise comb", {Reversed(Comb(5))}, 18, 14.0},
+             {"comb", {MakeComb(5)}, 18, 9.0 + 5.0},
+             {"clockwise comb", {Reversed(MakeComb(5))}, 18, 14.0},
              {"clockwise hole", {outer, Reversed(hole)}, 8, 12.0},
              {"counter-clockwise hole", {outer, hole}, 8, 12.0},
              {"clockwise outer ring and hole", {Reversed(outer), hole}, 8, 12.0},
@@ -168,7 +152,7 @@ TEST(Triangulator, FillsARingOfTwoHundredThousandPoints) {
     ExpectCovers(rings, indices, PolygonArea(rings));
 }
 
-TEST(Triangulator, ClipsTheSameWithAndWithoutTheZOrderIndex) {
+TEST(Triangulator, ClipsTheSameWithAndWithoutThePointIndex) {
     const std::vector<TriangulatorRing> rings = MakeStarPolygon(500, 3, 40, 9);
     const std::vector<uint32_t> indexed = Triangulator(3).Triangulate(rings);
     const std::vector<uint32_t> plain = Triangulator(std::numeric_limits<size_t>::max()).Triangulate(rings);

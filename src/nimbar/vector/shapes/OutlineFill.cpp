@@ -38,11 +38,9 @@ OutlineRing RingOf(const VectorShape& outline) {
     return ring;
 }
 
-platform::TriangulatorRing TriangulatorRingOf(const OutlineRing& ring) {
-    platform::TriangulatorRing points;
-    points.reserve(ring.size());
+void CopyRing(const OutlineRing& ring, platform::TriangulatorRing& points) {
+    points.clear();
     for (const glm::dvec2& p : ring) points.push_back({p.x, p.y});
-    return points;
 }
 
 void SwapWinding(std::vector<int32_t>& indices) {
@@ -84,13 +82,17 @@ void SceneNode::BuildFill(const glm::vec4& frontColor, float depth, const glm::v
     platform::Triangulator triangulator;
     std::vector<platform::TriangulatorRing> faceRings;
     std::vector<int32_t> frontIndex; // of each point of the face's rings taken one after the other
+    size_t points = 0;
+    for (const auto& outline : outlines) points += outline->points.size();
+    front->points.reserve(points);
     for (const OutlineFace& face : FindFilledFaces(rings, rule)) {
-        faceRings.clear();
+        // Resized, not cleared: each ring keeps its memory for the next face.
+        faceRings.resize(face.holes.size() + 1);
         frontIndex.clear();
         for (size_t k = 0; k <= face.holes.size(); ++k) {
             const size_t ring = k == 0 ? face.outer : face.holes[k - 1];
             place(ring);
-            faceRings.push_back(TriangulatorRingOf(rings[ring]));
+            CopyRing(rings[ring], faceRings[k]);
             for (size_t j = 0; j < rings[ring].size(); ++j)
                 frontIndex.push_back(firstPoint[ring] + static_cast<int32_t>(j));
         }

@@ -57,48 +57,70 @@ bool RingInside(const OutlineRing& inner, const OutlineRing& outer) {
     return true;
 }
 
-// Outline boxes in a uniform grid over all of them. A box spanning many
-// cells goes to a list every lookup reads instead, so nested large outlines
-// do not fill every cell.
+// Outline boxes in a uniform grid over all of them, about one cell per
+// outline, built at once into one table (cell starts, then ids). A box
+// spanning many cells goes to a list every lookup reads instead, so nested
+// large outlines do not fill every cell.
 class BoxGrid {
 public:
-    BoxGrid(const RingBox& extent, size_t count) : origin(extent.min) {
-        side = std::clamp<size_t>(static_cast<size_t>(std::sqrt(static_cast<double>(count))), 1, 1024);
+    explicit BoxGrid(std::span<const RingBox> boxes) {
+        RingBox extent = boxes.front();
+        for (const RingBox& box : boxes) {
+            extent.min = glm::min(extent.min, box.min);
+            extent.max = glm::max(extent.max, box.max);
+        }
+        origin = extent.min;
+        side = std::clamp<size_t>(static_cast<size_t>(std::sqrt(static_cast<double>(boxes.size()))), 1, 1024);
         const glm::dvec2 size = extent.max - extent.min;
         scale = glm::dvec2(size.x > 0.0 ? side / size.x : 0.0, size.y > 0.0 ? side / size.y : 0.0);
-        cells.resize(side * side);
-    }
-
-    void Insert(size_t id, const RingBox& box) {
-        const size_t x0 = Cell(box.min.x, origin.x, scale.x), x1 = Cell(box.max.x, origin.x, scale.x);
-        const size_t y0 = Cell(box.min.y, origin.y, scale.y), y1 = Cell(box.max.y, origin.y, scale.y);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCells) {
-            wide.push_back(id);
-            return;
-        }
-        for (size_t y = y0; y <= y1; ++y)
-            for (size_t x = x0; x <= x1; ++x) cells[y * side + x].push_back(id);
+        starts.assign(side * side + 1, 0);
+        for (size_t id = 0; id < boxes.size(); ++id)
+            if (CellCount(boxes[id]) > kMaxCells) wide.push_back(id);
+        ForEachCell(boxes, [&](size_t, size_t cell) { ++starts[cell + 1]; });
+        for (size_t c = 1; c < starts.size(); ++c) starts[c] += starts[c - 1];
+        ids.resize(starts.back());
+        std::vector<size_t> filled(starts.begin(), starts.end() - 1);
+        ForEachCell(boxes, [&](size_t id, size_t cell) { ids[filled[cell]++] = id; });
     }
 
     // Every id whose box may hold the point.
     template <class Visit>
     void ForEachAt(const glm::dvec2& p, Visit&& visit) const {
-        for (const size_t id : cells[Cell(p.y, origin.y, scale.y) * side + Cell(p.x, origin.x, scale.x)]) visit(id);
+        const size_t cell = Cell(p.y, origin.y, scale.y) * side + Cell(p.x, origin.x, scale.x);
+        for (size_t k = starts[cell]; k < starts[cell + 1]; ++k) visit(ids[k]);
         for (const size_t id : wide) visit(id);
     }
 
 private:
     static constexpr size_t kMaxCells = 16;
 
+    size_t CellCount(const RingBox& box) const {
+        return (Cell(box.max.x, origin.x, scale.x) - Cell(box.min.x, origin.x, scale.x) + 1) *
+               (Cell(box.max.y, origin.y, scale.y) - Cell(box.min.y, origin.y, scale.y) + 1);
+    }
+
+    // Calls visit(id, cell) for every cell of every box not too wide.
+    template <class Visit>
+    void ForEachCell(std::span<const RingBox> boxes, Visit&& visit) const {
+        for (size_t id = 0; id < boxes.size(); ++id) {
+            const RingBox& box = boxes[id];
+            if (CellCount(box) > kMaxCells) continue;
+            const size_t x0 = Cell(box.min.x, origin.x, scale.x), x1 = Cell(box.max.x, origin.x, scale.x);
+            for (size_t y = Cell(box.min.y, origin.y, scale.y); y <= Cell(box.max.y, origin.y, scale.y); ++y)
+                for (size_t x = x0; x <= x1; ++x) visit(id, y * side + x);
+        }
+    }
+
     size_t Cell(double v, double start, double perUnit) const {
         const double cell = std::floor((v - start) * perUnit);
         return static_cast<size_t>(std::clamp(cell, 0.0, static_cast<double>(side - 1)));
     }
 
-    glm::dvec2 origin;
+    glm::dvec2 origin{0.0};
     glm::dvec2 scale{0.0};
     size_t side = 1;
-    std::vector<std::vector<size_t>> cells;
+    std::vector<size_t> starts; // per cell, and one past the last
+    std::vector<size_t> ids;
     std::vector<size_t> wide;
 };
 
@@ -121,19 +143,18 @@ std::vector<RingInfo> SortByArea(std::span<const OutlineRing> rings) {
 // and its winding number.
 void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
     if (infos.empty()) return;
-    RingBox extent = infos.front().box;
-    for (const RingInfo& info : infos) {
-        extent.min = glm::min(extent.min, info.box.min);
-        extent.max = glm::max(extent.max, info.box.max);
-    }
-    BoxGrid grid(extent, infos.size());
+    std::vector<RingBox> boxes;
+    boxes.reserve(infos.size());
+    for (const RingInfo& info : infos) boxes.push_back(info.box);
+    const BoxGrid grid(boxes);
     std::vector<size_t> candidates;
     for (size_t pos = 0; pos < infos.size(); ++pos) {
         RingInfo& info = infos[pos];
         const OutlineRing& ring = rings[info.ring];
         candidates.clear();
+        // Only a larger outline, one earlier in the order, can hold this one.
         grid.ForEachAt(ring.front(), [&](size_t id) {
-            if (infos[id].box.Holds(info.box)) candidates.push_back(id);
+            if (id < pos && infos[id].box.Holds(info.box)) candidates.push_back(id);
         });
         // The smallest holder first: it is the one directly around.
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
@@ -145,7 +166,6 @@ void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
             break;
         }
         info.winding += info.direction;
-        grid.Insert(pos, info.box);
     }
 }
 
