@@ -25,6 +25,7 @@
 // n points or the caller's shared budget, whichever is smaller. A caller that
 // triangulates many polygons of one untrusted file hands the same budget to
 // every call, so the file as a whole cannot buy a fresh allowance per polygon.
+#include "platform/TriangulatorEdgeGrid.h"
 #include "platform/TriangulatorIndex.h"
 
 #include <cstddef>
@@ -96,7 +97,14 @@ private:
     void DropRing(int start);
     int FilterPoints(int start, int end = -1);
     int EliminateHoles(std::span<const TriangulatorRing> rings, int outer);
-    int FindHoleBridge(int hole, int outer) const;
+    int FindHoleBridge(int hole) const;
+    void GridRings(int outer, std::span<const int> holes);
+    void GridEdge(int p);
+    bool InsideOrOnOuter(double x, double y);
+    template <class Visit, class GoOn>
+    void ForEachOuterEdgeLeftOf(double y, double x, Visit&& visit, GoOn&& goOn) const;
+    template <class Visit>
+    void ForEachOuterPointIn(double x0, double y0, double x1, double y1, Visit&& visit) const;
     int SplitPolygon(int a, int b);
 
     // Clipping.
@@ -136,6 +144,11 @@ private:
     std::vector<Work> queue;
     std::vector<uint32_t> indices;
     TriangulatorIndex index;
+    TriangulatorEdgeGrid edgeGrid; // while many holes are joined
+    std::vector<int> seenStamps;   // per point, the last search that met it
+    int searchStamp = 0;
+    int bridgeOuter = -1; // a point of the outer ring while holes are joined
+    bool gridded = false;
     std::vector<int> unindexed; // possible blockers the index does not hold (split copies, late reflex corners)
     std::vector<TriangulatorIndexPoint> indexScratch;
     int64_t workLeft = 0; // what this call may still spend
