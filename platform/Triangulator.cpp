@@ -77,7 +77,8 @@ const std::vector<uint32_t>& Triangulator::Triangulate(std::span<const Triangula
     workLeft = WorkAllowance(points);
     if (budget) workLeft = std::min(workLeft, std::max<int64_t>(budget->work, 0));
     const int64_t granted = workLeft;
-    if (!rings.empty()) {
+    nodes.reserve(points + 2 * rings.size());
+    if (!rings.empty() && workLeft > 0) {
         int outer = BuildRing(rings[0], 0, true);
         if (outer >= 0 && rings.size() > 1) outer = EliminateHoles(rings, outer);
         if (outer >= 0) {

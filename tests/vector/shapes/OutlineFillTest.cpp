@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -122,15 +123,15 @@ int TrianglesAround(const VectorShape& shape, const glm::dvec2& p) {
 // On a grid of sample points over the rings' box (those near an edge left
 // out): exactly one triangle of the front holds each point the rule fills,
 // none holds any other point.
-void ExpectFillFollowsTheRule(const std::vector<Ring>& rings, const VectorShape& front, OutlineFillRule rule) {
+void ExpectFillFollowsTheRule(const std::vector<Ring>& rings, const VectorShape& front, OutlineFillRule rule,
+                              int steps = 64) {
     glm::dvec2 lo(INFINITY), hi(-INFINITY);
     for (const Ring& ring : rings)
         for (const glm::dvec2& p : ring) lo = glm::min(lo, p), hi = glm::max(hi, p);
-    constexpr int kSteps = 64;
-    const glm::dvec2 step = (hi - lo) / double(kSteps);
+    const glm::dvec2 step = (hi - lo) / double(steps);
     int wrong = 0;
-    for (int j = 0; j <= kSteps; ++j) {
-        for (int i = 0; i <= kSteps; ++i) {
+    for (int j = 0; j <= steps; ++j) {
+        for (int i = 0; i <= steps; ++i) {
             const glm::dvec2 p = lo + glm::dvec2(i + 0.37, j + 0.61) * step;
             if (NearAnEdge(rings, p, 1e-3 * (hi.x - lo.x + hi.y - lo.y))) continue;
             int winding = 0, crossings = 0;
@@ -193,6 +194,28 @@ TEST(OutlineFill, FillsWhatTheRuleFillsHoweverTheOutlinesNest) {
         EXPECT_NEAR(TotalArea(front), c.area, 1e-9);
         for (double area : TriangleAreas(front)) EXPECT_GE(area, 0.0);
         ExpectFillFollowsTheRule(c.rings, front, c.rule);
+    }
+}
+
+TEST(OutlineFill, NestsManySmallOutlinesAgainstALongOne) {
+    // A disc of 256 points with 36 square holes, and squares in the corners
+    // of its box but outside it: the disc is asked about so often that its
+    // edges are sorted into bands for the tests.
+    Ring disc;
+    for (int k = 0; k < 256; ++k) {
+        const double angle = k * 2.0 * std::numbers::pi / 256.0;
+        disc.emplace_back(10.0 * std::cos(angle), 10.0 * std::sin(angle));
+    }
+    std::vector<Ring> rings{disc};
+    for (int y = -3; y < 3; ++y)
+        for (int x = -3; x < 3; ++x) rings.push_back(Rect(x * 2.0 + 0.5, y * 2.0 + 0.5, x * 2.0 + 1.5, y * 2.0 + 1.5, false));
+    for (const double corner : {-9.8, 8.8}) rings.push_back(Rect(corner, corner, corner + 1.0, corner + 1.0));
+    for (const OutlineFillRule rule : {OutlineFillRule_NonZero, OutlineFillRule_EvenOdd}) {
+        SCOPED_TRACE(rule);
+        SceneNode node;
+        AddRings(node, rings);
+        node.BuildFill(kFront, 0.0f, kDepth, rule);
+        ExpectFillFollowsTheRule(rings, *node.shapes[0], rule, 40);
     }
 }
 

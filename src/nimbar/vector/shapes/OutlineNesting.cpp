@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -43,15 +44,99 @@ RingBox BoxOf(const OutlineRing& ring) {
     return box;
 }
 
+// 1 inside, 0 on the edge from a to b, -1 elsewhere: what the edge adds to
+// the crossing count of a ray from p to +x.
+int EdgeAgainstPoint(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& p) {
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (cross == 0.0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
+        p.y <= std::max(a.y, b.y))
+        return 0;
+    // An edge crossing the line through p counts when it passes to the right of p.
+    return (a.y > p.y) != (b.y > p.y) && (cross > 0.0) == (b.y > a.y) ? 1 : -1;
+}
+
+// A long outline's edges sorted into horizontal bands, so a point is tested
+// against the edges of its band only. Made for outlines that many others
+// are tested against (a coastline around thousands of lakes).
+class BandedRing {
+public:
+    explicit BandedRing(const OutlineRing& ring) : ring(ring) {
+        const RingBox box = BoxOf(ring);
+        origin = box.min.y;
+        bands = std::max<size_t>(1, ring.size() / 4);
+        perY = box.max.y > box.min.y ? bands / (box.max.y - box.min.y) : 0.0;
+        starts.assign(bands + 1, 0);
+        ForEachEdgeBand([&](size_t, size_t band) { ++starts[band + 1]; });
+        for (size_t b = 1; b <= bands; ++b) starts[b] += starts[b - 1];
+        edges.resize(starts.back());
+        std::vector<size_t> filled(starts.begin(), starts.end() - 1);
+        ForEachEdgeBand([&](size_t edge, size_t band) { edges[filled[band]++] = edge; });
+    }
+
+    int Test(const glm::dvec2& p) const {
+        bool inside = false;
+        const size_t band = Band(p.y);
+        for (size_t k = starts[band]; k < starts[band + 1]; ++k) {
+            const size_t i = edges[k];
+            const int side = EdgeAgainstPoint(ring[i], ring[(i + 1) % ring.size()], p);
+            if (side == 0) return 0;
+            if (side > 0) inside = !inside;
+        }
+        return inside ? 1 : -1;
+    }
+
+private:
+    size_t Band(double y) const {
+        const double band = std::floor((y - origin) * perY);
+        return static_cast<size_t>(std::clamp(band, 0.0, static_cast<double>(bands - 1)));
+    }
+
+    template <class Visit>
+    void ForEachEdgeBand(Visit&& visit) const {
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const double y0 = ring[i].y, y1 = ring[(i + 1) % ring.size()].y;
+            for (size_t b = Band(std::min(y0, y1)); b <= Band(std::max(y0, y1)); ++b) visit(i, b);
+        }
+    }
+
+    const OutlineRing& ring;
+    double origin = 0.0;
+    double perY = 0.0;
+    size_t bands = 1;
+    std::vector<size_t> starts; // per band, and one past the last
+    std::vector<size_t> edges;
+};
+
+// Point tests against outlines, each outline banded once it has been asked
+// often enough for that to pay.
+class RingProbes {
+public:
+    explicit RingProbes(std::span<const OutlineRing> rings) : rings(rings), asked(rings.size(), 0), banded(rings.size()) {}
+
+    int Test(size_t ring, const glm::dvec2& p) {
+        if (!banded[ring] && rings[ring].size() >= kBandFrom && ++asked[ring] > kAskedBeforeBanding)
+            banded[ring] = std::make_unique<BandedRing>(rings[ring]);
+        return banded[ring] ? banded[ring]->Test(p) : PointInRing(rings[ring], p);
+    }
+
+private:
+    static constexpr size_t kBandFrom = 64;
+    static constexpr int kAskedBeforeBanding = 8;
+
+    std::span<const OutlineRing> rings;
+    std::vector<int> asked;
+    std::vector<std::unique_ptr<BandedRing>> banded;
+};
+
 // Whether `inner` lies inside `outer`. A few of its points spread along it
 // are tried: the first one off `outer`'s edge decides, so rings that touch
 // at a point still nest. A ring lying along the other's edge throughout
 // counts as inside: two copies of one outline then cancel under even-odd.
-bool RingInside(const OutlineRing& inner, const OutlineRing& outer) {
+bool RingInside(const OutlineRing& inner, size_t outer, RingProbes& probes) {
     constexpr size_t kTries = 8;
     const size_t step = std::max<size_t>(1, inner.size() / kTries);
     for (size_t k = 0; k < inner.size(); k += step) {
-        const int side = PointInRing(outer, inner[k]);
+        const int side = probes.Test(outer, inner[k]);
         if (side != 0) return side > 0;
     }
     return true;
@@ -147,6 +232,7 @@ void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
     boxes.reserve(infos.size());
     for (const RingInfo& info : infos) boxes.push_back(info.box);
     const BoxGrid grid(boxes);
+    RingProbes probes(rings);
     std::vector<size_t> candidates;
     for (size_t pos = 0; pos < infos.size(); ++pos) {
         RingInfo& info = infos[pos];
@@ -159,7 +245,7 @@ void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
         // The smallest holder first: it is the one directly around.
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
         for (const size_t id : candidates) {
-            if (!RingInside(ring, rings[infos[id].ring])) continue;
+            if (!RingInside(ring, infos[id].ring, probes)) continue;
             info.parent = id;
             info.depth = infos[id].depth + 1;
             info.winding = infos[id].winding;
@@ -185,14 +271,9 @@ double RingSignedArea(const OutlineRing& ring) {
 int PointInRing(const OutlineRing& ring, const glm::dvec2& p) {
     bool inside = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const glm::dvec2& a = ring[j];
-        const glm::dvec2& b = ring[i];
-        const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-        if (cross == 0.0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
-            p.y <= std::max(a.y, b.y))
-            return 0;
-        // An edge crossing the line through p counts when it passes to the right of p.
-        if ((a.y > p.y) != (b.y > p.y) && (cross > 0.0) == (b.y > a.y)) inside = !inside;
+        const int side = EdgeAgainstPoint(ring[j], ring[i], p);
+        if (side == 0) return 0;
+        if (side > 0) inside = !inside;
     }
     return inside ? 1 : -1;
 }
