@@ -19,12 +19,20 @@
 // crossings cut off, then are split along diagonals; what remains without an
 // ear after that stays open.
 //
-// Work is bounded: every repair after the plain clipping (dropping points,
-// cutting crossings, splitting) and every ear search is counted, and a call
-// stops, leaving the rest open, when it has spent about n log n steps for its
-// n points or the caller's shared budget, whichever is smaller. A caller that
-// triangulates many polygons of one untrusted file hands the same budget to
-// every call, so the file as a whole cannot buy a fresh allowance per polygon.
+// Speed: the walk visits only convex corners; an ear test asks a k-d tree of
+// the reflex corners (TriangulatorIndex.h) for one inside the triangle, so a
+// comb or a long strip costs n log n rather than n squared; many holes are
+// joined through a grid of the ring's edges (TriangulatorEdgeGrid.h); a long
+// ring that still has no ear after its local crossings were cut (one
+// tangled all over) gets a fixed number of split tries.
+//
+// Work is bounded: every ear test (by the tree nodes it visits) and every
+// repair (dropping points, cutting crossings, splitting) is counted, and a
+// call stops, leaving the rest open, when it has spent about n log n steps
+// for its n points or the caller's shared budget, whichever is smaller. A
+// caller that triangulates many polygons of one untrusted file hands the
+// same budget to every call, so the file as a whole cannot buy a fresh
+// allowance per polygon.
 #include "platform/TriangulatorEdgeGrid.h"
 #include "platform/TriangulatorIndex.h"
 

@@ -168,12 +168,18 @@ public:
         ForEachCell(boxes, [&](size_t id, size_t cell) { ids[filled[cell]++] = id; });
     }
 
-    // Every id whose box may hold the point.
+    // The ids below `before` whose box may hold the point, highest first,
+    // until `visit` returns true. Both lists hold ids in rising order.
     template <class Visit>
-    void ForEachAt(const glm::dvec2& p, Visit&& visit) const {
+    void ForEachBelow(const glm::dvec2& p, size_t before, Visit&& visit) const {
         const size_t cell = Cell(p.y, origin.y, scale.y) * side + Cell(p.x, origin.x, scale.x);
-        for (size_t k = starts[cell]; k < starts[cell + 1]; ++k) visit(ids[k]);
-        for (const size_t id : wide) visit(id);
+        const auto cellBegin = ids.begin() + static_cast<ptrdiff_t>(starts[cell]);
+        auto inCell = std::lower_bound(cellBegin, ids.begin() + static_cast<ptrdiff_t>(starts[cell + 1]), before);
+        auto inWide = std::lower_bound(wide.begin(), wide.end(), before);
+        while (inCell != cellBegin || inWide != wide.begin()) {
+            const bool fromCell = inWide == wide.begin() || (inCell != cellBegin && *(inCell - 1) > *(inWide - 1));
+            if (visit(fromCell ? *--inCell : *--inWide)) return;
+        }
     }
 
 private:
@@ -233,24 +239,18 @@ void Nest(std::span<const OutlineRing> rings, std::vector<RingInfo>& infos) {
     for (const RingInfo& info : infos) boxes.push_back(info.box);
     const BoxGrid grid(boxes);
     RingProbes probes(rings);
-    std::vector<size_t> candidates;
     for (size_t pos = 0; pos < infos.size(); ++pos) {
         RingInfo& info = infos[pos];
         const OutlineRing& ring = rings[info.ring];
-        candidates.clear();
-        // Only a larger outline, one earlier in the order, can hold this one.
-        grid.ForEachAt(ring.front(), [&](size_t id) {
-            if (id < pos && infos[id].box.Holds(info.box)) candidates.push_back(id);
-        });
-        // The smallest holder first: it is the one directly around.
-        std::sort(candidates.begin(), candidates.end(), std::greater<>());
-        for (const size_t id : candidates) {
-            if (!RingInside(ring, infos[id].ring, probes)) continue;
+        // Only a larger outline, one earlier in the order, can hold this
+        // one; the smallest holder, the latest, is the one directly around.
+        grid.ForEachBelow(ring.front(), pos, [&](size_t id) {
+            if (!infos[id].box.Holds(info.box) || !RingInside(ring, infos[id].ring, probes)) return false;
             info.parent = id;
             info.depth = infos[id].depth + 1;
             info.winding = infos[id].winding;
-            break;
-        }
+            return true;
+        });
         info.winding += info.direction;
     }
 }
