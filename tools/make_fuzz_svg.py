@@ -3,18 +3,19 @@
 
     make_fuzz_svg.py <folder>
 
-cache-layer-rings.svg: 48 cache layers (ids CACHE_0 .. CACHE_47, each a
+cache-layer-rings.svg: 12 cache layers (ids CACHE_0 .. CACHE_11, each a
 layer of its own), each one closed path of cubic segments between points
 scattered at random, which flatten into a ring of about 500 points that
-crosses itself all over, so no ear is left after the first laps. Opening it
-once spent the triangulator's whole split allowance per layer; the file
-stands for any artwork that buys work layer by layer.
+crosses itself all over, so no ear is left after the first laps. Each layer
+used to get a split allowance of its own, so the file stands for any artwork
+that buys work layer by layer. Twelve layers are enough for that and keep
+the fuzzer's inputs (it mutates up to the largest seed's size) quick.
 """
 import os
 import random
 import sys
 
-LAYERS = 48
+LAYERS = 12
 SEGMENTS = 36
 
 
