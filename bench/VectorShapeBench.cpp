@@ -36,6 +36,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <numbers>
 #include <vector>
 
@@ -214,6 +215,13 @@ BENCHMARK(BM_FillOutlines8000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOutlines1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The fill and the large triangulations allocate and free megabytes per
+    // iteration. glibc would hand such blocks back to the system every time,
+    // and the larger size of a growth pair would then measure page faults
+    // (costly on a loaded machine) more than the work: keep freed memory in
+    // the process for both sizes alike.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     return RunAndPrintRatio(argc, argv, {{"BM_EngineTriangulateOutline", "BM_PlainEarClipOutline", 0.1},
                                          {"BM_EngineSampleShape", "BM_PlainWalkSample", 0.01},
                                          {"BM_EngineTriangulateGlyphs", "BM_PlainEarClipGlyphs", 0.8},

@@ -14,9 +14,10 @@
 // as well, against rounding); an id may be listed more than once, and the
 // caller checks the edge it stands for now. Cells are chained lists in two
 // arrays, so inserting allocates nothing per cell.
-#include <algorithm>
-#include <cmath>
+#include "platform/TriangulatorGridShape.h"
+
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -35,16 +36,9 @@ public:
     void ForEachInBox(double x0, double y0, double x1, double y1, Visit&& visit) const;
 
 private:
-    int Column(double x) const { return Clamp((x - originX) * perX, columns); }
-    int Row(double y) const { return Clamp((y - originY) * perY, rows); }
-    static int Clamp(double cell, int count) {
-        if (!(cell >= 0.0)) return 0; // also NaN
-        return cell >= count - 1 ? count - 1 : static_cast<int>(cell);
-    }
     void Add(int id, int row, int column);
 
-    double originX = 0.0, originY = 0.0, perX = 0.0, perY = 0.0;
-    int columns = 1, rows = 1;
+    TriangulatorGridShape shape;
     std::vector<int> heads; // first entry of each cell, -1 when empty
     std::vector<int> entryIds;
     std::vector<int> entryNext;
@@ -52,20 +46,19 @@ private:
 
 template <class Visit, class GoOn>
 void TriangulatorEdgeGrid::ForEachInRowLeftOf(double y, double x, Visit&& visit, GoOn&& goOn) const {
-    const int row = Row(y);
-    for (int column = Column(x); column >= 0; --column) {
-        for (int e = heads[static_cast<size_t>(row * columns + column)]; e >= 0; e = entryNext[static_cast<size_t>(e)])
+    const int row = shape.Row(y);
+    for (int column = shape.Column(x); column >= 0; --column) {
+        for (int e = heads[shape.CellAt(row, column)]; e >= 0; e = entryNext[static_cast<size_t>(e)])
             visit(entryIds[static_cast<size_t>(e)]);
-        if (!goOn(column > 0 ? originX + column / perX : -INFINITY)) return;
+        if (!goOn(shape.ColumnLeft(column))) return;
     }
 }
 
 template <class Visit>
 void TriangulatorEdgeGrid::ForEachInBox(double x0, double y0, double x1, double y1, Visit&& visit) const {
-    for (int row = Row(y0); row <= Row(y1); ++row)
-        for (int column = Column(x0); column <= Column(x1); ++column)
-            for (int e = heads[static_cast<size_t>(row * columns + column)]; e >= 0;
-                 e = entryNext[static_cast<size_t>(e)])
+    for (int row = shape.Row(y0); row <= shape.Row(y1); ++row)
+        for (int column = shape.Column(x0); column <= shape.Column(x1); ++column)
+            for (int e = heads[shape.CellAt(row, column)]; e >= 0; e = entryNext[static_cast<size_t>(e)])
                 visit(entryIds[static_cast<size_t>(e)]);
 }
 

@@ -15,6 +15,8 @@ void TriangulatorIndex::Clear() {
     liveCounts.clear();
     leafBase = 0;
     indexedCount = 0;
+    cellStarts.clear();
+    cellSlots.clear();
 }
 
 void TriangulatorIndex::Build(std::span<const TriangulatorIndexPoint> points, size_t idLimit) {
@@ -41,6 +43,22 @@ void TriangulatorIndex::Build(std::span<const TriangulatorIndexPoint> points, si
         boxes[node] = {std::min(l.minX, r.minX), std::min(l.minY, r.minY), std::max(l.maxX, r.maxX),
                        std::max(l.maxY, r.maxY)};
     }
+    BuildGrid();
+}
+
+// Sorts the slots by grid cell (a counting sort), about two points a cell.
+void TriangulatorIndex::BuildGrid() {
+    const Box& all = boxes[1];
+    grid = TriangulatorGridShape::Over(all.minX, all.minY, all.maxX, all.maxY, indexedCount / 2);
+    const auto cellOf = [&](size_t s) { return grid.CellAt(grid.Row(slotXY[2 * s + 1]), grid.Column(slotXY[2 * s])); };
+    cellStarts.assign(grid.CellCount() + 1, 0);
+    for (size_t s = 0; s < slotIds.size(); ++s)
+        if (slotIds[s] >= 0) ++cellStarts[cellOf(s) + 1];
+    for (size_t c = 1; c < cellStarts.size(); ++c) cellStarts[c] += cellStarts[c - 1];
+    cellSlots.resize(cellStarts.back());
+    std::vector<uint32_t> filled(cellStarts.begin(), cellStarts.end() - 1);
+    for (size_t s = 0; s < slotIds.size(); ++s)
+        if (slotIds[s] >= 0) cellSlots[filled[cellOf(s)]++] = static_cast<uint32_t>(s);
 }
 
 // Puts points [first, first + count) under the tree node: the left child

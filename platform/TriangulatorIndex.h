@@ -8,15 +8,20 @@
 //   int hit = index.FindInTriangle(ax, ay, bx, by, cx, cy, visits,
 //                                  [&](int id) { return Blocks(id); });
 //
-// The points are split again and again across the longer side of their box
-// into a balanced tree (a k-d tree) whose nodes keep the box of the points
-// below them and how many of those are live (reflex or flat corners).
+// A small triangle, the common case, is answered from a uniform grid of the
+// points, about two to a cell, looking at the few cells its box covers.
+// Otherwise the points are split again and again across the longer side of
+// their box into a balanced tree (a k-d tree) whose nodes keep the box of
+// the points below them and how many of those are live (reflex or flat
+// corners).
 // A query descends only into nodes that hold a live point and whose box may
 // meet the triangle, so a long thin triangle across a large outline looks at
 // the few points along its edges instead of every point in its box. Boxes are
 // kept from the build: points that die leave them larger than needed, never
 // too small. Points added after the build are not indexed (the caller keeps
 // them aside); ids outside the index are ignored by SetLive.
+#include "platform/TriangulatorGridShape.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -63,10 +68,23 @@ private:
     };
 
     void Place(std::vector<TriangulatorIndexPoint>& points, size_t node, size_t first, size_t count);
+    void BuildGrid();
+    template <class Test>
+    int FindInTree(const Query& query, int64_t& visits, Test&& test) const;
+    // A live point the triangle may hold, judged from the index's own copy
+    // of its place before the caller looks the point up.
+    bool MayHold(size_t slot, const Query& query) const {
+        const double x = slotXY[2 * slot], y = slotXY[2 * slot + 1];
+        return slotLive[slot] && MayMeet(Box{x, y, x, y}, query);
+    }
     static Query MakeQuery(double ax, double ay, double bx, double by, double cx, double cy);
     static bool MayMeet(const Box& box, const Query& query);
 
-    static constexpr size_t kLeafSize = 8;
+    static constexpr size_t kLeafSize = 4;
+    // Triangles whose box covers at most this many cells are looked up in the grid.
+    static constexpr int kGridCellsAtMost = 16;
+    // ... and hold at most this many points.
+    static constexpr size_t kGridPointsAtMost = 48;
 
     std::vector<int> slotIds;      // kLeafSize per leaf, -1 where a leaf is not full
     std::vector<double> slotXY;    // x, y per slot
@@ -76,6 +94,9 @@ private:
     std::vector<int> liveCounts;   // per tree node
     size_t leafBase = 0;
     size_t indexedCount = 0;
+    TriangulatorGridShape grid;
+    std::vector<uint32_t> cellStarts; // per cell, and one past the last
+    std::vector<uint32_t> cellSlots;  // slots by cell
     mutable std::vector<size_t> stack;
 };
 
@@ -116,6 +137,33 @@ int TriangulatorIndex::FindInTriangle(double ax, double ay, double bx, double by
                                       int64_t& visits, Test&& test) const {
     if (slotIds.empty()) return -1;
     const Query query = MakeQuery(ax, ay, bx, by, cx, cy);
+    const int c0 = grid.Column(query.box.minX), c1 = grid.Column(query.box.maxX);
+    const int r0 = grid.Row(query.box.minY), r1 = grid.Row(query.box.maxY);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > kGridCellsAtMost) return FindInTree(query, visits, test);
+    // Points crowd some cells where the outline is dense and the rest of its
+    // box empty; the tree sorts those out faster.
+    size_t crowd = 0;
+    for (int row = r0; row <= r1; ++row)
+        crowd += cellStarts[grid.CellAt(row, c1) + 1] - cellStarts[grid.CellAt(row, c0)];
+    visits += r1 - r0 + 1;
+    if (crowd > kGridPointsAtMost) return FindInTree(query, visits, test);
+    // Every point inside the triangle lies in one of these cells.
+    for (int row = r0; row <= r1; ++row) {
+        for (int column = c0; column <= c1; ++column) {
+            const size_t cell = grid.CellAt(row, column);
+            ++visits;
+            for (uint32_t k = cellStarts[cell]; k < cellStarts[cell + 1]; ++k) {
+                ++visits;
+                const uint32_t s = cellSlots[k];
+                if (MayHold(s, query) && test(slotIds[s])) return slotIds[s];
+            }
+        }
+    }
+    return -1;
+}
+
+template <class Test>
+int TriangulatorIndex::FindInTree(const Query& query, int64_t& visits, Test&& test) const {
     stack.clear();
     stack.push_back(1);
     while (!stack.empty()) {
@@ -131,7 +179,7 @@ int TriangulatorIndex::FindInTriangle(double ax, double ay, double bx, double by
         const size_t first = (node - leafBase) * kLeafSize;
         for (size_t s = first; s < first + kLeafSize; ++s) {
             ++visits;
-            if (slotLive[s] && test(slotIds[s])) return slotIds[s];
+            if (MayHold(s, query) && test(slotIds[s])) return slotIds[s];
         }
     }
     return -1;

@@ -219,6 +219,7 @@ private:
 // among equals.
 std::vector<RingInfo> SortByArea(std::span<const OutlineRing> rings) {
     std::vector<RingInfo> infos;
+    infos.reserve(rings.size());
     for (size_t k = 0; k < rings.size(); ++k) {
         const double area = RingSignedArea(rings[k]);
         if (!IsUsable(rings[k], area)) continue;
@@ -283,6 +284,7 @@ std::vector<OutlineFace> FindFilledFaces(std::span<const OutlineRing> rings, Out
     Nest(rings, infos);
     std::vector<size_t> faceOf(infos.size(), kNone);
     std::vector<OutlineFace> faces;
+    faces.reserve(infos.size());
     for (size_t pos = 0; pos < infos.size(); ++pos) {
         const RingInfo& info = infos[pos];
         if (info.parent != kNone && faceOf[info.parent] != kNone)
