@@ -38,10 +38,60 @@ OutlineRing RingOf(const VectorShape& outline) {
     return ring;
 }
 
-void CopyRing(const OutlineRing& ring, platform::TriangulatorRing& points) {
-    points.clear();
-    for (const glm::dvec2& p : ring) points.push_back({p.x, p.y});
-}
+// Fills the front with the faces the rule fills. Each outline enters the
+// front (and the walls) once, where it is first used: a hole of one face is
+// often the outer outline of the next.
+class FaceFiller {
+public:
+    FaceFiller(const Outlines& outlines, VectorShape& front, VectorShape* walls, const glm::vec3& offset)
+        : outlines(outlines), front(front), walls(walls), offset(offset), firstPoint(outlines.size(), -1) {
+        size_t points = 0;
+        rings.reserve(outlines.size());
+        for (const auto& outline : outlines) {
+            rings.push_back(RingOf(*outline));
+            points += outline->points.size();
+        }
+        front.points.reserve(points);
+    }
+
+    void Fill(OutlineFillRule rule) {
+        for (const OutlineFace& face : FindFilledFaces(rings, rule)) Triangulate(face);
+        for (size_t k = 0; k < outlines.size(); ++k) Place(k); // outlines no face uses: points without triangles
+    }
+
+private:
+    void Place(size_t k) {
+        if (firstPoint[k] >= 0) return;
+        firstPoint[k] = static_cast<int32_t>(front.points.size());
+        if (walls) walls->AppendExtrusion(*outlines[k], offset);
+        front.Append(*outlines[k]);
+    }
+
+    void Triangulate(const OutlineFace& face) {
+        // Resized, not cleared: each ring keeps its memory for the next face.
+        faceRings.resize(face.holes.size() + 1);
+        frontIndex.clear();
+        for (size_t k = 0; k <= face.holes.size(); ++k) {
+            const size_t ring = k == 0 ? face.outer : face.holes[k - 1];
+            Place(ring);
+            faceRings[k].clear();
+            for (const glm::dvec2& p : rings[ring]) faceRings[k].push_back({p.x, p.y});
+            for (size_t j = 0; j < rings[ring].size(); ++j)
+                frontIndex.push_back(firstPoint[ring] + static_cast<int32_t>(j));
+        }
+        for (const uint32_t index : triangulator.Triangulate(faceRings)) front.indices.push_back(frontIndex[index]);
+    }
+
+    const Outlines& outlines;
+    VectorShape& front;
+    VectorShape* walls; // null without a depth
+    glm::vec3 offset;
+    std::vector<OutlineRing> rings;
+    std::vector<int32_t> firstPoint; // of each outline in the front, -1 before it is placed
+    platform::Triangulator triangulator;
+    std::vector<platform::TriangulatorRing> faceRings;
+    std::vector<int32_t> frontIndex; // of each point of the face's rings taken one after the other
+};
 
 void SwapWinding(std::vector<int32_t>& indices) {
     for (size_t i = 0; i + 2 < indices.size(); i += 3) std::swap(indices[i + 1], indices[i + 2]);
@@ -66,39 +116,7 @@ void SceneNode::BuildFill(const glm::vec4& frontColor, float depth, const glm::v
     auto walls = std::make_unique<VectorShape>();
     const Outlines outlines = std::move(shapes);
     shapes.clear();
-    std::vector<OutlineRing> rings;
-    rings.reserve(outlines.size());
-    for (const auto& outline : outlines) rings.push_back(RingOf(*outline));
-
-    // Each outline enters the front (and the walls) once, where it is first
-    // used; a hole of one face is often the outer outline of the next.
-    std::vector<int32_t> firstPoint(outlines.size(), -1);
-    const auto place = [&](size_t k) {
-        if (firstPoint[k] >= 0) return;
-        firstPoint[k] = static_cast<int32_t>(front->points.size());
-        if (extrude) walls->AppendExtrusion(*outlines[k], offset);
-        front->Append(*outlines[k]);
-    };
-    platform::Triangulator triangulator;
-    std::vector<platform::TriangulatorRing> faceRings;
-    std::vector<int32_t> frontIndex; // of each point of the face's rings taken one after the other
-    size_t points = 0;
-    for (const auto& outline : outlines) points += outline->points.size();
-    front->points.reserve(points);
-    for (const OutlineFace& face : FindFilledFaces(rings, rule)) {
-        // Resized, not cleared: each ring keeps its memory for the next face.
-        faceRings.resize(face.holes.size() + 1);
-        frontIndex.clear();
-        for (size_t k = 0; k <= face.holes.size(); ++k) {
-            const size_t ring = k == 0 ? face.outer : face.holes[k - 1];
-            place(ring);
-            CopyRing(rings[ring], faceRings[k]);
-            for (size_t j = 0; j < rings[ring].size(); ++j)
-                frontIndex.push_back(firstPoint[ring] + static_cast<int32_t>(j));
-        }
-        for (const uint32_t index : triangulator.Triangulate(faceRings)) front->indices.push_back(frontIndex[index]);
-    }
-    for (size_t k = 0; k < outlines.size(); ++k) place(k); // outlines no face uses: points without triangles
+    FaceFiller(outlines, *front, extrude ? walls.get() : nullptr, offset).Fill(rule);
     if (depth < 0.0f) SwapWinding(front->indices);
     Paint(*front, frontColor, kShapeMaskFront);
     if (extrude) {
