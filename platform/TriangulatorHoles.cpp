@@ -16,9 +16,10 @@ constexpr size_t kGridHolesFrom = 16;
 } // namespace
 
 // Joins every hole to the outer ring by a pair of edges to a point of the
-// ring it can see, leftmost holes first, so one ring remains. The ring's
-// edges are looked up in a grid: the ring grows with every hole joined, and
-// walking it whole for each of thousands of holes would cost their product.
+// ring it can see, leftmost holes first, so one ring remains. With many
+// holes the ring's edges are looked up in a grid: the ring grows with every
+// hole joined, and walking it whole for each of thousands of holes would
+// cost their product.
 int Triangulator::EliminateHoles(std::span<const TriangulatorRing> rings, int outer) {
     std::vector<int> holes;
     auto offset = static_cast<uint32_t>(rings[0].size());
