@@ -44,14 +44,14 @@ RingBox BoxOf(const OutlineRing& ring) {
     return box;
 }
 
-// 1 inside, 0 on the edge from a to b, -1 elsewhere: what the edge adds to
-// the crossing count of a ray from p to +x.
+// For the crossing count of a ray from p to +x: 1 when the edge from a to b
+// crosses it, 0 when p lies on the edge, -1 otherwise.
 int EdgeAgainstPoint(const glm::dvec2& a, const glm::dvec2& b, const glm::dvec2& p) {
     const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     if (cross == 0.0 && p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y) &&
         p.y <= std::max(a.y, b.y))
         return 0;
-    // An edge crossing the line through p counts when it passes to the right of p.
+    // An edge across the line through p counts when it passes to the right of p.
     return (a.y > p.y) != (b.y > p.y) && (cross > 0.0) == (b.y > a.y) ? 1 : -1;
 }
 
