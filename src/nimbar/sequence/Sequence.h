@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+class EffectNameIndex;
 class SequenceItem;
 class SequenceTrack;
 
@@ -106,6 +107,8 @@ public:
     std::string path = "seq";
 
 private:
+    class Pass;
+
     void ReadTracks(const Json::Value& list);
     void ReadLegacyItems(const Json::Value& list);
     // A new effect track (the last track's colour), the end tick left alone.
@@ -118,4 +121,14 @@ private:
     static void UpdateItem(SequenceItem& item, float t);
     void PassEnd();
     void RestartAtLoopStart();
+    // FindEffect's search of the timelines around this one.
+    fxBase* FindInParents(const char* name, const char* className, bool searchParents) const;
+    // Drops the name index: the items it points at changed.
+    void ForgetNameIndex() const;
+
+    // A pass over every item (a frame, every effect to a state) that looks up
+    // many names uses an index built for it; it goes when the pass ends.
+    int passDepth = 0;
+    mutable int passLookups = 0;
+    mutable std::unique_ptr<EffectNameIndex> nameIndex;
 };
