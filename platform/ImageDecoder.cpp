@@ -128,7 +128,13 @@ bool IsRadianceDataSound(const uint8_t* bytes, int length) {
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info) {
     info = {};
     if (!bytes || length <= 0 || !IsRadianceDataSound(bytes, length)) return false;
-    return stbi_info_from_memory(bytes, length, &info.width, &info.height, &info.channels) != 0;
+    // The header reader takes a size of 0 (a PNM header cut short, say),
+    // which no decode gives pixels for.
+    if (stbi_info_from_memory(bytes, length, &info.width, &info.height, &info.channels) && info.width > 0 &&
+        info.height > 0)
+        return true;
+    info = {};
+    return false;
 }
 
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically) {

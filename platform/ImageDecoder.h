@@ -44,8 +44,9 @@ struct DecodedFloatImage {
     int width = 0, height = 0;
 };
 
-// The size and channel count from the header, without decoding; false when
-// the data is not an image the decoder reads (or unsound Radiance data).
+// The size and channel count from the header, without decoding; false (and
+// all zeros) when the data is not an image the decoder reads, its size is not
+// positive, or it is unsound Radiance data.
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info);
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically);
 // Radiance data as it is; other formats converted to linear floats.

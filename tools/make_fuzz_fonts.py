@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes small TrueType fonts for the font fuzz program's corpus.
+"""Writes small TrueType fonts for the corpora of the font and glyph fuzz programs.
 
     make_fuzz_fonts.py <folder>
 

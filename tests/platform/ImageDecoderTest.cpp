@@ -96,6 +96,19 @@ TEST(ImageDecoder, ReadsSizesAndChannelsWithoutDecoding) {
     EXPECT_FALSE(platform::ReadImageInfo(text, sizeof(text), info));
 }
 
+TEST(ImageDecoder, AHeaderOfNoSizeReadsAsNoImage) {
+    // PNM headers whose size reads as 0: cut short, or 0 as written.
+    for (const std::string header : {"P5\nINRW[`nrw{", "P6\n0 4\n255\n", "P5\n8 0\n255\n"}) {
+        SCOPED_TRACE(header);
+        platform::ImageInfo info{1, 1, 1};
+        EXPECT_FALSE(platform::ReadImageInfo(reinterpret_cast<const uint8_t*>(header.data()),
+                                             static_cast<int>(header.size()), info));
+        EXPECT_EQ(info.width, 0);
+        EXPECT_EQ(info.height, 0);
+        EXPECT_EQ(info.channels, 0);
+    }
+}
+
 TEST(ImageDecoder, DecodesRowsFromTheBottomWhenFlipped) {
     const std::vector<uint8_t> bytes = ReadTestFile("img/quadrants.png");
     const int length = static_cast<int>(bytes.size());
