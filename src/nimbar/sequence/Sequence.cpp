@@ -51,7 +51,9 @@ class Sequence::Pass {
 public:
     explicit Pass(Sequence& sequence_) : sequence(sequence_) { ++sequence.passDepth; }
     ~Pass() {
-        if (--sequence.passDepth == 0) sequence.ForgetNameIndex();
+        if (--sequence.passDepth > 0) return;
+        sequence.ForgetNameIndex();
+        sequence.passReferencedTimelines.clear();
     }
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
@@ -311,6 +313,16 @@ void Sequence::SetAllEffectStates(int target) {
 
 void Sequence::ResetMusicVolume() {
     ForEachEffect([](fxBase& effect) { SetOpenMusicVolume(effect, 1.0f); });
+}
+
+std::shared_ptr<Sequence> Sequence::ReadReferencedTimeline(const std::string& file) {
+    const std::string key = FileSystem::Get().CacheKey(file);
+    if (passDepth > 0)
+        if (const auto kept = passReferencedTimelines.find(key); kept != passReferencedTimelines.end()) return kept->second;
+    auto larger = std::make_shared<Sequence>(0);
+    if (!larger->LoadSequence(file, false, false)) larger.reset();
+    if (passDepth > 0) passReferencedTimelines[key] = larger;
+    return larger;
 }
 
 // ---------------------------------------------------------------------------

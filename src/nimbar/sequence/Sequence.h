@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,14 @@ public:
     // A start equal to the current loop start resets it to 0. The clock does not move.
     void SetPlayRange(int32_t startTick, int32_t endTick);
 
+    // The larger file a reference effect of this timeline copies from, read
+    // into a timeline of its own whose effects stay in state 0; null when it
+    // cannot be read. References started in one pass over every item share
+    // one reading of each file until the pass ends (a timeline of N
+    // references would otherwise read and build its file N times); outside a
+    // pass each call reads the file.
+    std::shared_ptr<Sequence> ReadReferencedTimeline(const std::string& file);
+
     float GetTime() const override { return time; }
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
@@ -131,4 +140,5 @@ private:
     int passDepth = 0;
     mutable int passLookups = 0;
     mutable std::unique_ptr<EffectNameIndex> nameIndex;
+    std::map<std::string, std::shared_ptr<Sequence>> passReferencedTimelines; // by the file's cache key
 };
