@@ -15,7 +15,9 @@
 // The decoder trusts Radiance data: a run-length count of 0 inside a scanline
 // (also what it reads past the end of the data) makes it loop forever. Every
 // call here first walks Radiance scanlines by the decoder's own rules and
-// refuses a zero count or data that ends early (IsRadianceDataSound).
+// refuses a zero count or data that ends early (IsRadianceDataSound). It also
+// reads past its own buffer for binary PNM files of 16 bits a sample, which
+// every call refuses.
 #include <cstdint>
 #include <memory>
 
