@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bpg_writer import write_bpg  # noqa: E402
+from fuzz_corpus import write_files  # noqa: E402
 from make_clips import encode  # noqa: E402
 
 # Coding tree units of 16 pixels: x265 refuses a picture smaller than one.
@@ -53,10 +54,7 @@ def main():
         "still-444-2020-limited.bpg": clip(16, 16, "i444", colour_space=4, limited_range=True),
         "animation-alpha-420.bpg": clip(32, 16, count=3, with_alpha=True),
     }
-    os.makedirs(folder, exist_ok=True)
-    for name, data in clips.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_files(folder, clips)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fuzz_corpus import write_files  # noqa: E402
+
 
 def simple_glyph(points):
     xs = [p[0] for p in points]
@@ -90,10 +93,7 @@ def main():
         "composite-contains-itself.ttf": font(component_part=2),
         "collection-header-12-bytes.ttc": collection[:12],
     }
-    os.makedirs(folder, exist_ok=True)
-    for name, data in inputs.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_files(folder, inputs)
 
 
 if __name__ == "__main__":

@@ -10,9 +10,11 @@ Radiance (flat and run-length scanlines, written here). Small inputs let the
 fuzzer reach every decoder quickly; the same bytes on every run.
 """
 import os
-import struct
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fuzz_corpus import write_files  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 WIDTH, HEIGHT = 8, 4
@@ -72,9 +74,7 @@ def main():
     }
     for name, (form, options) in made.items():
         convert(os.path.join(folder, name), form, options)
-    for name, data in {"flat.hdr": radiance(False), "run-length.hdr": radiance(True)}.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True)})
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "FuzzArchive.h"
 #include "FuzzEffect.h"
 #include "FuzzSupport.h"
+#include "../support/HiddenGlWindow.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxShader.h"
@@ -27,9 +28,6 @@
 #include "nimbar/sequence/fxSequence.h"
 #include "nimbar/variables/VariableManager.h"
 #include "nimbar/vector/DisplayFactory.h"
-
-#include <glad/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <string>
 #include <string_view>
@@ -64,21 +62,10 @@ FileSystem::MemoryFiles SplitIntoFiles(std::string_view text) {
 }
 
 void OpenHiddenWindow() {
-    if (!glfwInit()) {
-        std::fprintf(stderr, "fuzz_effect_files needs a display: run it under xvfb-run\n");
+    if (!glfwInit() || !CreateHiddenGlWindow("fuzz_effect_files", 64, 64, false)) {
+        std::fprintf(stderr, "fuzz_effect_files needs a display with OpenGL 4.5: run it under xvfb-run\n");
         std::exit(1);
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "fuzz_effect_files", nullptr, nullptr);
-    if (!window) std::exit(1);
-    glfwMakeContextCurrent(window);
-    gladLoadGL(glfwGetProcAddress);
 }
 
 void RegisterFileEffects() {
