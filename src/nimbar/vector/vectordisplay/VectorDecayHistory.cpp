@@ -11,7 +11,8 @@ namespace {
 constexpr GLuint kPointsBinding = 0;
 constexpr GLuint kPiecesBinding = 1;
 constexpr GLuint kCornersBinding = 2;
-constexpr int kMaxGroupsInARow = 65535;
+constexpr int kQuadsPerGroup = 64;       // the expanders' local size
+constexpr int kMaxGroupsInARow = 65535;  // the least work group count GL guarantees per dimension
 
 } // namespace
 
@@ -53,8 +54,8 @@ void VectorDecayHistory::Clear() {
             glCreateVertexArrays(1, &kind.vertexArray);
         }
         SetVectorVertexLayout(slot[VectorHistory_Triangles].vertexArray, slot[VectorHistory_Triangles].buffer);
-        for (const int quads : {VectorHistory_Dots, VectorHistory_Strips}) {
-            SlotBuffer& kind = slot[static_cast<size_t>(quads)];
+        for (const int widened : {VectorHistory_Dots, VectorHistory_Strips}) {
+            SlotBuffer& kind = slot[static_cast<size_t>(widened)];
             glCreateBuffers(1, &kind.corners);
             SetVectorCornerLayout(kind.vertexArray, kind.corners);
         }
@@ -111,7 +112,6 @@ void VectorDecayHistory::UploadPieces(int index, const std::vector<uint32_t>& pi
     UploadGrowing(slot.pieces, slot.pieceCapacity, slot.pieceCount, sizeof(uint32_t), pieces.data());
 }
 
-
 int VectorDecayHistory::QuadCount(int index, int kind) const {
     const SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
     return kind == VectorHistory_Strips ? slot.pieceCount : slot.count;
@@ -132,8 +132,7 @@ void VectorDecayHistory::Widen(int index, int kind) {
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPiecesBinding, slot.pieces, 0,
                           static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(sizeof(uint32_t)));
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kCornersBinding, slot.corners, 0, quadBytes);
-    // 64 quads a group; rows of at most 65535 groups.
-    const int groups = (quads + 63) / 64;
+    const int groups = (quads + kQuadsPerGroup - 1) / kQuadsPerGroup;
     const int row = std::min(groups, kMaxGroupsInARow);
     glDispatchCompute(static_cast<GLuint>(row), static_cast<GLuint>((groups + row - 1) / row), 1);
 }

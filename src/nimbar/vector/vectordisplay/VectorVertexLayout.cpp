@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 void SetVectorVertexLayout(GLuint vertexArray, GLuint buffer) {
     if (!vertexArray) return;
     glVertexArrayVertexBuffer(vertexArray, 0, buffer, 0, sizeof(VectorVertex));

@@ -27,12 +27,12 @@ void SetVectorCornerLayout(GLuint vertexArray, GLuint corners);
 void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, const void* data);
 
 // Draws quads of the bound vertex array in runs of kQuadsPerRun, all in one
-// call. llvmpipe sends a whole run through its clipping path when one vertex
-// of it lies outside the view, at a cost that grows with the square of the
-// run's length; short runs keep lines crossing the border cheap.
+// call. llvmpipe sends a whole run through its slow clipping path as soon as
+// one vertex of it lies outside the view, at a cost that grows faster than
+// the run's length; short runs keep lines that cross the border cheap.
 class VectorQuadRuns {
 public:
-    static constexpr int kQuadsPerRun = 64;
+    static constexpr int kQuadsPerRun = 8;
     void Draw(int quads);
 
 private:
