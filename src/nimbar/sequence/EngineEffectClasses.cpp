@@ -4,6 +4,8 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxBasicShader2d.h"
+#include "nimbar/effects/fxBasicShader3d.h"
 #include "nimbar/effects/fxBufferClear.h"
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
@@ -65,8 +67,8 @@ const EffectClassRow kEngineClasses[] = {
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
-    {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
-    {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
+    {6, &fxBasicShader2d::DeclareAttributes, &SetDebugGroup},
+    {7, &fxBasicShader3d::DeclareAttributes, &SetDebugGroup},
     {8, &fxBufferDisplay::DeclareAttributes},
     {9, &fxBufferDefault::DeclareAttributes},
     {10, &fxBufferStencil::DeclareAttributes},
