@@ -139,6 +139,11 @@ def make_tests(folder):
         for i in range(len(garbled) // 3, len(garbled), 7):
             garbled[i] ^= 0x5A
         write_bytes(p(f"garbled-{stem}.{suffix}"), bytes(garbled))
+    # The vector test scene's ceiling: 512 x 512 quadrants, top left red, top
+    # right green, bottom left blue, bottom right white.
+    os.makedirs(p("Shadertoy"), exist_ok=True)
+    write_image(p("Shadertoy/Pebbles512.png"), 512, 512,
+                grid(512, 512, 256, 256, lambda cx, cy: [[RED, GREEN], [BLUE, WHITE]][cy][cx]), "PNG32")
     write_bytes(p("wide.png"), flat_png(17000, 1000, (255, 0, 0)))
     with open(p("rgb.jpg"), "rb") as f:
         write_bytes(p("wide.jpg"), with_jpeg_size(f.read(), 17000, 16))

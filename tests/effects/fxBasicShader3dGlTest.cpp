@@ -3,6 +3,7 @@
 #include "nimbar/effects/fxBasicShader3d.h"
 
 #include "effects/BufferEffectTestSupport.h"
+#include "effects/FixedCameraEffect.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -13,25 +14,17 @@ namespace {
 
 constexpr int kSide = 128;
 
-// x and y -11..11 across the viewport, looking down -z: the +z face covers
-// all but the outer twentieth on each side, its edges at pixels 5.8 and 122.2.
-class fxCubeCamera : public FxClass<fxCubeCamera, fxBase> {
-public:
-    static constexpr const char* kClassName = "fxCubeCamera";
-    using FxClass::FxClass;
-    void OnUpdate() override {
-        if (RenderBuffer::Current) RenderBuffer::Current->camera.mvp = glm::ortho(-11.0f, 11.0f, -11.0f, 11.0f, -50.0f, 50.0f);
-    }
-};
 
 class fxBasicShader3dGl : public BufferEffectGl {
 protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
-        if (!FxRegistry::GetInstance().FindClass(fxCubeCamera::kClassName))
-            FxRegistry::GetInstance().Add(fxCubeCamera::DeclareAttributes());
+        fixed_camera::Register();
+        // x and y -11..11 across the viewport, looking down -z: the +z face covers
+        // all but the outer twentieth on each side, its edges at pixels 5.8 and 122.2.
+        fixed_camera::matrix = glm::ortho(-11.0f, 11.0f, -11.0f, 11.0f, -50.0f, 50.0f);
         RenderBuffer::CreateDefault(kSide, kSide);
-        sequence = PlayedSequence(TimelineOfTracks(Track(Item("fxCubeCamera", "")) + "," +
+        sequence = PlayedSequence(TimelineOfTracks(Track(Item("fxFixedCamera", "")) + "," +
                                                    Track(Item("fxBasicShader3d", R"("Name": "Cube")"))));
     }
     fxBasicShader3d& Cube() { return dynamic_cast<fxBasicShader3d&>(*sequence->FindEffectByName("Cube")); }

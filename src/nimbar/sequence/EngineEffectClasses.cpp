@@ -4,6 +4,7 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxBasicScene.h"
 #include "nimbar/effects/fxBasicShader2d.h"
 #include "nimbar/effects/fxBasicShader3d.h"
 #include "nimbar/effects/fxBufferClear.h"
@@ -73,7 +74,7 @@ const EffectClassRow kEngineClasses[] = {
     {9, &fxBufferDefault::DeclareAttributes},
     {10, &fxBufferStencil::DeclareAttributes},
     {11, &fxBufferClear::DeclareAttributes},
-    {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
+    {12, &fxBasicScene::DeclareAttributes},
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, &fxImage::DeclareAttributes},
