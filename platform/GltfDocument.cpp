@@ -106,6 +106,8 @@ void AddLines(const std::string& text, std::vector<std::string>& problems) {
 
 GltfDocument::GltfDocument() = default;
 GltfDocument::~GltfDocument() = default;
+GltfDocument::GltfDocument(GltfDocument&&) noexcept = default;
+GltfDocument& GltfDocument::operator=(GltfDocument&&) noexcept = default;
 
 int GltfDocument::NestingDepth(const char* text, size_t length) {
     int depth = 0, deepest = 0;

@@ -180,6 +180,9 @@ public:
     ~GltfDocument();
     GltfDocument(const GltfDocument&) = delete;
     GltfDocument& operator=(const GltfDocument&) = delete;
+    // The parsed file moves with the records, which keep pointing into it.
+    GltfDocument(GltfDocument&&) noexcept;
+    GltfDocument& operator=(GltfDocument&&) noexcept;
 
     // Reads GLB bytes (they begin with "glTF") or JSON text; `folder` is the
     // model's folder for external files ("" for the top). False, with the

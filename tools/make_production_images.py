@@ -7,6 +7,8 @@
     mood/Reveal/Ball1.png           32 x 32    a shaded orange ball on transparency
     mood/Reveal/Ball2.png           32 x 32    the same ball in blue
     img/Lights/Light0.png           64 x 64    a soft white light, alpha falling off from its centre
+    img/BlackFade.png               16 x 16    black, alpha rising from 0 at the left to 255 at the right:
+                                               what a model's texture shows until its picture is on the GPU
 
 PNG files are written by png_writer.py (zlib, one filter byte per row), RGBA 8 bits: the
 same bytes on every run. Colours the tests read back lie inside flat areas:
@@ -88,6 +90,11 @@ def light_rows(size):
         yield bytes(row)
 
 
+def black_fade_rows(size=16):
+    row = bytes(b for x in range(size) for b in (0, 0, 0, round(255 * x / (size - 1))))
+    return [row] * size
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "DataTesmar")
     width, height = CIRCUIT_SIZE
@@ -95,6 +102,7 @@ def main():
     write_png(os.path.join(root, "mood/Reveal/Ball1.png"), 32, 32, list(ball_rows(32, (255, 140, 40))))
     write_png(os.path.join(root, "mood/Reveal/Ball2.png"), 32, 32, list(ball_rows(32, (60, 140, 255))))
     write_png(os.path.join(root, "img/Lights/Light0.png"), 64, 64, list(light_rows(64)))
+    write_png(os.path.join(root, "img/BlackFade.png"), 16, 16, black_fade_rows())
 
 
 if __name__ == "__main__":

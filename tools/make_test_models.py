@@ -13,11 +13,12 @@ except where a test needs two to share one.
     quad.glb            "Quad" (40 units across each way) showing "quad-picture": 4 x 4 texels, QUAD_TEXELS
     two-meshes.glb      "Left" and "Right": quads at x = -25 and 25, materials "Red" and "Green"
     two-meshes-renamed.glb   the same with "Right" named "Other"
+    two-meshes-swapped.glb   the same with the names swapped: "Right" first
     same-names.glb      the two quads both named "Twin"
     channels.glb        textures of "channels-1" .. "channels-4": 3 x 2 texels of 1 to 4 channels
     filters.glb         one texture per row of FILTERS (its own picture each)
     bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128
-                        and one whose header claims 20000 x 20000, then a good one
+                        and one whose header claims 20000 x 2, then a good one
     shared-a.glb, shared-b.glb   a quad each, both showing a picture named "shared-picture":
                         blue in a, yellow in b
     lights.glb          "Lamp": a quad and a point light of range 0; "Sun": a directional light
@@ -34,6 +35,8 @@ except where a test needs two to share one.
     view-past-buffer.glb     a view that runs past the end of the buffer
     texture-without-image.glb   a texture that names no image
     bad-<what>.glb      one reference to a record that does not exist, for each of BAD_REFERENCES
+
+and beside the folder img/BlackFade.png, the placeholder of the production's images tool.
 """
 import os
 import struct
@@ -45,7 +48,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from glb_writer import (ARRAY_BUFFER, CLAMP_TO_EDGE, ELEMENT_ARRAY_BUFFER, FLOAT, LINEAR, LINEAR_MIPMAP_LINEAR,  # noqa: E402
                         LINEAR_MIPMAP_NEAREST, MIRRORED_REPEAT, NEAREST, NEAREST_MIPMAP_LINEAR,
                         NEAREST_MIPMAP_NEAREST, REPEAT, UNSIGNED_BYTE, UNSIGNED_SHORT, GlbWriter, pack)
-from png_writer import png_bytes  # noqa: E402
+from make_production_images import black_fade_rows  # noqa: E402
+from png_writer import png_bytes, write_png  # noqa: E402
 
 # quad-picture, rows from the top: the texels the drawing tests read back.
 QUAD_TEXELS = [
@@ -129,9 +133,9 @@ def filters():
 
 
 def huge_png_header():
-    """A PNG whose header claims 20000 x 20000 texels, with no pixels."""
+    """A PNG whose header claims 20000 x 2 texels (wider than GL allows), with no pixels."""
     whole = png_bytes(1, 1, 4, [bytes(4)])
-    header = struct.pack(">IIBBBBB", 20000, 20000, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", 20000, 2, 8, 6, 0, 0, 0)
     ihdr = b"IHDR" + header
     chunk = struct.pack(">I", len(header)) + ihdr + struct.pack(">I", zlib.crc32(ihdr) & 0xFFFFFFFF)
     return whole[:8] + chunk + whole[8 + len(chunk):]
@@ -292,6 +296,7 @@ def tests(folder):
         "quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS), 40.0),
         "two-meshes": two_meshes("Left", "Right"),
         "two-meshes-renamed": two_meshes("Left", "Other"),
+        "two-meshes-swapped": two_meshes("Right", "Left"),
         "same-names": two_meshes("Twin", "Twin"),
         "channels": channels(),
         "filters": filters(),
@@ -315,6 +320,8 @@ def tests(folder):
         models["bad-" + what] = bad_reference(what)
     for name, glb in models.items():
         glb.write(os.path.join(folder, name + ".glb"))
+    # The models' placeholder, as the production has it.
+    write_png(os.path.join(folder, "..", "img", "BlackFade.png"), 16, 16, black_fade_rows())
 
 
 def bench(folder):
