@@ -11,8 +11,8 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/shader/shShader.h"
 #include "nimbar/render/shader/shShader2D.h"
-#include "nimbar/vector/FluidDisplay.h"
-#include "nimbar/vector/FluidPrograms.h"
+#include "nimbar/vector/fluid/FluidDisplay.h"
+#include "nimbar/vector/fluid/FluidPrograms.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>

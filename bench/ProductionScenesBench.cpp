@@ -45,7 +45,7 @@ struct Scene {
 };
 constexpr Scene kScenes[] = {{"Intro Sky", 4.0f, 14.0f, "BM_EngineIntroSky", "BM_PlainGlIntroSky"},
                              {"Tunnel", 18.0f, 30.0f, "BM_EngineTunnel", "BM_PlainGlTunnel"},
-                             {"Finale", 49.0f, 58.0f, "BM_EngineFinale", "BM_PlainGlFinale"}};
+                             {"Finale", 105.0f, 114.0f, "BM_EngineFinale", "BM_PlainGlFinale"}};
 
 // A timeline holding the scene's item alone, as the production's file places it.
 std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* name) {

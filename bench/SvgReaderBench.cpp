@@ -10,8 +10,8 @@
 // points as 1,024 sets of 1,024. Goal: at most 2.
 #include "BenchRatio.h"
 
-#include "nimbar/vector/SvgImage.h"
-#include "nimbar/vector/nanoSVGBase.h"
+#include "nimbar/vector/svg/SvgImage.h"
+#include "nimbar/vector/svg/nanoSVGBase.h"
 
 #include <charconv>
 #include <cmath>

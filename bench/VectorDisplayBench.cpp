@@ -11,12 +11,12 @@
 #include "RawGl.h"
 
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/vector/VectorBrush.h"
-#include "nimbar/vector/VectorDecayHistory.h"
-#include "nimbar/vector/VectorDisplay.h"
-#include "nimbar/vector/VectorGlow.h"
-#include "nimbar/vector/VectorScreenQuad.h"
-#include "nimbar/vector/VectorShaderSources.h"
+#include "nimbar/vector/vectordisplay/VectorBrush.h"
+#include "nimbar/vector/vectordisplay/VectorDecayHistory.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "nimbar/vector/vectordisplay/VectorGlow.h"
+#include "nimbar/vector/vectordisplay/VectorScreenQuad.h"
+#include "nimbar/vector/vectordisplay/VectorShaderSources.h"
 
 #include <glad/gl.h>
 #include <glm/gtc/type_ptr.hpp>

@@ -18,10 +18,10 @@
 
 #include "support/StarPolygon.h"
 
-#include "nimbar/vector/SceneNode.h"
-#include "nimbar/vector/VectorFont.h"
-#include "nimbar/vector/VectorShape.h"
-#include "nimbar/vector/VectorTextStyle.h"
+#include "nimbar/vector/shapes/SceneNode.h"
+#include "nimbar/vector/shapes/VectorFont.h"
+#include "nimbar/vector/shapes/VectorShape.h"
+#include "nimbar/vector/shapes/VectorTextStyle.h"
 #include "platform/Triangulator.h"
 
 #include <algorithm>

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""Makes the production's music, "Tidecrest": 60 seconds at 120 BPM in A minor.
+"""Makes the production's music, "Tidecrest": two minutes at 120 BPM in A minor.
 
-    tools/make_music.py [output.mp3]
+    tools/make_music.py [output.mp3]   writes the music
     (default: data/DataTesmar/Audio/Dorvik-Tidecrest-FINAL.mp3)
+    tools/make_music.py --sections     prints each section's first and last second
+    tools/make_music.py --kicks        prints the time of every kick, in seconds
 
-Thirty bars of four beats (one bar = 2 s) over Am - F - C - G: a pad
-throughout, a plucked arpeggio from bar 3, kick and bass from bar 5, hats and
-snare from bar 9, a melody over bars 13-28 (played twice), and two bars of A
-minor to end on. Every note is synthesised with sox; the mix is encoded with
-lame at 44.1 kHz stereo, 128 kbit/s (about 1 MB for the minute).
+Sixty bars of four beats (one bar = 2 s = 120 timeline ticks) over
+Am - F - C - G, in the sections of SECTIONS, which the production's scenes
+follow: an intro of pad and plucked arpeggio with the kick from 8 s, the
+groove (kick, snare, hats, bass), the melody played twice, a breakdown of pad
+and arpeggio that builds back with a snare roll, the full band, and a last
+chorus that ends on a held A minor chord. Every note is synthesised with sox;
+the mix is encoded with lame at 44.1 kHz joint stereo, 96 kbit/s (about 1.4 MB
+for the two minutes).
+
+Effects keyed on the beat can read the grid from here: kick_times() (or
+--kicks) lists every kick, section_seconds() (or --sections) the sections.
 
 The output is the same bytes on every run with the same sox and lame: sox
 runs in its repeatable mode (-R), which seeds its noise and dither.
@@ -21,7 +29,22 @@ import tempfile
 RATE = 44100
 SAMPLES_PER_BEAT = RATE // 2  # 120 BPM
 BEATS_PER_BAR = 4
-BARS = 30
+SECONDS_PER_BAR = 2.0
+
+# The sections the scenes follow: (name, first bar, last bar), bars counted
+# from 1. They run end to end over the whole piece.
+SECTIONS = [
+    ("intro", 1, 8),          # pad and arpeggio; the kick from bar 5 (8 s)
+    ("groove", 9, 16),        # kick, snare, hats and bass join
+    ("melody", 17, 24),
+    ("melody again", 25, 32),
+    ("breakdown", 33, 40),    # drums out, the bass held; a snare roll leads back
+    ("full band", 41, 52),    # the melody, then its second half once more
+    ("last chorus", 53, 60),  # the melody's first six bars, then the held chord
+]
+BARS = SECTIONS[-1][2]
+HELD_BARS = 2  # the last bars hold A minor
+INTRO_KICK_BAR = 5
 
 # Chords of the loop: pad voicing, arpeggio tones and bass root (MIDI notes).
 CHORDS = {
@@ -31,7 +54,6 @@ CHORDS = {
     "G": {"pad": [55, 59, 62], "arp": [67, 71, 74, 79], "root": 43},
 }
 PROGRESSION = ["Am", "F", "C", "G"]
-FINAL_BARS = 2  # the last bars hold A minor
 MIX_HEADROOM = 0.3  # seven full-scale tracks summed; the master is normalised after
 
 # The melody over two turns of the loop: (MIDI note, beats).
@@ -54,7 +76,7 @@ def frequency(note):
 
 
 def chord_of(bar):
-    return "Am" if bar >= BARS - FINAL_BARS else PROGRESSION[bar % len(PROGRESSION)]
+    return "Am" if bar >= BARS - HELD_BARS else PROGRESSION[bar % len(PROGRESSION)]
 
 
 # Instruments: the sox synth and effect arguments of one note of `seconds`.
@@ -135,9 +157,15 @@ class Renderer:
         total = BARS * BEATS_PER_BAR
         slots = []
         cursor = 0.0
-        for start, beats, note in sorted(events, key=lambda e: e[0]):
+        ordered = sorted(events, key=lambda e: e[0])
+        for index, (start, beats, note) in enumerate(ordered):
             if start > cursor:
                 slots.append((cursor, start - cursor, None))
+            # A note overlapping the next one is cut where it starts: the
+            # slots must add up to the track's length, or every later note
+            # would sound late.
+            if index + 1 < len(ordered):
+                beats = min(beats, ordered[index + 1][0] - start)
             slots.append((start, beats, note))
             cursor = start + beats
         if cursor < total:
@@ -156,27 +184,62 @@ def bars(first, last):
     return range(first, last + 1)
 
 
+def section_bars(*names):
+    """The bars (counted from 0) of the named sections, the held chord left out."""
+    return [bar for name, first, last in SECTIONS if name in names
+            for bar in bars(first - 1, min(last, BARS - HELD_BARS) - 1)]
+
+
+def melody_bars(first_bar, first, last):
+    """Bars `first`..`last` (counted from 0) of MELODY, its first note on bar `first_bar`."""
+    events = []
+    beat = 0
+    for note, beats in MELODY:
+        if first * BEATS_PER_BAR <= beat < (last + 1) * BEATS_PER_BAR:
+            events.append((first_bar * BEATS_PER_BAR + beat - first * BEATS_PER_BAR, beats, note))
+        beat += beats
+    return events
+
+
+BAND = ("groove", "melody", "melody again", "full band", "last chorus")
+
+
+def kick_beats():
+    held = BARS - HELD_BARS
+    intro = [bar for bar in section_bars("intro") if bar >= INTRO_KICK_BAR - 1]
+    return [bar * 4 + beat for bar in intro + section_bars(*BAND) for beat in range(4)] + [held * 4]
+
+
+def kick_times():
+    """Seconds of every kick, in order: for effects keyed on the beat."""
+    return [beat * SECONDS_PER_BAR / BEATS_PER_BAR for beat in kick_beats()]
+
+
+def section_seconds():
+    """(name, first second, end second) of every section."""
+    return [(name, (first - 1) * SECONDS_PER_BAR, last * SECONDS_PER_BAR) for name, first, last in SECTIONS]
+
+
 def compose():
     """Each track: (name, instrument, events, effects on the track, stereo remix, level)."""
-    final = BARS - FINAL_BARS
-    kicks = [(bar * 4 + beat, 1, 1) for bar in bars(4, final - 1) for beat in range(4)] + [(final * 4, 1, 1)]
-    snares = [(bar * 4 + beat, 1, 1) for bar in bars(8, final - 1) for beat in (1, 3)]
-    for bar in (15, 23):  # a pickup into the melody's second half and its repeat
+    held = BARS - HELD_BARS
+    band = section_bars(*BAND)
+    breakdown = section_bars("breakdown")
+    kicks = [(beat, 1, 1) for beat in kick_beats()]
+    snares = [(bar * 4 + beat, 1, 1) for bar in band for beat in (1, 3)]
+    for bar in (15, 23, 47, 51):  # pickups into each entrance of the melody
         snares += [(bar * 4 + 3.5, 0.5, 1)]
-    hats = [(bar * 4 + eighth / 2, 0.5, eighth % 2) for bar in bars(8, final - 1) for eighth in range(8)]
+    snares += [(breakdown[-1] * 4 + 2 + step / 4, 0.25, 1) for step in range(8)]  # the roll out of the breakdown
+    hats = [(bar * 4 + eighth / 2, 0.5, eighth % 2) for bar in band for eighth in range(8)]
     bass_notes = [(bar * 4 + step / 2, 0.5, CHORDS[chord_of(bar)]["root"] + offset)
-                  for bar in bars(4, final - 1) for step, offset in enumerate(BASS_STEPS)]
-    bass_notes += [(final * 4, 8, CHORDS["Am"]["root"])]
-    pads = [(bar * 4, 4, chord_of(bar)) for bar in bars(0, BARS - 1)]
+                  for bar in band for step, offset in enumerate(BASS_STEPS)]
+    bass_notes += [(bar * 4, 4, CHORDS[chord_of(bar)]["root"]) for bar in breakdown]
+    bass_notes += [(held * 4, HELD_BARS * 4, CHORDS["Am"]["root"])]
+    pads = [(bar * 4, 4, chord_of(bar)) for bar in bars(0, held - 1)] + [(held * 4, HELD_BARS * 4, "Am")]
     arps = [(bar * 4 + step / 4, 0.25, CHORDS[chord_of(bar)]["arp"][index])
-            for bar in bars(2, final - 1) for step, index in enumerate(ARP_STEPS)]
-    melody = []
-    for first_bar in (12, 20):
-        beat = first_bar * 4
-        for note, beats in MELODY:
-            melody.append((beat, beats, note))
-            beat += beats
-    melody.append((final * 4, 8, 69))
+            for bar in bars(0, held - 1) for step, index in enumerate(ARP_STEPS)]
+    melody = melody_bars(16, 0, 7) + melody_bars(24, 0, 7) + melody_bars(40, 0, 7) + melody_bars(48, 4, 7)
+    melody += melody_bars(52, 0, 5) + [(held * 4, HELD_BARS * 4, 69)]
     return [
         ("kick", "kick", kicks, [], "1v1 1v1", 0.9),
         ("snare", "snare", snares, ["gain", "-6", "reverb", "30"], "1v0.9 1v1", 0.55),
@@ -203,13 +266,19 @@ def make(output):
         renderer.sox("-m", *mix_inputs, mix, "reverb", "35", "50", "70", "80", "10", "-8",
                      "trim", "0", f"{seconds}", "gain", "-n", "-1", "fade", "q", "0.5", f"{seconds}", "3")
         os.makedirs(os.path.dirname(os.path.abspath(output)), exist_ok=True)
-        subprocess.run(["lame", "--quiet", "-b", "128", "--resample", "44.1", mix, output], check=True)
+        subprocess.run(["lame", "--quiet", "-b", "96", "--resample", "44.1", mix, output], check=True)
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    default = os.path.join(root, "data", "DataTesmar", "Audio", "Dorvik-Tidecrest-FINAL.mp3")
-    make(sys.argv[1] if len(sys.argv) > 1 else default)
+    argument = sys.argv[1] if len(sys.argv) > 1 else None
+    if argument == "--kicks":
+        print("\n".join(f"{seconds:g}" for seconds in kick_times()))
+    elif argument == "--sections":
+        print("\n".join(f"{first:g} {end:g} {name}" for name, first, end in section_seconds()))
+    else:
+        root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+        default = os.path.join(root, "data", "DataTesmar", "Audio", "Dorvik-Tidecrest-FINAL.mp3")
+        make(argument or default)
 
 
 if __name__ == "__main__":

@@ -42,7 +42,7 @@ TEST(LauncherProgram, ShowsTheThemedChoicesStartsTheirSizeAndKeepsThemForTheNext
     const ProcessResult started = RunProgram(first);
     EXPECT_EQ(started.exitCode, 0) << "Escape ends the play\n" << started.output;
     EXPECT_TRUE(HasLogLine(started.output, "\\[Framebuffer\\] create Default 640x480\n")) << started.output;
-    // The production plays a minute after loading; the key ends it well before
+    // The production plays two minutes after loading; the key ends it well before
     // (the launcher and the loading take long under the sanitizers).
     EXPECT_LT(LoggedSeconds(started.output), 50) << "ended by the key\n" << started.output;
     std::ifstream stored(ProgramFolder("launcher") / "LauncherConfig.json");

@@ -58,12 +58,11 @@ std::vector<shShader*> EveryStartUpProgram() {
 
 } // namespace
 
-TEST(Program, StartsPlaysTheProductionTimelineToItsEndAndExitsZero) {
-    const ProcessResult run = RunTesmar("whole-play", "-win -size640x480", ProductionArchivePath());
+// The production's whole timeline on the real clock is played by the music's
+// program test (ProductionMusicAppTest.cpp): one run of two minutes for both.
+TEST(Program, StartsLogsWhatGlOffersPlaysItsTimelineToTheEndAndExitsZero) {
+    const ProcessResult run = RunTesmar("short-play", "-win -size640x480");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    // The timeline runs on the real clock and never faster (steps are capped,
-    // not stretched): its minute takes at least that long to reach the end.
-    EXPECT_GE(LoggedSeconds(run.output), 59) << run.output;
     for (const char* line : {"GLFW Version ", "OpenGL Version 4\\.5", "Compute:\n",
                              "- Max local work group invocations \\d+\n",
                              "- Max local work group sizes x:\\d+ y:\\d+ z:\\d+\n",
@@ -201,7 +200,7 @@ TEST(Program, HoldsTheEngineGlobalsThatStartTheJobPoolBeforeMain) {
 
 TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     // A real key event through the window system, as a viewer presses it
-    // while the minute-long production plays, on an X server of the run's own
+    // while the two-minute production plays, on an X server of the run's own
     // (see ProgramRun::ownDisplay).
     ProgramRun run;
     run.folder = "escape";

@@ -20,7 +20,7 @@
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
 #include "nimbar/sequence/Sequence.h"
-#include "nimbar/vector/DisplayFactory.h"
+#include "nimbar/vector/factory/DisplayFactory.h"
 #include "sequence/SequenceTestEffects.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"

@@ -7,8 +7,8 @@
 //               (unless "Draw" is off)
 //   "fxStripProbe" keeps a copy of the display's strip vertices as they are at its update
 #include "effects/BufferEffectTestSupport.h"
-#include "nimbar/vector/CurrentVectorDisplay.h"
-#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/vectordisplay/CurrentVectorDisplay.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

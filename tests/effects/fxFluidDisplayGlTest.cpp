@@ -3,9 +3,9 @@
 
 #include "effects/VectorEffectTestSupport.h"
 #include "nimbar/effects/fxBufferDisplay.h"
-#include "nimbar/vector/FluidDisplay.h"
-#include "nimbar/vector/FluidPrograms.h"
-#include "vector/FluidGlFixture.h"
+#include "nimbar/vector/fluid/FluidDisplay.h"
+#include "nimbar/vector/fluid/FluidPrograms.h"
+#include "vector/fluid/FluidGlFixture.h"
 
 #include <gtest/gtest.h>
 

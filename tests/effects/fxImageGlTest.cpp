@@ -5,7 +5,7 @@
 #include "effects/BufferEffectTestSupport.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/fxCamera.h"
-#include "nimbar/vector/VectorDisplay.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>

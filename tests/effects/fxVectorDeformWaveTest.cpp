@@ -3,8 +3,8 @@
 #include "effects/EffectClassChecks.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/target/RenderState.h"
-#include "nimbar/vector/SceneNode.h"
-#include "nimbar/vector/VectorDisplay.h"
+#include "nimbar/vector/shapes/SceneNode.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "sequence/SequenceTestEffects.h"
 
 #include <glm/gtc/matrix_transform.hpp>

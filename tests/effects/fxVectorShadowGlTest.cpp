@@ -5,7 +5,7 @@
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxVectorDisplay.h"
-#include "nimbar/vector/VectorShadow.h"
+#include "nimbar/vector/vectordisplay/VectorShadow.h"
 #include "support/CountOf.h"
 
 #include <glm/gtc/type_ptr.hpp>

@@ -4,8 +4,8 @@
 // coordinate kept is finite, every path a start point and whole cubic
 // segments, every edge within its arrays.
 #include "FuzzSupport.h"
-#include "nimbar/vector/SvgImage.h"
-#include "nimbar/vector/nanoSVG2Edge.h"
+#include "nimbar/vector/svg/SvgImage.h"
+#include "nimbar/vector/svg/nanoSVG2Edge.h"
 
 #include <cmath>
 #include <vector>

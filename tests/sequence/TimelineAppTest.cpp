@@ -29,10 +29,10 @@ class TimelineRun : public ProductionRunFixture {};
 TEST_F(TimelineRun, TheProductionPlaysItsTimelineToTheEndAndReturnsZero) {
     EXPECT_EQ(tesmar::RunDemo(settings), 0);
     // The first frame's step is the time since loading (0 here), then 0.1 s a
-    // frame up to the minute: 601 frames, one more when the sum of the steps
-    // falls just short of 60 s.
-    EXPECT_GE(frames, 601);
-    EXPECT_LE(frames, 602);
+    // frame up to the two minutes: 1201 frames, one more when the sum of the
+    // steps falls just short of 120 s.
+    EXPECT_GE(frames, 1201);
+    EXPECT_LE(frames, 1202);
     EXPECT_EQ(Log::Get().GetText().find("[Sequence]"), std::string::npos) << Log::Get().GetText();
 }
 
@@ -44,8 +44,8 @@ TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
     frameHook = [&](int) { titleStates.push_back(sequence.FindEffectByName("Title")->state); };
     app.BeginRun(settings, sequence);
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
-    EXPECT_EQ(sequence.time, 60.0f) << "played to the end tick";
-    ASSERT_GE(titleStates.size(), 601u);
+    EXPECT_EQ(sequence.time, 120.0f) << "played to the end tick";
+    ASSERT_GE(titleStates.size(), 1201u);
     EXPECT_EQ(titleStates[10], 2) << "1.0 s: not started";
     EXPECT_EQ(titleStates[21], 3) << "2.0 s: playing";
     EXPECT_EQ(titleStates[99], 3) << "9.8 s";
@@ -58,7 +58,7 @@ TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
 TEST_F(TimelineRun, ThePerFrameCallbackSeesThePlayRangeWrapToItsStart) {
     settings.playRange = true;
     settings.playStart = 120; // 2 s
-    settings.playEnd = 240;   // 4 s, within the timeline's 3600 ticks
+    settings.playEnd = 240;   // 4 s, within the timeline's 7200 ticks
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);

@@ -1,6 +1,6 @@
 #pragma once
 // Reading back what shapes appended to a vector display.
-#include "nimbar/vector/VectorDisplay.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
 #include <vector>
 

@@ -17,7 +17,7 @@
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
-#include "nimbar/vector/FluidPrograms.h"
+#include "nimbar/vector/fluid/FluidPrograms.h"
 
 // One translation unit initialises its globals in the order they are written,
 // and each object's destructor is registered when its construction ends: the

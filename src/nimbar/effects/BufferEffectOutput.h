@@ -16,8 +16,8 @@
 //   output.buffer.Release();      // OnKillDemo
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/buffer/RenderBufferSettings.h"
-#include "nimbar/vector/FluidDisplaySetup.h"
-#include "nimbar/vector/VectorDisplaySetup.h"
+#include "nimbar/vector/fluid/FluidDisplaySetup.h"
+#include "nimbar/vector/vectordisplay/VectorDisplaySetup.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "nimbar/effects/fxFluidDisplay.h"
 
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/vector/CurrentFluidDisplay.h"
+#include "nimbar/vector/fluid/CurrentFluidDisplay.h"
 
 void fxFluidDisplay::DeclareRecord(FxClassInfo& info) {
     info.group = "Fluid";

@@ -10,7 +10,7 @@
 //
 // The splat and debug values are stored and saved with the effect only.
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/vector/FluidDisplayParams.h"
+#include "nimbar/vector/fluid/FluidDisplayParams.h"
 
 #include <glm/vec3.hpp>
 

@@ -6,8 +6,8 @@
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/vector/DisplayBase.h"
-#include "nimbar/vector/VectorDisplay.h"
+#include "nimbar/vector/display/DisplayBase.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
 #include <glm/gtc/quaternion.hpp>
 

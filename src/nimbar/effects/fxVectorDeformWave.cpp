@@ -3,8 +3,8 @@
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FieldOffset.h"
-#include "nimbar/vector/CurrentVectorDisplay.h"
-#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/vectordisplay/CurrentVectorDisplay.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 // another display, name other effects' primitives.
 #include "nimbar/core/DependencyLink.h"
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/vector/VectorVertex.h"
+#include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <glm/glm.hpp>
 

@@ -7,7 +7,7 @@
 #include "nimbar/render/texture/Texture.h"
 #include "nimbar/variables/VariableItem.h"
 #include "nimbar/variables/VariableManager.h"
-#include "nimbar/vector/CurrentVectorDisplay.h"
+#include "nimbar/vector/vectordisplay/CurrentVectorDisplay.h"
 
 #include <iterator>
 

@@ -14,8 +14,8 @@
 // current colour image) or a texture variable's element; anything else, or
 // an empty name, is the brush.
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/vector/VectorDecayHistory.h"
-#include "nimbar/vector/VectorDisplayParams.h"
+#include "nimbar/vector/vectordisplay/VectorDecayHistory.h"
+#include "nimbar/vector/vectordisplay/VectorDisplayParams.h"
 
 #include <glad/gl.h>
 

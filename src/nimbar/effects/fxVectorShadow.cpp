@@ -6,8 +6,8 @@
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/shader/shShader.h"
-#include "nimbar/vector/VectorDisplay.h"
-#include "nimbar/vector/VectorShadow.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "nimbar/vector/vectordisplay/VectorShadow.h"
 
 #include <glm/gtc/type_ptr.hpp>
 

@@ -1,16 +1,7 @@
 // The engine's effect classes in their fixed order, handed to the registry
 // (FxRegistry.h) at start-up.
-//
-// Each row gives the record at its class index: a written class's
-// DeclareAttributes (or GetClassInfo) function, or a Placeholder for a class
-// not written yet, which makes its record (name, parent, group, editor colour,
-// per-instance flag) with its parent's factory: its effects draw what the
-// parent class draws, and every attribute the parent records declare
-// addresses a field the effect has. When a
-// class is written, its row's Placeholder{...} becomes &fxClass::DeclareAttributes
-// at the same index. The last column is the registry's own edit of a record.
-// Sequence files name classes, and saved data and the production rely on
-// these indices: rows are never reordered, and production classes follow from 40.
+// The rows follow EffectClassTable.h; saved data and the production rely on
+// these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
 #include "nimbar/effects/fxBufferClear.h"
@@ -33,37 +24,19 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/scene3d/fxShader3d.h"
+#include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
 #include "nimbar/sequence/fxReference.h"
 #include "nimbar/sequence/fxSequence.h"
 
-#include <cassert>
 #include <cstdint>
 #include <iterator>
-#include <memory>
-#include <variant>
-#include <vector>
 
 namespace {
 
 constexpr uint32_t kDefaultEditorColor = FxClassInfo::kDefaultEditorColor;
 
-struct Placeholder {
-    const char* className;
-    const char* parentName; // a class of a lower index
-    const char* group;
-    uint32_t editorColor = kDefaultEditorColor; // ARGB
-    bool perInstanceAttributes = false;
-};
-
-using RecordFunction = FxClassInfo* (*)();
-using RegistryEdit = void (*)(FxClassInfo& info);
-
-struct EngineClass {
-    int32_t index;
-    std::variant<RecordFunction, Placeholder> record;
-    RegistryEdit edit = nullptr;
-};
+using Placeholder = EffectClassPlaceholder;
 
 constexpr bool kPerInstance = true;
 
@@ -85,7 +58,7 @@ void EditShader2d(FxClassInfo& info) {
     info.editorColor = 0xff30aaf7;
 }
 
-const EngineClass kEngineClasses[] = {
+const EffectClassRow kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
     {1, &fxSequence::DeclareAttributes},
     {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
@@ -129,36 +102,7 @@ const EngineClass kEngineClasses[] = {
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 
-// Placeholder records live, like every shared record, until the process ends.
-std::vector<std::unique_ptr<FxClassInfo>>& PlaceholderRecords() {
-    static std::vector<std::unique_ptr<FxClassInfo>> records;
-    return records;
-}
-
-FxClassInfo* MakePlaceholderRecord(const Placeholder& p, const FxRegistry& registry) {
-    FxClassInfo* parent = registry.FindClass(p.parentName);
-    assert(parent && "a placeholder's parent must be registered before it");
-    auto record = std::make_unique<FxClassInfo>(parent, p.className, parent->factory);
-    record->group = p.group;
-    record->editorColor = p.editorColor;
-    record->perInstanceAttributes = p.perInstanceAttributes;
-    PlaceholderRecords().push_back(std::move(record));
-    return PlaceholderRecords().back().get();
-}
-
-FxClassInfo* RecordOf(const EngineClass& entry, const FxRegistry& registry) {
-    if (const RecordFunction* function = std::get_if<RecordFunction>(&entry.record)) return (*function)();
-    return MakePlaceholderRecord(std::get<Placeholder>(entry.record), registry);
-}
-
-void AddEngineClasses(FxRegistry& registry) {
-    for (const EngineClass& entry : kEngineClasses) {
-        FxClassInfo* info = RecordOf(entry, registry);
-        if (entry.edit) entry.edit(*info);
-        [[maybe_unused]] const int index = registry.Add(info);
-        assert(index == entry.index && "the engine class table must list every index in order");
-    }
-}
+void AddEngineClasses(FxRegistry& registry) { AddEffectClassRows(registry, kEngineClasses); }
 
 } // namespace
 

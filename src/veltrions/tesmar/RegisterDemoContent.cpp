@@ -1,9 +1,10 @@
 #include "veltrions/tesmar/Demo.h"
 
 #include "nimbar/effects/framework/FxRegistry.h"
+#include "veltrions/tesmar/ProductionClasses.h"
 #include "veltrions/tesmar/ProductionVariables.h"
 
-void RegisterDemoContent(FxRegistry&) {
-    // The production's classes join here as they are written, before its variables.
+void RegisterDemoContent(FxRegistry& registry) {
+    tesmar::RegisterProductionClasses(registry);
     tesmar::RegisterProductionVariables();
 }

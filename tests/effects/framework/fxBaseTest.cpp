@@ -3,7 +3,7 @@
 
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
-#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/effects/framework/NamedEntry.h"
 #include "nimbar/effects/framework/VideoClip.h"

@@ -1,7 +1,7 @@
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxClass.h"
 
-#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/core/rvTransform3D.h"

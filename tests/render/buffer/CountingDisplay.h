@@ -3,9 +3,9 @@
 // render-buffer tests. Install() makes every kind but 2 ("Particles") one of
 // these; Uninstall() leaves the buffers without display classes again.
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/vector/DisplayBase.h"
-#include "nimbar/vector/DisplayParams.h"
-#include "nimbar/vector/DisplaySetup.h"
+#include "nimbar/vector/display/DisplayBase.h"
+#include "nimbar/vector/display/DisplayParams.h"
+#include "nimbar/vector/display/DisplaySetup.h"
 
 #include <memory>
 

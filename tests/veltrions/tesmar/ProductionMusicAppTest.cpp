@@ -130,9 +130,10 @@ private:
 
 // The disk driver writes silence until the music starts, then, unthrottled,
 // plays the music far faster than the timeline runs and the silence after
-// its end for the rest of the minute. What it wrote must be the music once,
-// in order, from within a second of its start: neither repeated nor cut short.
-TEST(ProductionMusic, PlaysToTheEndThroughTheDiskDriverAndExitsZero) {
+// its end for the rest of the two minutes. What it wrote must be the music
+// once, in order, from within a second of its start: neither repeated nor
+// cut short. The only test that plays the whole production on the real clock.
+TEST(ProductionMusic, PlaysOnceThroughTheDiskDriverWhileTheTimelineRunsToItsEndAndExitsZero) {
     // The timeline's first frame enters the music a frame's time after its
     // start: a second of stereo samples is far more than that skips.
     constexpr uint64_t kSecond = platform::kAudioSampleRate * platform::kAudioChannels;
@@ -148,6 +149,11 @@ TEST(ProductionMusic, PlaysToTheEndThroughTheDiskDriverAndExitsZero) {
     sink.Finish();
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("[Music]"), std::string::npos) << run.output; // it opened and played
+    // The timeline runs on the real clock and never faster (steps are capped,
+    // not stretched): its two minutes take at least that long to reach the end.
+    EXPECT_GE(LoggedSeconds(run.output), 119) << run.output;
+    // "Default"'s vector display, drawn into by the production's vector items, reports no failure.
+    EXPECT_EQ(run.output.find("[Default.Vector]"), std::string::npos) << run.output;
     EXPECT_LE(sink.written.count, music.count);
     EXPECT_GE(sink.written.count, music.count - kSecond);
     EXPECT_LE(sink.written.Span(), music.Span());

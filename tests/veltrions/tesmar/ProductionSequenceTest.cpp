@@ -1,6 +1,6 @@
 // The production's timeline as packed into its archive: a readable file of
-// several tracks whose every item names a known effect class, a minute long
-// at the music's 120 BPM.
+// several tracks whose every item names a known effect class, two minutes
+// long at the music's 120 BPM, each scene in the slot of its music section.
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
@@ -11,23 +11,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
-TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
+namespace {
+
+// A timeline file of the production's archive, parsed.
+Json::Value ReadProductionFile(const char* path) {
     FileSystem production("DataTesmar", ProductionArchivePath());
     std::string text;
-    ASSERT_TRUE(production.ReadFileToString("seq/_DemoFull_.seq", text));
+    EXPECT_TRUE(production.ReadFileToString(path, text)) << path;
     Json::Value document;
     std::string error;
-    ASSERT_TRUE(JsonRead::Parse(text, document, &error)) << error;
+    EXPECT_TRUE(JsonRead::Parse(text, document, &error)) << path << ": " << error;
+    return document;
+}
 
+// Builds the timeline of `document` without GL, leaving the tick rate as it was.
+void ParseKeepingTheRate(Sequence& sequence, const Json::Value& document, bool root) {
+    const float savedRate = ticksPerSecond;
+    sequence.Parse(document, false, root);
+    ticksPerSecond = savedRate;
+}
+
+} // namespace
+
+TEST(ProductionSequence, IsTwoMinutesOfKnownEffectsOnSeveralTracks) {
+    const Json::Value document = ReadProductionFile("seq/_DemoFull_.seq");
     const float savedRate = ticksPerSecond;
     Sequence sequence(1);
     sequence.Parse(document, false, true);
     EXPECT_EQ(ticksPerSecond, 60.0f);
     ticksPerSecond = savedRate;
-    EXPECT_EQ(sequence.endTick, 3600) << "60 s: the length of the music";
+    EXPECT_EQ(sequence.endTick, 7200) << "120 s: the length of the music";
 
     const Json::Value& tracks = document["Tracks"];
     ASSERT_EQ(sequence.tracks.size(), tracks.size());
@@ -45,7 +62,7 @@ TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
             EXPECT_TRUE(names.insert(item.effect->Name).second) << "names are unique: " << item.effect->Name;
         }
     }
-    // Items start and end within the minute, so the run shows both.
+    // Items start and end within the two minutes, so the run shows both.
     bool endsEarly = false, startsLate = false;
     for (const auto& track : sequence.tracks)
         for (const SequenceItem& item : track->items) {
@@ -57,16 +74,32 @@ TEST(ProductionSequence, IsAMinuteOfKnownEffectsOnSeveralTracks) {
     EXPECT_NE(sequence.FindEffect(nullptr, "fxMusic", false), nullptr);
 }
 
+// Scenes follow the music's sections (tools/make_music.py --sections): 16 s
+// slots of eight bars, 960 ticks each; the music and the monitor span it all.
+TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    struct Slot {
+        const char* name;
+        int32_t first, last; // ticks, both inclusive
+    };
+    for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Tunnel", 960, 1919},
+                             Slot{"Console", 2880, 3839}, Slot{"Finale", 6240, 7199}, Slot{"Monitor", 0, 7200},
+                             Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
+        SCOPED_TRACE(slot.name);
+        const fxBase* effect = sequence.FindEffectByName(slot.name);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_NE(effect->item, nullptr);
+        EXPECT_EQ(effect->item->FrameStart, slot.first);
+        EXPECT_EQ(effect->item->FrameEnd, slot.last);
+    }
+}
+
 // The monitor's content, which the timeline plays nested: every item names
 // a known class, and the timeline names the file in a nested-sequence effect.
 TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
-    FileSystem production("DataTesmar", ProductionArchivePath());
-    std::string full, nested;
-    ASSERT_TRUE(production.ReadFileToString("seq/_DemoFull_.seq", full));
-    ASSERT_TRUE(production.ReadFileToString("seq/MonitorContent.seq", nested));
-    Json::Value fullDocument, nestedDocument;
-    ASSERT_TRUE(JsonRead::Parse(full, fullDocument));
-    ASSERT_TRUE(JsonRead::Parse(nested, nestedDocument));
+    const Json::Value fullDocument = ReadProductionFile("seq/_DemoFull_.seq");
+    const Json::Value nestedDocument = ReadProductionFile("seq/MonitorContent.seq");
     int hosts = 0;
     for (const Json::Value& track : fullDocument["Tracks"])
         for (const Json::Value& item : track["Items"])
@@ -76,6 +109,9 @@ TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
 
     Sequence sequence(0);
     sequence.Parse(nestedDocument, false, false);
+    Sequence full(1);
+    ParseKeepingTheRate(full, fullDocument, true);
+    EXPECT_EQ(sequence.endTick, full.endTick) << "the monitor shows its content over every scene";
     const Json::Value& tracks = nestedDocument["Tracks"];
     ASSERT_EQ(sequence.tracks.size(), tracks.size());
     for (unsigned t = 0; t < tracks.size(); ++t)

@@ -71,10 +71,12 @@ protected:
     void SetUp() override {
         ProductionRunFixture::SetUp();
         Launcher::HandInComposedLine(" -win -size640x360");
-        // The main loop takes steps of at most 0.1 s. The beat is 0.5 s: 24.00
-        // falls on one, 24.25 between two.
-        step = 0.05;
     }
+
+    // The main loop takes steps of at most 0.1 s, which the clock takes but
+    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
+    // both reached by steps of 0.05 s.
+    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
 };
 
 } // namespace
@@ -83,13 +85,15 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
+    // The middle of each scene's slot, and a tunnel frame between two beats.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {5200, "tesmar-52s.png"}}; // centiseconds
+                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 53.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
@@ -108,8 +112,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
                     shot.meanLuminance, shot.deviation);
     }
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
-    EXPECT_GT(Difference(shots[2400], shots[5200]), 0.02);
-    EXPECT_GT(Difference(shots[600], shots[5200]), 0.02);
+    EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;

@@ -1,9 +1,9 @@
 SHADER_HEADER
-// "Finale", seconds 48 to 60: a floor of sliding tiles in two colours runs
+// "Finale", seconds 104 to 120: a floor of sliding tiles in two colours runs
 // to the horizon under a fog sky, and four lights (the production's light
 // sprite) float above it. The tiles ripple with the kick until the A minor
-// chord is held from 56 s, when the floor comes to rest and the lights
-// settle; the item fades to black. Timed by the demo clock.
+// chord is held from 116 s, when the floor comes to rest and the lights
+// settle; the item fades to black over the held chord. Timed by the demo clock.
 in vec2 TexCoords;
 out vec4 FragColor;
 
@@ -24,7 +24,7 @@ void main() {
     float aspect = iResolution.x / max(iResolution.y, 1.0);
     vec2 p = vec2((TexCoords.x - 0.5) * aspect, TexCoords.y);
     float t = iTime;
-    float held = smoothstep(56.0, 58.0, t);             // the last chord: motion comes to rest
+    float held = smoothstep(116.0, 118.0, t);           // the last chord: motion comes to rest
     float kick = exp(-fract(t * 2.0) * 8.0) * (1.0 - held);
 
     vec3 colour = cFog * (1.0 + 2.0 * smoothstep(kHorizon, 1.0, p.y));

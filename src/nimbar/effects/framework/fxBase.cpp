@@ -1,6 +1,6 @@
 #include "nimbar/effects/framework/fxBase.h"
 
-#include "nimbar/vector/SceneNode.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/effects/framework/DriverFactory.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/variables/SeedManager.h"

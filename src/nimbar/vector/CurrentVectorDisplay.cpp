@@ -1,8 +1,0 @@
-#include "nimbar/vector/CurrentVectorDisplay.h"
-
-#include "nimbar/render/buffer/RenderBuffer.h"
-
-VectorDisplay* GetCurrentVectorDisplay() {
-    if (!RenderBuffer::Current) return nullptr;
-    return dynamic_cast<VectorDisplay*>(RenderBuffer::Current->GetDisplay(DisplayKind_Vector, true));
-}

@@ -1,0 +1,109 @@
+#include "nimbar/vector/shapes/VectorFont.h"
+
+#include "nimbar/core/Log.h"
+#include "nimbar/vector/shapes/SceneNode.h"
+#include "nimbar/vector/shapes/VectorTextGlyphs.h"
+#include "nimbar/vector/shapes/VectorTextStyle.h"
+
+#include <cmath>
+
+namespace {
+
+// Glyph bitmaps of the dot and line styles are rendered at size x scale
+// pixels high; the editor reaches 120, and beyond this a text of a few
+// characters would take gigabytes of shapes.
+constexpr float kMaxRasterPixels = 256.0f;
+constexpr int kLitCoverage = 128;
+
+// The glyph scale in pixels per font unit, when the style can be rendered.
+bool GetRasterGlyphScale(const platform::TrueTypeFont& font, const VectorTextStyle& style, const char* styleName,
+                         float& glyphScale) {
+    const float pixels = style.size * style.scale;
+    if (!GetGlyphScale(font, pixels, styleName, glyphScale)) return false;
+    if (glyphScale > 0.0f && pixels <= kMaxRasterPixels) return true;
+    Log::Get().Print("[VectorFont] no %s text: size %g x scale %g is not within 0..%g pixels\n", styleName,
+                     static_cast<double>(style.size), static_cast<double>(style.scale),
+                     static_cast<double>(kMaxRasterPixels));
+    return false;
+}
+
+// What a line feed is to a raster style: a character like any other (its
+// glyph is rendered), or a return of the pen to the left without a node.
+enum class LineFeed { Character, PenToLeft };
+
+// Raster text: each character's bitmap handed to `addRows` with its child
+// node, then the pen advanced.
+template <class AddRows>
+void BuildRasterText(const VectorFont* vectorFont, VectorTextStyle& style, SceneNode& node, const char* styleName,
+                     LineFeed lineFeed, AddRows addRows) {
+    const platform::TrueTypeFont* font = GetTrueTypeFont(vectorFont, styleName);
+    float glyphScale = 0.0f;
+    if (!font || !GetRasterGlyphScale(*font, style, styleName, glyphScale)) return;
+    style.glyphScale = glyphScale;
+    platform::GlyphBitmap bitmap;
+    for (const char c : style.text) {
+        if (c == '\n' && lineFeed == LineFeed::PenToLeft) {
+            style.penX = 0.0f;
+            continue;
+        }
+        const int glyph = GetGlyphOfByte(*font, c);
+        font->GetGlyphBitmap(glyph, glyphScale, bitmap);
+        addRows(bitmap, *node.AddChild());
+        style.penX += static_cast<float>(font->GetAdvanceWidth(glyph)) * glyphScale;
+    }
+}
+
+bool IsLit(const platform::GlyphBitmap& bitmap, int row, int column) {
+    return bitmap.coverage[static_cast<size_t>(row * bitmap.width + column)] >= kLitCoverage;
+}
+
+} // namespace
+
+void VectorFont::BuildDotText(const VectorFont* font, VectorTextStyle& style, SceneNode& node, const glm::vec4& color) {
+    style.penX = style.penY = 0.0f;
+    const float half = style.dotSize * 0.5f;
+    // One shape per pixel, lit or not; a lit pixel's is a dash across its centre.
+    const auto addRows = [&](const platform::GlyphBitmap& bitmap, SceneNode& child) {
+        for (int i = 0; i < bitmap.height; ++i) {
+            for (int j = 0; j < bitmap.width; ++j) {
+                VectorShape* dot = child.AddShape();
+                dot->color = color;
+                if (!IsLit(bitmap, i, j)) continue;
+                const float x = (static_cast<float>(j) + 0.5f + style.penX) / style.scale;
+                const float y = -(static_cast<float>(i) + 0.5f + static_cast<float>(bitmap.top)) / style.scale;
+                dot->AddPoint({x - half, y, 0.0f});
+                dot->AddPoint({x + half, y, 0.0f});
+            }
+        }
+    };
+    // Every glyph stays on the one baseline: a line feed only takes the pen back.
+    BuildRasterText(font, style, node, "dot", LineFeed::PenToLeft, addRows);
+}
+
+void VectorFont::BuildLineText(const VectorFont* font, VectorTextStyle& style, SceneNode& node,
+                               const glm::vec4& color) {
+    style.penX = 0.0f;
+    // One shape per run of lit pixels in a row, from its first pixel to its last.
+    const auto addRows = [&](const platform::GlyphBitmap& bitmap, SceneNode& child) {
+        const auto place = [&](int column, int row) {
+            return glm::vec3{(static_cast<float>(column) + style.penX) / style.scale,
+                             -(static_cast<float>(row) + static_cast<float>(bitmap.top)) / style.scale, 0.0f};
+        };
+        for (int i = 0; i < bitmap.height; ++i) {
+            VectorShape* run = nullptr;
+            for (int j = 0; j < bitmap.width; ++j) {
+                const bool lit = IsLit(bitmap, i, j);
+                if (lit && !run) {
+                    run = child.AddShape();
+                    run->color = color;
+                    run->AddPoint(place(j, i));
+                } else if (!lit && run) {
+                    run->AddPoint(place(j - 1, i));
+                    run = nullptr;
+                }
+            }
+            if (run) run->AddPoint(place(bitmap.width - 1, i));
+        }
+    };
+    BuildRasterText(font, style, node, "line", LineFeed::Character, addRows);
+}

@@ -1,0 +1,135 @@
+// The vector display's programs: compiled from the source table, linked,
+// their uniforms looked up, their samplers set.
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+
+#include "nimbar/core/StringHelpers.h"
+#include "nimbar/render/gl/GlInfoLog.h"
+#include "nimbar/vector/vectordisplay/VectorBrush.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kVersionMarker = "SHADER_RAW";
+constexpr const char* kVersionLine = "#version 450 core";
+
+std::string WithVersionLine(std::string source) {
+    const std::string marker = kVersionMarker;
+    for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at))
+        source.replace(at, marker.size(), kVersionLine);
+    return source;
+}
+
+// Stage objects of one program: deleted when the program is linked or has failed.
+class StageObjects {
+public:
+    ~StageObjects() {
+        for (GLuint stage : stages) glDeleteShader(stage);
+    }
+    void Add(GLuint stage) { stages.push_back(stage); }
+    void AttachTo(GLuint program) const {
+        for (GLuint stage : stages) glAttachShader(program, stage);
+    }
+    void DetachFrom(GLuint program) const {
+        for (GLuint stage : stages) glDetachShader(program, stage);
+    }
+
+private:
+    std::vector<GLuint> stages;
+};
+
+constexpr const char* kVertexAttributes[] = {"inPosition", "inColor", "inFlags", "inThickness"};
+constexpr const char* kQuadAttributes[] = {"inPosition", "inTexCoord"};
+
+void BindAttributes(GLuint program, bool vertexAttributes) {
+    if (vertexAttributes) {
+        for (GLuint i = 0; i < 4; ++i) glBindAttribLocation(program, i, kVertexAttributes[i]);
+    } else {
+        for (GLuint i = 0; i < 2; ++i) glBindAttribLocation(program, i, kQuadAttributes[i]);
+    }
+}
+
+// Every sampler starts on unit 0; the triangle program's three are spread over units 0..2.
+void SetSamplersAndConstants(const VectorProgram& p) {
+    const GLint units[][2] = {{VectorUniform_tex0, 0},
+                              {VectorUniform_TEXTURE_RGBH, 0},
+                              {VectorUniform_TEXTURE_NAOR, 1},
+                              {VectorUniform_TEXTURE_SHADOW, 2}};
+    for (const auto& [uniform, unit] : units)
+        if (p.location[static_cast<size_t>(uniform)] >= 0)
+            glProgramUniform1i(p.program, p.location[static_cast<size_t>(uniform)], unit);
+    if (p.location[VectorUniform_MITER_LIMIT] >= 0)
+        glProgramUniform1f(p.program, p.location[VectorUniform_MITER_LIMIT], 0.75f);
+}
+
+} // namespace
+
+GLuint VectorDisplay::CompileStage(GLenum type, const char* source) {
+    const std::string text = WithVersionLine(source ? source : "");
+    const GLuint stage = glCreateShader(type);
+    if (!stage) return 0;
+    const char* pointer = text.c_str();
+    glShaderSource(stage, 1, &pointer, nullptr);
+    glCompileShader(stage);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(stage, GL_COMPILE_STATUS, &compiled);
+    if (compiled) return stage;
+    ReportGlLog("Error compiling shader:\n%s", stage, glDeleteShader);
+    return 0;
+}
+
+bool VectorDisplay::CheckLink(GLuint program) {
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked) return true;
+    ReportGlLog("Error linking program:\n%s", program, glDeleteProgram);
+    return false;
+}
+
+// A failure fails whether or not GL wrote a log; only the report needs one.
+void VectorDisplay::ReportGlLog(const char* format, GLuint object, void (*deleteObject)(GLuint)) {
+    const std::string log = ReadInfoLog(object);
+    if (log.size() > 1) ReportError(format, log.c_str());
+    deleteObject(object);
+}
+
+bool VectorDisplay::BuildProgram(int id) {
+    const VectorProgramRecipe& recipe = GetVectorProgramRecipe(id);
+    StageObjects stages;
+    for (const VectorProgramStage& stage : recipe.stages) {
+        const GLuint object = CompileStage(stage.type, vectorShaderSources[stage.source]);
+        if (!object) return ReportError("Failed to compile shader %s", stage.name);
+        stages.Add(object);
+    }
+    VectorProgram& p = programs[static_cast<size_t>(id)];
+    p = VectorProgram();
+    const GLuint program = glCreateProgram();
+    if (!program) return ReportError("Failed to create %s", recipe.name);
+    stages.AttachTo(program);
+    BindAttributes(program, recipe.vertexAttributes);
+    glLinkProgram(program);
+    if (!CheckLink(program)) return ReportError("Failed to link %s", recipe.name);
+    stages.DetachFrom(program);
+    p.program = program;
+    for (int uniform : recipe.uniforms)
+        p.location[static_cast<size_t>(uniform)] = glGetUniformLocation(program, GetVectorUniformName(uniform));
+    SetSamplersAndConstants(p);
+    return true;
+}
+
+bool VectorDisplay::CreatePrograms() {
+    for (int id = 0; id < VectorProgram_Count; ++id)
+        if (!BuildProgram(id)) return false;
+    GetVectorBrushTexture();
+    CreateQuads();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    return CreateTargets(true);
+}
+
+void VectorDisplay::DeletePrograms() {
+    for (VectorProgram& p : programs) {
+        if (p.program) glDeleteProgram(p.program);
+        p = VectorProgram();
+    }
+}

@@ -1,0 +1,226 @@
+// The frame render of the vector display: the lists into the decay history,
+// the history drawn with fading alpha between the offscreen brackets.
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/vector/vectordisplay/VectorBrush.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace {
+
+// Strips and dots: which program, primitive, ops and brush each uses.
+struct PointKind {
+    int program;
+    GLenum mode;
+    int VectorDisplayParams::*depthOp;
+    int VectorDisplayParams::*colorOp;
+    GLuint VectorDisplayParams::*texture;
+};
+constexpr PointKind kStrips = {VectorProgram_Line, GL_LINES_ADJACENCY,
+                               &VectorDisplayParams::lineDepthOp, &VectorDisplayParams::lineColorOp,
+                               &VectorDisplayParams::lineTexture};
+constexpr PointKind kDots = {VectorProgram_Dot, GL_POINTS, &VectorDisplayParams::dotDepthOp,
+                             &VectorDisplayParams::dotColorOp, &VectorDisplayParams::dotTexture};
+
+// After the first drawn slot, older slots add over it without writing depth.
+void AddOverFirstSlot() {
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+}
+
+void SetCulling(bool on) {
+    if (on) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+}
+
+int TextureType(const VectorTextureSetup& setup) {
+    if (!setup.texture) return -1;
+    if (setup.secondTexture == 0) return 0;
+    return setup.secondTexture == -1 ? 1 : 2;
+}
+
+} // namespace
+
+VectorDecayHistory& VectorDisplay::ChooseHistory() {
+    VectorDecayHistory* designated = params.history.Get();
+    VectorDecayHistory& history = designated ? *designated : ownHistory;
+    if (history.generation != generation) history.Reset(generation);
+    return history;
+}
+
+void VectorDisplay::RenderLists(bool clear) {
+    // Every early stop empties the lists: effects append again next frame,
+    // and a display that cannot draw must not grow without bound.
+    RenderBuffer* buffer = RenderBuffer::Current;
+    if (!created || width <= 0 || height <= 0 || !buffer || !(buffer->camera.fieldOfView > 0.0f))
+        return drawList.ClearCounts();
+    VectorDecayHistory& history = ChooseHistory();
+    if (!history.ready) return drawList.ClearCounts();
+    const int index = RenderState::clock.decayIndex & (kVectorHistorySlots - 1);
+    history.ForgetSlot(index);
+    if (drawList.IsEmpty()) return drawList.ClearCounts(); // no offscreen pass, no trails
+
+    OrderRange(params.fogZMinMax);
+    OrderRange(params.thicknessMinMax);
+    const GLuint caller = BeginOffscreen(clear);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    const glm::mat4 mvp = buffer->camera.mvp;
+    history.cameras[static_cast<size_t>(index)] = mvp;
+    params.decaySteps = ClampDecaySteps(params.decaySteps);
+    const int steps = static_cast<int>(params.decaySteps);
+    if (Framebuffer* shadow = params.shadowFramebuffer.Get()) glBindTextureUnit(2, shadow->GetDepthTexture());
+
+    DrawTriangles(history, index, steps, mvp);
+    DrawTexturedTriangles(mvp);
+    DrawStripsOrDots(history, VectorHistory_Strips, index, steps, mvp);
+    DrawStripsOrDots(history, VectorHistory_Dots, index, steps, mvp);
+
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    for (GLuint unit = 0; unit < 3; ++unit) glBindTextureUnit(unit, 0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE); // the triangles' culling would reach the effects after this one
+    EndOffscreen(caller);
+
+    RenderState::vectorTotals.dots += drawList.dots.count;
+    RenderState::vectorTotals.segments += drawList.segmentCount;
+    RenderState::vectorTotals.triangles += drawList.triangles.count + drawList.texturedTriangles.count;
+    drawList.ClearCounts();
+}
+
+void VectorDisplay::SetCommonUniforms(const VectorProgram& p, const glm::mat4& mvp, float alpha) {
+    const auto at = [&p](int uniform) { return p.location[static_cast<size_t>(uniform)]; };
+    const VectorDisplayParams& q = params;
+    glUniformMatrix4fv(at(VectorUniform_MVP), 1, GL_FALSE, glm::value_ptr(mvp));
+    glUniformMatrix4fv(at(VectorUniform_LIGHT_MVP), 1, GL_FALSE, glm::value_ptr(lightMatrix));
+    glUniform2f(at(VectorUniform_VIEWPORT), usedSize.x, usedSize.y);
+    glUniform1f(at(VectorUniform_DECALZ), 0.0f);
+    glUniform1f(at(VectorUniform_ALPHA), alpha);
+    glUniform3fv(at(VectorUniform_COLOR_AMBIENT), 1, glm::value_ptr(q.ambientColor));
+    glUniform4fv(at(VectorUniform_COLOR_BLACK), 1, glm::value_ptr(q.colorBlack));
+    glUniform3fv(at(VectorUniform_COLOR_LIGHT), 1, glm::value_ptr(q.lightColor));
+    glUniform3fv(at(VectorUniform_COLOR_FOG), 1, glm::value_ptr(q.fogColor));
+    glUniform4f(at(VectorUniform_PARAM_COLOR), q.colorIntensity, q.colorGamma, 0.0f, 0.0f);
+    glUniform4f(at(VectorUniform_PARAM_FOG), q.fogZMinMax.x, q.fogZMinMax.y, q.fogPower,
+                static_cast<float>(q.fogMask) + 0.5f);
+    glUniform4f(at(VectorUniform_PARAM_LIGHT), q.lightDiffuse, q.lightSpecular, q.lightShadow, 0.0f);
+    glUniform4f(at(VectorUniform_PARAM_SHADOW), q.shadowBias.x, q.shadowBias.y, q.shadowFall.x * q.shadowPosDist.w,
+                q.shadowFall.y * q.shadowPosDist.w);
+    glUniform3fv(at(VectorUniform_DIRECTION_LIGHT), 1, glm::value_ptr(q.lightDirection));
+    glUniform2f(at(VectorUniform_THICKNESS_RANGE), 10.0f * q.thicknessMinMax.x, 10.0f * q.thicknessMinMax.y);
+    glUniform1f(at(VectorUniform_THICKNESS_FACTOR), q.thicknessFactor);
+    glUniform1i(at(VectorUniform_TEXTURE_TYPE), -1);
+    glUniform4fv(at(VectorUniform_PROJECTION_PLAN), 1, glm::value_ptr(q.projectionPlan));
+}
+
+// Draws the slots of `kind` from age 0 (newest first) or from the oldest,
+// each at its decay alpha; every slot after the first adds over it.
+void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
+                              const VectorProgram& p, GLenum mode) {
+    const GLint alphaLocation = p.location[VectorUniform_ALPHA];
+    const GLint mvpLocation = p.location[VectorUniform_MVP];
+    const int verticesPerEntry = kind == VectorHistory_Triangles ? 3 : 1;
+    for (int n = 0; n < steps; ++n) {
+        const int age = newestFirst ? n : steps - 1 - n;
+        const int slot = HistorySlot(index, age);
+        const VectorDecayHistory::SlotBuffer& buffer =
+            history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
+        if (buffer.count <= 0) continue;
+        const float alpha = DecayAlpha(age, params.decaySteps, params.decayInitial, params.decayFinal, params.decayRamp);
+        if (!(alpha > 0.0f)) continue; // NaN included
+        glUniform1f(alphaLocation, alpha);
+        if (params.decayCamera)
+            glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, glm::value_ptr(history.cameras[static_cast<size_t>(slot)]));
+        glBindVertexArray(buffer.vertexArray);
+        if (kind == VectorHistory_Strips)
+            glDrawElements(GL_LINES_ADJACENCY, buffer.windowIndices, GL_UNSIGNED_INT, nullptr);
+        else
+            glDrawArrays(mode, 0, buffer.count * verticesPerEntry);
+        if (kind == VectorHistory_Triangles) AddOverFirstSlot();
+    }
+}
+
+void VectorDisplay::DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp) {
+    history.Upload(index, VectorHistory_Triangles, drawList.triangles.begin(), drawList.triangles.count,
+                   sizeof(VectorTriangle));
+    if (history.totals[VectorHistory_Triangles] <= 0) return;
+    const VectorProgram& p = programs[VectorProgram_Triangle];
+    glUseProgram(p.program);
+    SetCommonUniforms(p, mvp, 1.0f);
+    SetCulling(params.triangleCulling);
+    ApplyDepthState(GetDepthOpState(params.triangleDepthOp, DepthOp_TestWrite));
+    ApplyBlendState(GetColorOpBlend(params.triangleColorOp, ColorOp_Copy));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p, GL_TRIANGLES);
+}
+
+// This frame's textured triangles only, in runs of equal batch keys.
+void VectorDisplay::DrawTexturedTriangles(const glm::mat4& mvp) {
+    if (drawList.texturedTriangles.count <= 0) return;
+    FillTexturedBuffer();
+    glBindVertexArray(texturedVertexArray);
+    const VectorProgram& p = programs[VectorProgram_Triangle];
+    glUseProgram(p.program);
+    SetCommonUniforms(p, mvp, 1.0f);
+    SetCulling(false);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_BLEND);
+    ApplyDepthState({true, true});
+    DrawTexturedRuns();
+}
+
+void VectorDisplay::FillTexturedBuffer() {
+    const int count = drawList.texturedTriangles.count;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(VectorTriangle));
+    if (count > texturedCapacity) {
+        glNamedBufferData(texturedBuffer, bytes, drawList.texturedTriangles.begin(), GL_DYNAMIC_DRAW);
+        texturedCapacity = count;
+    } else {
+        glNamedBufferSubData(texturedBuffer, 0, bytes, drawList.texturedTriangles.begin());
+    }
+}
+
+void VectorDisplay::DrawTexturedRuns() {
+    const VectorProgram& p = programs[VectorProgram_Triangle];
+    const auto at = [&p](int uniform) { return p.location[static_cast<size_t>(uniform)]; };
+    const VectorTextureSetup* setups = drawList.textureSetups.get();
+    const int count = drawList.texturedTriangles.count;
+    for (int first = 0, end = 0; first < count; first = end) {
+        const VectorTextureSetup& setup = setups[first];
+        for (end = first + 1; end < count && setups[end].batchKey == setup.batchKey;) ++end;
+        glBindTextureUnit(0, setup.texture);
+        if (setup.secondTexture != 0 && setup.secondTexture != -1)
+            glBindTextureUnit(1, static_cast<GLuint>(setup.secondTexture));
+        glUniform1i(at(VectorUniform_TEXTURE_TYPE), TextureType(setup));
+        glUniform4fv(at(VectorUniform_TEXTURE_SETUP_UV), 1, glm::value_ptr(setup.uvSetup * params.mappingFactorUv));
+        glUniform4fv(at(VectorUniform_TEXTURE_SETUP_MAT), 1,
+                     glm::value_ptr(setup.materialSetup * params.mappingFactorMat));
+        glDrawArrays(GL_TRIANGLES, first * 3, (end - first) * 3);
+    }
+}
+
+void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps,
+                                     const glm::mat4& mvp) {
+    const PointKind& k = kind == VectorHistory_Strips ? kStrips : kDots;
+    const VectorArray<VectorVertex>& list = kind == VectorHistory_Strips ? drawList.strips : drawList.dots;
+    history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
+    if (kind == VectorHistory_Strips) {
+        CollectStripWindows({list.begin(), list.end()}, stripWindows);
+        history.UploadWindows(index, stripWindows);
+    }
+    if (history.totals[static_cast<size_t>(kind)] <= 0) return;
+    const VectorProgram& p = programs[static_cast<size_t>(k.program)];
+    glUseProgram(p.program);
+    SetCommonUniforms(p, mvp, 1.0f);
+    SetCulling(false);
+    ApplyDepthState(GetDepthOpState(params.*k.depthOp, DepthOp_Test));
+    ApplyBlendState(GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd));
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLuint brush = params.*k.texture;
+    glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());
+    DrawSlots(history, kind, index, steps, false, p, k.mode);
+}

@@ -1,0 +1,510 @@
+#include "nimbar/vector/vectordisplay/VectorShaderSources.h"
+
+namespace {
+
+// Pieces several stages share, spliced in by string-literal concatenation.
+#define NIMBAR_VECTOR_VERTEX_ALPHA                                                   \
+    "float VertexAlpha(int flags) {\n"                                              \
+    "    return float((0xffff - (flags >> 16)) & 0xffff) / 65535.0;\n"              \
+    "}\n"
+
+// A brush-textured square facing the viewer around clip position `center`,
+// half height 2 x w x T / VIEWPORT.y and half width that x VIEWPORT.y /
+// VIEWPORT.x; texture corners (0,0) (0,1) (1,0) (1,1). Needs VIEWPORT and
+// fragmentOut { color, texCoord } declared before it.
+#define NIMBAR_VECTOR_FACING_SQUARE                                                  \
+    "const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));\n" \
+    "void EmitFacingSquare(vec4 center, float T, vec4 color) {\n"                   \
+    "    float halfHeight = 2.0 * center.w * T / VIEWPORT.y;\n"                     \
+    "    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;\n"                 \
+    "    for (int c = 0; c < 4; ++c) {\n"                                           \
+    "        gl_Position = center + vec4((corners[c] * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);\n" \
+    "        fragmentOut.color = color;\n"                                          \
+    "        fragmentOut.texCoord = corners[c];\n"                                  \
+    "        EmitVertex();\n"                                                       \
+    "    }\n"                                                                       \
+    "    EndPrimitive();\n"                                                         \
+    "}\n"
+
+// Fog over the eye distance (z / w of the fragment): mask bit 0 mixes the
+// colour towards COLOR_FOG, bit 1 fades the alpha.
+#define NIMBAR_VECTOR_FOG                                                            \
+    "uniform vec3 COLOR_FOG;\n"                                                     \
+    "uniform vec4 PARAM_FOG;\n"                                                     \
+    "vec4 ApplyFog(vec4 color) {\n"                                                 \
+    "    float z = gl_FragCoord.z / gl_FragCoord.w;\n"                              \
+    "    float t = clamp((z - PARAM_FOG.x) / (PARAM_FOG.y - PARAM_FOG.x), 0.0, 1.0);\n" \
+    "    float fog = 1.0 - pow(1.0 - t, PARAM_FOG.z);\n"                            \
+    "    int mask = int(PARAM_FOG.w);\n"                                            \
+    "    if ((mask & 1) != 0) color.rgb = mix(color.rgb, COLOR_FOG, fog);\n"        \
+    "    if ((mask & 2) != 0) color.a *= 1.0 - fog;\n"                              \
+    "    return color;\n"                                                           \
+    "}\n"
+
+// ---- screen quads: the glow blur and the composite ----
+
+constexpr const char* kNocolorVertex = R"(SHADER_RAW
+in vec3 inPosition;
+in vec2 inTexCoord;
+uniform mat4 inModelViewMatrix;
+uniform mat4 inProjectionMatrix;
+out vec2 texCoord;
+void main() {
+    texCoord = inTexCoord;
+    gl_Position = inProjectionMatrix * inModelViewMatrix * vec4(inPosition, 1.0);
+}
+)";
+
+constexpr const char* kBlitFragment = R"(SHADER_RAW
+in vec2 texCoord;
+uniform sampler2D tex0;
+uniform float alpha;
+uniform float mult;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(tex0, texCoord) * vec4(mult, mult, mult, alpha * mult);
+}
+)";
+
+// Nine taps along x and nine along y; the weights sum to 1.96, halved.
+constexpr const char* kBlurFragment = R"(SHADER_RAW
+in vec2 texCoord;
+uniform sampler2D tex0;
+uniform vec2 scale;
+uniform float alpha;
+uniform float mult;
+out vec4 fragColor;
+const float weights[9] = float[](0.05, 0.09, 0.12, 0.15, 0.16, 0.15, 0.12, 0.09, 0.05);
+void main() {
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < 9; ++i) {
+        float offset = float(i - 4);
+        sum += texture(tex0, texCoord + vec2(offset * scale.x, 0.0)) * weights[i];
+        sum += texture(tex0, texCoord + vec2(0.0, offset * scale.y)) * weights[i];
+    }
+    fragColor = sum * 0.5 * vec4(mult, mult, mult, alpha * mult);
+}
+)";
+
+// ---- triangles: fill, wire edges, light, shadow, textures, fog ----
+
+constexpr const char* kTriangleVertex = R"(SHADER_RAW
+in vec3 inPosition;
+in vec3 inColor;
+in int inFlags;
+in float inThickness;
+uniform mat4 MVP;
+uniform mat4 LIGHT_MVP;
+out VertexData {
+    vec4 lightPosition;
+    vec3 color;
+    flat int flags;
+    float thickness;
+    vec3 position;
+} vertexOut;
+void main() {
+    vertexOut.lightPosition = LIGHT_MVP * vec4(inPosition, 1.0);
+    vertexOut.color = inColor;
+    vertexOut.flags = inFlags;
+    vertexOut.thickness = inThickness;
+    vertexOut.position = inPosition;
+    gl_Position = MVP * vec4(inPosition, 1.0);
+}
+)";
+
+constexpr const char* kTriangleGeometry = R"(SHADER_RAW
+#define PTF_TRIANGLE_DISCARDLINE 4
+#define PTF_TEXTURE_MAPPING 24
+#define PTF_TEXTURE_MAPPING3D 16
+#define PTF_COLOR_BACK 32
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+in VertexData {
+    vec4 lightPosition;
+    vec3 color;
+    flat int flags;
+    float thickness;
+    vec3 position;
+} vertexIn[];
+uniform vec2 VIEWPORT;
+uniform float DECALZ;
+uniform vec4 COLOR_BLACK;
+uniform vec2 THICKNESS_RANGE;
+uniform float THICKNESS_FACTOR;
+out FragmentData {
+    vec4 distance;   // to the three edges (times w), the wire thickness in w
+    vec4 lineColor;
+    vec4 backColor;
+    vec3 normal;
+    vec4 lightPosition;
+    vec2 texCoord;
+} fragmentOut;
+
+)" NIMBAR_VECTOR_VERTEX_ALPHA R"(
+vec3 MappingDirection(int flags) {
+    return vec3((flags >> 24) & 255, (flags >> 16) & 255, (flags >> 8) & 255) / 255.0 * 2.0 - 1.0;
+}
+
+void main() {
+    vec2 p[3];
+    float thickness[3];
+    for (int i = 0; i < 3; ++i) {
+        vec4 clip = gl_in[i].gl_Position;
+        p[i] = clip.xy / clip.w;
+        float s = 2.0 * VIEWPORT.y / max(clip.w, 1.0);
+        thickness[i] = clamp(THICKNESS_FACTOR * vertexIn[i].thickness * s, THICKNESS_RANGE.x, THICKNESS_RANGE.y) / s;
+    }
+    vec3 normal = normalize(cross(vertexIn[1].position - vertexIn[0].position,
+                                  vertexIn[2].position - vertexIn[0].position));
+    vec3 d[3];
+    for (int i = 0; i < 3; ++i) d[i] = MappingDirection(vertexIn[i].flags);
+    vec3 mappingNormal = normalize(cross(d[1] - d[0], d[2] - d[0]));
+    vec3 an = abs(mappingNormal);
+    for (int i = 0; i < 3; ++i) {
+        int j = (i + 1) % 3, k = (i + 2) % 3;
+        vec2 edge = p[k] - p[j];
+        float edgeLength = max(length(edge), 1e-12);
+        vec2 toCorner = p[i] - p[j];
+        float h = abs(toCorner.x * edge.y - toCorner.y * edge.x) / edgeLength;
+        if ((vertexIn[j].flags & PTF_TRIANGLE_DISCARDLINE) != 0) h += 999999.0;
+        float t = clamp(abs(dot(toCorner, edge)) / (edgeLength * edgeLength), 0.0, 1.0);
+        vec4 distance = vec4(0.0);
+        distance[i] = h * gl_in[i].gl_Position.w;
+        distance.w = mix(thickness[j], thickness[k], t);
+        distance *= mix(1.0, VIEWPORT.y / VIEWPORT.x, abs(edge.x) / edgeLength);
+        fragmentOut.distance = distance;
+
+        int flags = vertexIn[i].flags;
+        bool mapped = (flags & PTF_TEXTURE_MAPPING) != 0;
+        fragmentOut.lineColor = vec4(vertexIn[i].color, mapped ? 1.0 : VertexAlpha(flags));
+        fragmentOut.backColor = (flags & PTF_COLOR_BACK) != 0 ? fragmentOut.lineColor : COLOR_BLACK;
+        fragmentOut.normal = normal;
+        fragmentOut.lightPosition = vertexIn[i].lightPosition;
+        vec2 uv = vec2(0.0);
+        if ((flags & PTF_TEXTURE_MAPPING3D) != 0) {
+            if (an.x >= an.y && an.x >= an.z) uv = d[i].yz;
+            else if (an.z >= an.y) uv = d[i].xy;
+            else uv = d[i].zx;
+            uv = uv * 0.5 + 0.5;
+        } else if (mapped) {
+            uv = d[i].xy * 0.5 + 0.5;
+        }
+        fragmentOut.texCoord = uv;
+        gl_Position = gl_in[i].gl_Position;
+        gl_Position.z += DECALZ;
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+)";
+
+constexpr const char* kTriangleFragment = R"(SHADER_RAW
+in FragmentData {
+    vec4 distance;
+    vec4 lineColor;
+    vec4 backColor;
+    vec3 normal;
+    vec4 lightPosition;
+    vec2 texCoord;
+} fragmentIn;
+uniform float ALPHA;
+uniform vec3 COLOR_AMBIENT;
+uniform vec3 COLOR_LIGHT;
+uniform vec4 PARAM_COLOR;
+uniform vec4 PARAM_LIGHT;
+uniform vec4 PARAM_SHADOW;
+uniform vec3 DIRECTION_LIGHT;
+uniform sampler2D TEXTURE_RGBH;
+uniform sampler2D TEXTURE_NAOR;
+uniform sampler2D TEXTURE_SHADOW;
+uniform int TEXTURE_TYPE;
+uniform vec4 TEXTURE_SETUP_MAT;
+uniform vec4 TEXTURE_SETUP_UV;
+out vec4 fragColor;
+)" NIMBAR_VECTOR_FOG R"(
+float Shadow(vec3 normal) {
+    if (PARAM_LIGHT.z <= 0.0) return 1.0;
+    vec3 q = fragmentIn.lightPosition.xyz / fragmentIn.lightPosition.w;
+    if (max(abs(q.x), abs(q.y)) >= 1.0) return 1.0;
+    q = q * 0.5 + 0.5;
+    float closest = texture(TEXTURE_SHADOW, q.xy).r;
+    float bias = max(PARAM_SHADOW.y * (1.0 - dot(normal, -DIRECTION_LIGHT)), PARAM_SHADOW.x);
+    float delta = (q.z - bias) - closest;
+    if (delta < 0.0) return 1.0;
+    return smoothstep(PARAM_SHADOW.z, PARAM_SHADOW.w, delta);
+}
+
+void main() {
+    vec4 distance = fragmentIn.distance;
+    float wire = 1.0 - smoothstep(0.0, 1.0, min(min(distance.x, distance.y), distance.z) / distance.w);
+    vec4 color = fragmentIn.backColor;
+    vec3 normal = fragmentIn.normal;
+    float specular = -1.0; // none from a material: the light's own
+    if (TEXTURE_TYPE >= 0) {
+        vec2 uv = (fragmentIn.texCoord + TEXTURE_SETUP_UV.xy) * TEXTURE_SETUP_UV.zw;
+        vec4 texel = texture(TEXTURE_RGBH, uv);
+        if (TEXTURE_TYPE == 0) {
+            color = texel;
+        } else {
+            vec3 tangent = normal.yzx;
+            vec3 bitangent = cross(normal, tangent);
+            vec3 material;
+            vec2 bend;
+            if (TEXTURE_TYPE == 1) {
+                // One texture packs intensity (x), the normal offset (y, z) and specular (w).
+                bend = (texel.yz * 2.0 - 1.0) * TEXTURE_SETUP_MAT.z;
+                material = color.rgb * texel.x * TEXTURE_SETUP_MAT.x;
+                specular = texel.w * TEXTURE_SETUP_MAT.y;
+            } else {
+                // Colour beside normal offset (x, y), occlusion (z) and specular (w).
+                vec4 naor = texture(TEXTURE_NAOR, uv);
+                bend = (naor.xy * 2.0 - 1.0) * TEXTURE_SETUP_MAT.z;
+                float occlusion = mix(1.0, naor.z, TEXTURE_SETUP_MAT.y);
+                material = texel.rgb * occlusion * TEXTURE_SETUP_MAT.x;
+                specular = naor.w * TEXTURE_SETUP_MAT.y;
+            }
+            normal = normalize(normal + bend.x * tangent + bend.y * bitangent);
+            color.rgb = mix(color.rgb, material, TEXTURE_SETUP_MAT.w);
+        }
+    }
+    float l = dot(-DIRECTION_LIGHT, normal);
+    if (specular < 0.0) specular = pow(clamp(l, 0.0, 1.0), 64.0);
+    color = mix(color, fragmentIn.lineColor, wire);
+    color.rgb *= PARAM_COLOR.x * fragmentIn.lineColor.a;
+    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(PARAM_COLOR.y));
+    color.a *= ALPHA;
+    float diffuse = max(l * 0.75 + 0.25, 0.0);
+    float shadow = Shadow(normal);
+    color.rgb *= COLOR_AMBIENT + mix(1.0, shadow, PARAM_LIGHT.z) *
+                 (mix(1.0, diffuse, PARAM_LIGHT.x) + specular * PARAM_LIGHT.y) * COLOR_LIGHT;
+    fragColor = ApplyFog(color);
+}
+)";
+
+// ---- lines and dots: brush-textured quads built in the geometry stage ----
+
+constexpr const char* kLineVertex = R"(SHADER_RAW
+in vec3 inPosition;
+in vec3 inColor;
+in int inFlags;
+in float inThickness;
+out VertexData {
+    vec3 color;
+    flat int flags;
+    float thickness;
+} vertexOut;
+void main() {
+    vertexOut.color = inColor;
+    vertexOut.flags = inFlags;
+    vertexOut.thickness = inThickness;
+    gl_Position = vec4(inPosition, 1.0);
+}
+)";
+
+// Draws the segment p1-p2 of the window p0 p1 p2 p3 in a screen space of
+// clip xy / w x VIEWPORT.y. Markers end strips; a neighbour of zero length
+// counts as absent, and a segment of zero length draws a dot.
+constexpr const char* kLineGeometry = R"(SHADER_RAW
+#define PTF_LINE_STRIPSTART 1
+#define PTF_LINE_STRIPEND 2
+#define PTF_TEXTURE_MAPPING 24
+layout(lines_adjacency) in;
+layout(triangle_strip, max_vertices = 12) out;
+in VertexData {
+    vec3 color;
+    flat int flags;
+    float thickness;
+} vertexIn[];
+uniform mat4 MVP;
+uniform float MITER_LIMIT;
+uniform vec2 VIEWPORT;
+uniform vec2 THICKNESS_RANGE;
+uniform float THICKNESS_FACTOR;
+out FragmentData {
+    vec4 color;
+    vec2 texCoord;
+} fragmentOut;
+
+const float kZeroLength = 1e-4;
+vec4 P[4];
+vec2 s[4];
+
+)" NIMBAR_VECTOR_VERTEX_ALPHA R"(
+void Emit(int i, vec2 screen, vec4 color, vec2 uv) {
+    gl_Position = vec4(P[i].w * screen / VIEWPORT.y, P[i].z, P[i].w);
+    fragmentOut.color = color;
+    fragmentOut.texCoord = uv;
+    EmitVertex();
+}
+
+)" NIMBAR_VECTOR_FACING_SQUARE R"(
+void main() {
+    int f[4];
+    for (int i = 0; i < 4; ++i) f[i] = vertexIn[i].flags & 0xff & ~PTF_TEXTURE_MAPPING;
+    if (((f[0] | f[1]) & PTF_LINE_STRIPEND) != 0 || ((f[2] | f[3]) & PTF_LINE_STRIPSTART) != 0) return;
+    bool valid0 = f[0] == 0;
+    bool valid2 = f[3] == 0;
+
+    for (int i = 0; i < 4; ++i) {
+        P[i] = MVP * gl_in[i].gl_Position;
+        s[i] = P[i].xy / P[i].w * VIEWPORT.y;
+    }
+    float T1 = clamp(2.0 * VIEWPORT.y * vertexIn[1].thickness * THICKNESS_FACTOR / P[1].w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
+    float T2 = clamp(2.0 * VIEWPORT.y * vertexIn[2].thickness * THICKNESS_FACTOR / P[2].w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
+    float reach = VIEWPORT.y + max(T1, T2);
+    if ((s[1].x > reach && s[2].x > reach) || (s[1].x < -reach && s[2].x < -reach) ||
+        (s[1].y > reach && s[2].y > reach) || (s[1].y < -reach && s[2].y < -reach)) return;
+
+    vec4 c1 = vec4(vertexIn[1].color, VertexAlpha(vertexIn[1].flags));
+    vec4 c2 = vec4(vertexIn[2].color, VertexAlpha(vertexIn[2].flags));
+    float len1 = length(s[2] - s[1]);
+    if (f[1] != 0 || f[2] != 0 || len1 < kZeroLength) {
+        EmitFacingSquare(P[1], T1, c1);
+        return;
+    }
+    if (length(s[1] - s[0]) < kZeroLength) valid0 = false;
+    if (length(s[3] - s[2]) < kZeroLength) valid2 = false;
+
+    vec2 e1 = (s[2] - s[1]) / len1;
+    vec2 e0 = valid0 ? normalize(s[1] - s[0]) : e1;
+    vec2 e2 = valid2 ? normalize(s[3] - s[2]) : e1;
+    vec2 m0 = vec2(-e0.y, e0.x), m1 = vec2(-e1.y, e1.x), m2 = vec2(-e2.y, e2.x);
+
+    vec2 a = m1, b = m1;
+    float La = T1, Lb = T2;
+    if (valid0 && dot(e0, e1) < -MITER_LIMIT) {
+        // A sharp reversal: no miter spike, a triangle closes the gap instead.
+        if (dot(e0, m1) > 0.0) {
+            Emit(1, s[1] + T1 * m0, c1, vec2(0.5, 0.0));
+            Emit(1, s[1] + T1 * m1, c1, vec2(0.5, 0.0));
+        } else {
+            Emit(1, s[1] - T1 * m1, c1, vec2(0.5, 1.0));
+            Emit(1, s[1] - T1 * m0, c1, vec2(0.5, 1.0));
+        }
+        Emit(1, s[1], c1, vec2(0.5, 0.5));
+        EndPrimitive();
+    } else if (valid0) {
+        a = normalize(m0 + m1);
+        La = T1 / dot(a, m1);
+    }
+    if (valid2 && dot(e1, e2) >= -MITER_LIMIT) {
+        b = normalize(m1 + m2);
+        Lb = T2 / dot(b, m1);
+    }
+
+    float da = dot(La * a, e1);
+    float db = dot(Lb * b, e1);
+    float fact0 = len1 / max(len1, da - db);
+    float fact1 = len1 / max(len1, db - da);
+    vec2 uvPlus = vec2(0.5, 0.5 * (1.0 - fact0));
+    vec2 uvMinus = vec2(0.5, 1.0 - 0.5 * (1.0 - fact1));
+    // Unshortened, an open end's cap shares its inner edge with the body: cap,
+    // body and cap go out as one strip (the same area in fewer vertices).
+    bool joined = fact0 == 1.0 && fact1 == 1.0;
+    if (!valid0) {
+        Emit(1, s[1] + T1 * (m1 - e1), c1, vec2(0.0, 0.0));
+        Emit(1, s[1] - T1 * (m1 + e1), c1, vec2(0.0, 1.0));
+        if (!joined) {
+            Emit(1, s[1] + T1 * m1, c1, vec2(0.5, 0.0));
+            Emit(1, s[1] - T1 * m1, c1, vec2(0.5, 1.0));
+            EndPrimitive();
+        }
+    }
+    Emit(1, s[1] + fact0 * La * a, c1, uvPlus);
+    Emit(1, s[1] - fact1 * La * a, c1, uvMinus);
+    Emit(2, s[2] + fact0 * Lb * b, c2, uvPlus);
+    Emit(2, s[2] - fact1 * Lb * b, c2, uvMinus);
+    if (!valid2 && joined) {
+        Emit(2, s[2] + T2 * (m1 + e1), c2, vec2(1.0, 0.0));
+        Emit(2, s[2] - T2 * (m1 - e1), c2, vec2(1.0, 1.0));
+    }
+    EndPrimitive();
+    if (joined) return;
+    if (!valid2) {
+        Emit(2, s[2] + T2 * (m1 + e1), c2, vec2(1.0, 0.0));
+        Emit(2, s[2] - T2 * (m1 - e1), c2, vec2(1.0, 1.0));
+        Emit(2, s[2] + T2 * m1, c2, vec2(0.5, 0.0));
+        Emit(2, s[2] - T2 * m1, c2, vec2(0.5, 1.0));
+        EndPrimitive();
+    }
+}
+)";
+
+// Shared by lines and dots: the brush, intensity, gamma, decay alpha and fog.
+constexpr const char* kBrushFragment = R"(SHADER_RAW
+in FragmentData {
+    vec4 color;
+    vec2 texCoord;
+} fragmentIn;
+uniform sampler2D tex0;
+uniform float ALPHA;
+uniform vec4 PARAM_COLOR;
+out vec4 fragColor;
+)" NIMBAR_VECTOR_FOG R"(
+void main() {
+    vec4 brush = texture(tex0, fragmentIn.texCoord);
+    vec4 color = vec4(fragmentIn.color.rgb * PARAM_COLOR.x, fragmentIn.color.a * ALPHA) * brush;
+    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(PARAM_COLOR.y));
+    fragColor = ApplyFog(color);
+}
+)";
+
+constexpr const char* kDotGeometry = R"(SHADER_RAW
+#define PTF_PROJECTED_ON_PLAN 64
+layout(points) in;
+layout(triangle_strip, max_vertices = 4) out;
+in VertexData {
+    vec3 color;
+    flat int flags;
+    float thickness;
+} vertexIn[];
+uniform mat4 MVP;
+uniform vec2 VIEWPORT;
+uniform vec2 THICKNESS_RANGE;
+uniform float THICKNESS_FACTOR;
+uniform vec4 PROJECTION_PLAN;
+out FragmentData {
+    vec4 color;
+    vec2 texCoord;
+} fragmentOut;
+
+)" NIMBAR_VECTOR_FACING_SQUARE NIMBAR_VECTOR_VERTEX_ALPHA R"(
+float PixelThickness(float w) {
+    return clamp(2.0 * VIEWPORT.y * vertexIn[0].thickness * THICKNESS_FACTOR / w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
+}
+
+void main() {
+    vec4 color = vec4(vertexIn[0].color, VertexAlpha(vertexIn[0].flags));
+    vec3 position = gl_in[0].gl_Position.xyz;
+    if ((vertexIn[0].flags & PTF_PROJECTED_ON_PLAN) != 0) {
+        vec3 n = PROJECTION_PLAN.xyz;
+        position -= (dot(position, n) - PROJECTION_PLAN.w) * n;
+        float T = PixelThickness(abs((MVP * vec4(position, 1.0)).w));
+        float halfHeight = 2.0 * T / VIEWPORT.y;
+        float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;
+        for (int c = 0; c < 4; ++c) {
+            vec2 k = corners[c] * 2.0 - 1.0;
+            vec3 corner = position + n.yzx * (k.x * halfWidth) + n.zxy * (k.y * halfHeight);
+            gl_Position = MVP * vec4(corner, 1.0);
+            fragmentOut.color = color;
+            fragmentOut.texCoord = corners[c];
+            EmitVertex();
+        }
+        EndPrimitive();
+    } else {
+        vec4 P = MVP * vec4(position, 1.0);
+        EmitFacingSquare(P, PixelThickness(P.w), color);
+    }
+}
+)";
+
+
+#undef NIMBAR_VECTOR_VERTEX_ALPHA
+#undef NIMBAR_VECTOR_FACING_SQUARE
+#undef NIMBAR_VECTOR_FOG
+
+} // namespace
+
+const char* vectorShaderSources[VectorSource_Count] = {
+    kNocolorVertex,   kBlitFragment, kBlurFragment, kTriangleVertex, kTriangleGeometry, kTriangleFragment,
+    kLineVertex,      kLineGeometry, kBrushFragment, kDotGeometry,    kBrushFragment};

@@ -1,0 +1,42 @@
+#include "veltrions/tesmar/ProductionClasses.h"
+
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/sequence/EffectClassTable.h"
+
+#include <iterator>
+
+namespace tesmar {
+namespace {
+
+using Placeholder = EffectClassPlaceholder;
+
+constexpr bool kPerInstance = true;
+constexpr uint32_t kProductionEditorColor = FxClassInfo::kDefaultEditorColor;
+
+// One row per index; a class not written yet keeps a placeholder row so that
+// no index moves (EffectClassTable.h).
+const EffectClassRow kProductionClasses[] = {
+    {40, Placeholder{"fxBackCircuit", "fxBase", ""}},
+    {41, Placeholder{"fxTextTesmar", "fxBase", ""}},
+    {42, Placeholder{"fxRevealTesmar", "fxGLTFLoader", "", kProductionEditorColor, kPerInstance}},
+    {43, Placeholder{"fxRevealFog", "fxShader3d", "", kProductionEditorColor, kPerInstance}},
+    {44, Placeholder{"fxObjBoing", "fxBase", ""}},
+    {45, Placeholder{"fxObjGlenz", "fxBase", ""}},
+    {46, Placeholder{"fxObjVumeter", "fxBase", ""}},
+    {47, Placeholder{"fxObjVectrex", "fxBase", ""}},
+    {48, Placeholder{"fxObjVectrexCard", "fxBase", ""}},
+    {49, Placeholder{"fxObjSprites", "fxBase", ""}},
+    {50, Placeholder{"fxObjCubemap", "fxBase", ""}},
+};
+static_assert(std::size(kProductionClasses) == kProductionClassCount);
+static_assert(FxRegistry::kEngineClassCount == kFirstProductionClass);
+
+} // namespace
+
+void RegisterProductionClasses(FxRegistry& registry) {
+    const auto& first = std::get<EffectClassPlaceholder>(kProductionClasses[0].record);
+    if (registry.FindClass(first.className)) return;
+    AddEffectClassRows(registry, kProductionClasses);
+}
+
+} // namespace tesmar

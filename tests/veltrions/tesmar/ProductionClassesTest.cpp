@@ -1,0 +1,65 @@
+// The production's classes join the registry at their fixed indices, once per
+// process however often the application starts (RegisterDemoContent calls
+// this before the variables, which need GL).
+#include "veltrions/tesmar/ProductionClasses.h"
+#include "nimbar/effects/framework/FxClassInfo.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/effects/framework/fxBase.h"
+#include "support/ChildChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kExpectedClasses[] = {"fxBackCircuit", "fxTextTesmar",  "fxRevealTesmar",   "fxRevealFog",
+                                        "fxObjBoing",    "fxObjGlenz",    "fxObjVumeter",     "fxObjVectrex",
+                                        "fxObjVectrexCard", "fxObjSprites", "fxObjCubemap"};
+
+void RegisterTwiceInAFreshRegistry(ChildChecks& checks) {
+    FxRegistry& registry = FxRegistry::GetInstance();
+    for (int start = 0; start < 2; ++start) {
+        tesmar::RegisterProductionClasses(registry);
+        const auto& classes = registry.GetClasses();
+        checks.Expect(classes.size() == 51u, "the engine's 40 classes and the production's 11, each once");
+        if (classes.size() != 51u) continue;
+        for (int i = 0; i < tesmar::kProductionClassCount; ++i) {
+            const FxClassInfo& info = *classes[tesmar::kFirstProductionClass + i];
+            checks.Expect(info.className == kExpectedClasses[i], kExpectedClasses[i]);
+            checks.Expect(info.classIndex == tesmar::kFirstProductionClass + i, "the row's index");
+        }
+    }
+}
+
+} // namespace
+
+TEST(ProductionClasses, TakeTheIndicesFortyToFiftyOnceEvenWhenRegisteredAgain) {
+    // Other tests of this process add classes to the one registry: the child
+    // runs this binary afresh, with the engine's classes only.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            RegisterTwiceInAFreshRegistry(checks);
+            checks.Exit();
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(ProductionClasses, MakeEffectsOfTheirOwnNameAndNothingForAnUnknownName) {
+    FxRegistry& registry = FxRegistry::GetInstance();
+    tesmar::RegisterProductionClasses(registry);
+    for (const char* name : kExpectedClasses) {
+        SCOPED_TRACE(name);
+        Json::Value json;
+        json["Class"] = name;
+        std::unique_ptr<fxBase> effect = registry.CreateFromJson(json, nullptr);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->classInfo->className, name);
+    }
+    Json::Value unknown;
+    unknown["Class"] = "fxObjBoingg";
+    EXPECT_EQ(registry.CreateFromJson(unknown, nullptr), nullptr);
+}
