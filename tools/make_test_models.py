@@ -3,6 +3,7 @@
 
     tools/make_test_models.py tests [folder]   (default: tests/data/DataTesmar/gltf)
     tools/make_test_models.py bench <folder>   (Pictures.glb: eight 1024 x 1024 PNG images)
+    tools/make_test_models.py fuzz [folder]    (default: tests/fuzz/corpus/gltf; seeds of the glTF fuzz program)
 
 Written by glb_writer.py; the same bytes on every run. Quads lie in the
 plane z = 0 facing +z, texture coordinate (0, 0) at their upper left corner,
@@ -345,10 +346,44 @@ def bench(folder):
     glb.write(os.path.join(folder, "Pictures.glb"))
 
 
+def animated():
+    """A skinned quad below an animated node: every channel path and interpolation."""
+    glb = GlbWriter()
+    primitive = quad_attributes(glb)
+    primitive["attributes"]["JOINTS_0"] = glb.accessor(UNSIGNED_BYTE, "VEC4", [0, 1, 0, 0] * 4)
+    primitive["attributes"]["WEIGHTS_0"] = glb.accessor(FLOAT, "VEC4", [0.5, 0.5, 0, 0] * 4)
+    joint = glb.node("Joint", translation=[0, 1, 0])
+    tip = glb.node("Tip", rotation=[0, 0, 0, 1])
+    skinned = glb.node("Skinned", mesh=glb.mesh("Skinned", [primitive]), skin=0, children=[joint, tip])
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    glb.skin([joint, tip], [identity, identity], name="Rig", skeleton=joint)
+    mover = glb.node("Mover", children=[skinned])
+    glb.scene([mover])
+    glb.animation([(mover, "translation", [0, 1], [0, 0, 0, 1, 2, 3], "VEC3", "LINEAR"),
+                   (tip, "rotation", [0, 0.5, 1], [0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1], "VEC4", "STEP"),
+                   (joint, "scale", [0, 1], [1, 1, 1] * 6, "VEC3", "CUBICSPLINE"),
+                   (skinned, "weights", [0, 1], [0.0, 1.0, 0.5, 0.25, 1.0], "SCALAR", "LINEAR")], name="Move")
+    return glb
+
+
+def fuzz(folder):
+    seeds = {"quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS)), "animated": animated(),
+             "lights": lights(), "channels": channels(), "filters": filters(), "bad-images": bad_images(),
+             "shared-child": shared_child(), "float-indices": float_indices(),
+             "interleaved": quad_variant(kind=interleaved, picture="interleaved-picture"),
+             "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
+             "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture")}
+    for name, glb in seeds.items():
+        glb.write(os.path.join(folder, name + ".glb"))
+
+
 def main():
     mode = sys.argv[1] if len(sys.argv) > 1 else "tests"
     if mode == "bench":
         bench(sys.argv[2])
+    elif mode == "fuzz":
+        default = os.path.join(os.path.dirname(__file__), "..", "tests", "fuzz", "corpus", "gltf")
+        fuzz(sys.argv[2] if len(sys.argv) > 2 else default)
     else:
         default = os.path.join(os.path.dirname(__file__), "..", "tests", "data", "DataTesmar", "gltf")
         tests(sys.argv[2] if len(sys.argv) > 2 else default)

@@ -138,3 +138,12 @@ TEST(fxShader3d, DriversFollowTheirAttributeThroughAReloadOrGoWithIt) {
     effect.ApplyDrivers();
     EXPECT_EQ(effect.meshSlots[0].textureMap[0], -1);
 }
+
+TEST(fxShader3d, MeshesOfOneNameShareTheNameAndAValueReachesTheFirst) {
+    QuietGltfGpuScope quiet;
+    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/same-names.glb", R"(, "Meshes/Twin.tex0": -1)"));
+    fxShader3d& effect = As3d(made);
+    EXPECT_EQ(MeshAttributes(effect), (std::vector<std::string>{"Twin", "Twin"}));
+    EXPECT_EQ(effect.meshSlots[0].textureMap[0], -1);
+    EXPECT_EQ(effect.meshSlots[1].textureMap[0], 0);
+}
