@@ -158,6 +158,15 @@ private:
         return -1;
     }
 
+    // The indices that name one of `count` records, in order; the others dropped with a problem line each.
+    std::vector<int> References(const std::vector<int>& indices, size_t count, const char* what, const char* owner,
+                                size_t ownerIndex) {
+        std::vector<int> kept;
+        for (int index : indices)
+            if (Reference(index, count, what, owner, ownerIndex) >= 0) kept.push_back(index);
+        return kept;
+    }
+
     void CheckViews() {
         viewInBuffer.assign(model.bufferViews.size(), false);
         for (size_t i = 0; i < model.bufferViews.size(); ++i) {
@@ -411,8 +420,7 @@ private:
             const tinygltf::Node& from = model.nodes[i];
             Document::Node& to = document.nodes.emplace_back();
             to.name = from.name;
-            for (int child : from.children)
-                if (Reference(child, model.nodes.size(), "child node", "node", i) >= 0) to.children.push_back(child);
+            to.children = References(from.children, model.nodes.size(), "child node", "node", i);
             to.mesh = Reference(from.mesh, document.meshes.size(), "mesh", "node", i);
             to.skin = Reference(from.skin, model.skins.size(), "skin", "node", i);
             to.light = Reference(ExtensionIndex(from.extensions, "KHR_lights_punctual", "light"),
@@ -440,8 +448,7 @@ private:
             const tinygltf::Skin& from = model.skins[i];
             Document::Skin& to = document.skins.emplace_back();
             to.name = from.name;
-            for (int joint : from.joints)
-                if (Reference(joint, model.nodes.size(), "joint node", "skin", i) >= 0) to.joints.push_back(joint);
+            to.joints = References(from.joints, model.nodes.size(), "joint node", "skin", i);
             to.skeleton = Reference(from.skeleton, model.nodes.size(), "skeleton node", "skin", i);
             to.inverseBindMatrices = UsableAccessor(from.inverseBindMatrices, "inverse bind", 1u << 16, true, "skin", i);
         }
@@ -471,8 +478,7 @@ private:
         for (size_t i = 0; i < model.scenes.size(); ++i) {
             Document::Scene& to = document.scenes.emplace_back();
             to.name = model.scenes[i].name;
-            for (int node : model.scenes[i].nodes)
-                if (Reference(node, model.nodes.size(), "node", "scene", i) >= 0) to.nodes.push_back(node);
+            to.nodes = References(model.scenes[i].nodes, model.nodes.size(), "node", "scene", i);
         }
         document.defaultScene = model.defaultScene >= 0 && static_cast<size_t>(model.defaultScene) < document.scenes.size()
                                     ? model.defaultScene
