@@ -85,9 +85,10 @@ TEST_F(fxBasicShader3dGl, StartedKilledAndStartedAgainDrawsTheSamePicture) {
     EXPECT_FALSE(glIsBuffer(buffer)) << "deleted";
     EXPECT_FALSE(glIsVertexArray(array));
     cube.SetState(3);
-    EXPECT_NE(cube.vertexBuffer, 0u);
-    EXPECT_NE(cube.vertexArray, 0u);
     PlayFrame(*sequence, 0.0f);
+    EXPECT_NE(cube.vertexBuffer, 0u) << "made again";
+    EXPECT_NE(cube.vertexArray, 0u);
+    EXPECT_TRUE(glIsBuffer(cube.vertexBuffer));
     ExpectWhiteLinesOverBlack();
     EndFrame();
 }

@@ -94,11 +94,12 @@ void fxBasicScene::OnStartDemo() {
     BuildText();
 }
 
+// The image itself loads at the first update, which resolves the texture
+// before drawing: a start touches no GL.
 void fxBasicScene::LoadCeiling() {
     if (ceiling.params.fileName == kCeilingFile) return;
     ceiling.Clear();
     ceiling.params.fileName = kCeilingFile;
-    ceiling.Resolve();
 }
 
 void fxBasicScene::BuildText() {

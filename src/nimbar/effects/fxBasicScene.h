@@ -8,8 +8,9 @@
 // word "Veltrions" in TrueType outlines swinging to and fro, and a textured
 // ceiling.
 //
-//   fx->SetState(1);        // OnStartDemo: the ceiling image, the text tree
-//   fx->ExternalUpdate();   // OnUpdate: AddPrimitives on the current buffer's display
+//   fx->SetState(1);        // OnStartDemo: the ceiling's file named, the text tree built
+//   fx->ExternalUpdate();   // OnUpdate: the ceiling resolved (its image loaded once), AddPrimitives
+//                           // on the current buffer's display
 //
 // Whatever the switches, "Transform"'s rotation and position x are
 // overwritten every frame (the swing) and the display's pen is left at
@@ -45,7 +46,7 @@ public:
     void OnStartDemo() override; // LoadCeiling, then BuildText
     void OnUpdate() override;
 
-    // The ceiling image, loaded once: an unchanged file name keeps it.
+    // Names the ceiling image: an unchanged file name keeps the image loaded.
     void LoadCeiling();
     // The text tree built anew in white outlines, its thickness following "ThicknessWhite".
     void BuildText();

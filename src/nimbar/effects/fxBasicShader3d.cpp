@@ -25,7 +25,9 @@ const std::array<float, fxBasicShader3d::kCubeVertexCount * 3> fxBasicShader3d::
 
 fxBasicShader3d::~fxBasicShader3d() { DeleteBuffers(); }
 
-void fxBasicShader3d::OnStartDemo() {
+// The names are made at the first update after each start, so that a start
+// touches no GL (the effect classes all start without a context in the unit tests).
+void fxBasicShader3d::CreateBuffers() {
     glGenBuffers(1, &vertexBuffer);
     glGenVertexArrays(1, &vertexArray);
 }
@@ -40,6 +42,7 @@ void fxBasicShader3d::DeleteBuffers() {
 }
 
 void fxBasicShader3d::OnUpdate() {
+    if (!vertexArray) CreateBuffers();
     program.Begin();
     glBindVertexArray(vertexArray);
     glEnableVertexAttribArray(0);

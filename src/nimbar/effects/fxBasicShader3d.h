@@ -4,9 +4,10 @@
 // diagonals included) through the current render buffer's camera. It shows
 // that a program, the buffer's camera and the effect framework work together.
 //
-//   fx->SetState(1);        // OnStartDemo: a vertex buffer and a vertex array
-//   fx->ExternalUpdate();   // OnUpdate: the cube drawn, depth test on while drawing and off afterwards
-//   fx->SetState(0);        // OnKillDemo: both deleted
+//   fx->SetState(1);        // nothing of its own: a start touches no GL
+//   fx->ExternalUpdate();   // OnUpdate: a vertex buffer and array made at the first; the cube
+//                           // drawn, depth test on while drawing and off afterwards
+//   fx->SetState(0);        // OnKillDemo: both deleted, made anew after the next start
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/shBasicShader3d.h"
 
@@ -27,7 +28,6 @@ public:
 
     static void DeclareRecord(FxClassInfo& info) { info.editorColor = 0; }
 
-    void OnStartDemo() override;
     void OnKillDemo() override;
     void OnUpdate() override;
 
@@ -36,5 +36,6 @@ public:
     GLuint vertexArray = 0;
 
 private:
+    void CreateBuffers();
     void DeleteBuffers();
 };
