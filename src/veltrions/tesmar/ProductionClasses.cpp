@@ -2,6 +2,7 @@
 
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/sequence/EffectClassTable.h"
+#include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <iterator>
 
@@ -17,7 +18,7 @@ constexpr uint32_t kProductionEditorColor = FxClassInfo::kDefaultEditorColor;
 // no index moves (EffectClassTable.h).
 const EffectClassRow kProductionClasses[] = {
     {40, Placeholder{"fxBackCircuit", "fxBase", ""}},
-    {41, Placeholder{"fxTextTesmar", "fxBase", ""}},
+    {41, &fxTextTesmar::DeclareAttributes},
     {42, Placeholder{"fxRevealTesmar", "fxGLTFLoader", "", kProductionEditorColor, kPerInstance}},
     {43, Placeholder{"fxRevealFog", "fxShader3d", "", kProductionEditorColor, kPerInstance}},
     {44, Placeholder{"fxObjBoing", "fxBase", ""}},
