@@ -512,6 +512,9 @@ TEST(fxBackCircuit, ElectronsDrawOncePerVisibleTileAsDotsOrSegments) {
             display.drawList.Allocate(16);
             circuit->DrawElectrons(display);
             const VectorDrawList& list = display.drawList;
+            EXPECT_EQ(circuit->lastDraw.display, &display);
+            EXPECT_EQ(circuit->lastDraw.dots, mode ? 0 : c.copies);
+            EXPECT_EQ(circuit->lastDraw.segments, mode ? c.copies : 0);
             EXPECT_EQ(list.dots.count, mode ? 0 : c.copies);
             EXPECT_EQ(list.strips.count, mode ? 4 * c.copies : 0) << "a two-point strip each";
             if (mode && c.copies > 0) {

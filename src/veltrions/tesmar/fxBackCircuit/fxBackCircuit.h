@@ -113,6 +113,14 @@ public:
     glm::vec4 visibleRect{0.0f}; // x0, y0, x1, y1 in screen units
     glm::vec2 imageSize{0.0f};   // one repetition of the image, in screen units
     bool backgroundPending = false;
+    // What the last DrawElectrons appended, to which display and in which
+    // frame (RenderState's frame counter): what a look at the scene checks.
+    struct ElectronDraw {
+        const VectorDisplay* display = nullptr;
+        uint32_t frame = 0;
+        int dots = 0;
+        int segments = 0;
+    } lastDraw;
     shBackCircuitObjectMapping mappingProgram;
     shBackCircuitObjectWireframe wireframeProgram;
 

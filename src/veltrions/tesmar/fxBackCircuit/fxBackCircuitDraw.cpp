@@ -5,6 +5,7 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shCopyColor2D.h"
+#include "nimbar/render/target/RenderState.h"
 #include "nimbar/variables/VariableManager.h"
 #include "nimbar/variables/VariableTextureBuf.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
@@ -64,6 +65,8 @@ void fxBackCircuit::DrawElectrons(VectorDisplay& display) {
     const float fade = GetFade();
     const float x0 = visibleRect.x, y0 = visibleRect.y, x1 = visibleRect.z, y1 = visibleRect.w;
     const int nx = TileCount(x1 - x0, imageSize.x), ny = TileCount(y1 - y0, imageSize.y);
+    const VectorDrawList& list = display.drawList;
+    lastDraw = {&display, RenderState::clock.frameCounter, -list.dots.count, -list.segmentCount};
     for (const CircuitElectron& electron : electrons) {
         if (!electron.visible) continue;
         const glm::vec2 trail = electron.previousScreen - electron.screen;
@@ -83,6 +86,8 @@ void fxBackCircuit::DrawElectrons(VectorDisplay& display) {
             }
         }
     }
+    lastDraw.dots += list.dots.count;
+    lastDraw.segments += list.segmentCount;
 }
 
 void fxBackCircuit::SaveInVariable() {
