@@ -22,13 +22,7 @@ class fxTextGl : public VectorGlFixture {
 protected:
     void SetUp() override {
         VectorGlFixture::SetUp();
-        RenderBuffer::Current = nullptr;
-        camera.Release();
-        camera.Create("Camera", kTextSize, kTextSize, 0, 0x401);
-        RenderBuffer::Current = &camera;
-        target = std::make_unique<TestTarget>(kTextSize, kTextSize);
-        target->Bind();
-        Fill({0, 0, 0, 0}, 1.0f, 0);
+        Resize(kTextSize);
         effect = fxText::CreateInstance(fxText::DeclareAttributes());
     }
     void TearDown() override {

@@ -128,10 +128,9 @@ private:
     void ReleasePrograms();
     // The pixel at a cell given in any range, wrapped into the image.
     const uint8_t* WrappedPixel(int x, int y) const;
-    // The first spawn candidate from `start` outwards along a row (or a
-    // column), the lower cursor first; false when the line has none.
-    bool SearchRow(int rx, int ry, glm::vec2& found) const;
-    bool SearchColumn(int rx, int ry, glm::vec2& found) const;
+    // The first spawn candidate outwards from (rx, ry) along its row (or its
+    // column), the left (upper) cursor first; false when the line has none.
+    bool SearchLine(int rx, int ry, bool alongRow, glm::vec2& found) const;
     void RespawnAtPathStart(CircuitElectron& electron);
     void UpdateScreenPositions(CircuitElectron& electron) const;
 };

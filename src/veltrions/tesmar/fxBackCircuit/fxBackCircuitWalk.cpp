@@ -56,22 +56,15 @@ int fxBackCircuit::FindNeighbours(Neighbours& results, const glm::vec2& position
     return count;
 }
 
-bool fxBackCircuit::SearchRow(int rx, int ry, glm::vec2& found) const {
-    for (int step = 0; step < pathImage.width; ++step) {
-        for (const int x : {rx - step, rx + step}) {
-            if (x < 0 || x >= pathImage.width || !CircuitPathImage::IsSpawnCandidate(pathImage.At(x, ry))) continue;
-            found = {static_cast<float>(x), static_cast<float>(ry)};
-            return true;
-        }
-    }
-    return false;
-}
-
-bool fxBackCircuit::SearchColumn(int rx, int ry, glm::vec2& found) const {
-    for (int step = 0; step < pathImage.height; ++step) {
-        for (const int y : {ry - step, ry + step}) {
-            if (y < 0 || y >= pathImage.height || !CircuitPathImage::IsSpawnCandidate(pathImage.At(rx, y))) continue;
-            found = {static_cast<float>(rx), static_cast<float>(y)};
+bool fxBackCircuit::SearchLine(int rx, int ry, bool alongRow, glm::vec2& found) const {
+    const int length = alongRow ? pathImage.width : pathImage.height;
+    const int start = alongRow ? rx : ry;
+    for (int step = 0; step < length; ++step) {
+        for (const int i : {start - step, start + step}) {
+            if (i < 0 || i >= length) continue;
+            const int x = alongRow ? i : rx, y = alongRow ? ry : i;
+            if (!CircuitPathImage::IsSpawnCandidate(pathImage.At(x, y))) continue;
+            found = {static_cast<float>(x), static_cast<float>(y)};
             return true;
         }
     }
@@ -96,8 +89,8 @@ void fxBackCircuit::SpawnElectron(CircuitElectron& electron, int radius) {
         const int rx = RandomBelow(pathImage.width);
         const int ry = RandomBelow(pathImage.height - 1);
         glm::vec2 place, inColumn;
-        bool hit = SearchRow(rx, ry, place);
-        if (SearchColumn(rx, ry, inColumn)) place = inColumn, hit = true;
+        bool hit = SearchLine(rx, ry, true, place);
+        if (SearchLine(rx, ry, false, inColumn)) place = inColumn, hit = true; // the column's wins
         if (hit) {
             electron.position = place;
             Neighbours neighbours;
