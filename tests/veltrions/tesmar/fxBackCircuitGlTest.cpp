@@ -79,6 +79,9 @@ protected:
         BufferEffectGl::SetUp();
         RenderBuffer::Default.Release();
         RenderBuffer::CreateDefault(kWidth, kHeight);
+        // The production's camera (eye at z = 100, 60 degrees): camera effects of
+        // earlier tests write their pose into "Default"'s record, which outlives them.
+        RenderBuffer::Default.camera = RenderCamera{};
         tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
         platform::ResetRuntimeRand();
     }
