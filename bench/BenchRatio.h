@@ -10,10 +10,18 @@
 // others, and the ratio compares medians: a burst of load from another process
 // then hits both sides alike instead of skewing whichever ran at that moment.
 // Command-line flags given to the program override these defaults.
+// "--benchmark_color" (auto, the default, colours only a terminal) holds for
+// the table too, so piped output has no escape codes and "^ratio" finds the
+// ratio lines.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -21,6 +29,8 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) Record(run);
         ConsoleReporter::ReportRuns(runs);
@@ -51,6 +61,22 @@ private:
     std::map<std::string, double> medians;
 };
 
+// Whether the table is coloured, as the library decides for its own
+// reporter: the last "--benchmark_color=" wins; "auto" colours a terminal
+// only, and "false", "no", "off" or "0" (and the like) never colour.
+inline bool WantsColor(const std::vector<char*>& args) {
+    static constexpr const char kFlag[] = "--benchmark_color=";
+    std::string value = "auto";
+    for (const char* arg : args)
+        if (std::strncmp(arg, kFlag, sizeof(kFlag) - 1) == 0) value = arg + sizeof(kFlag) - 1;
+    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (value == "auto") {
+        const char* term = std::getenv("TERM");
+        return isatty(fileno(stdout)) && term && *term && std::strcmp(term, "dumb") != 0;
+    }
+    return !(value == "false" || value == "no" || value == "off" || value == "0" || value == "f" || value == "n");
+}
+
 struct BenchPair {
     const char* ours;
     const char* plain;
@@ -63,9 +89,12 @@ inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPa
                               "--benchmark_report_aggregates_only=true"};
     for (std::string& flag : defaults) args.push_back(flag.data());
     args.insert(args.end(), argv + 1, argv + argc); // later flags win
+    // The library sets a reporter's colour only for the reporter it makes
+    // itself: read the flag before Initialize takes it out of the list.
+    RatioReporter reporter(WantsColor(args) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                            : benchmark::ConsoleReporter::OO_Tabular);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     for (const BenchPair& pair : pairs) {

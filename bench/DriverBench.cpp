@@ -8,6 +8,7 @@
 #include "ManyValuesEffect.h"
 
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/drivers/DriverKinds.h"
 #include "nimbar/drivers/NoiseDriver.h"
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +35,7 @@ float PhaseOf(int i) { return static_cast<float>(i % 5) * 0.1f; }
 
 std::unique_ptr<NoneDriver> MakeDriver(fxManyValues& effect, int i) {
     std::unique_ptr<NoneDriver> driver = fxBase::CreateDriver(&effect, KindOf(i), effect.Attribute(i));
+    if (!driver) return nullptr;
     driver->_fMin = kMin;
     driver->_fMax = kMax;
     driver->_fPeriod = PeriodOf(i);
@@ -49,7 +52,14 @@ std::unique_ptr<NoneDriver> MakeDriver(fxManyValues& effect, int i) {
 
 void BM_DriversOnAttributes(benchmark::State& state) {
     fxManyValues effect;
-    for (int i = 0; i < kCount; ++i) effect.AddDriver(MakeDriver(effect, i));
+    for (int i = 0; i < kCount; ++i) {
+        std::unique_ptr<NoneDriver> driver = MakeDriver(effect, i);
+        if (!driver) {
+            state.SkipWithError("the driver factory made no driver (driver kinds not installed?)");
+            return;
+        }
+        effect.AddDriver(std::move(driver));
+    }
     for (auto _ : state) {
         effect.localTime += kFrameStep;
         effect.ApplyDrivers();
@@ -109,5 +119,6 @@ BENCHMARK(BM_PlainArithmetic);
 } // namespace
 
 int main(int argc, char** argv) {
+    InstallDriverKinds(); // as start-up does: the factory makes no driver of a kind not installed
     return RunAndPrintRatio(argc, argv, {{"BM_DriversOnAttributes", "BM_PlainArithmetic", 3.0}});
 }

@@ -1,5 +1,8 @@
 #include "platform/Formula.h"
 
+#include "platform/FormulaFunctions.h"
+#include "platform/FormulaText.h"
+
 #include <muParser.h>
 
 #include <algorithm>
@@ -17,29 +20,6 @@ namespace {
 constexpr size_t kMaxNameLength = 100; // the parser refuses longer identifiers
 constexpr double kPi = 3.14159265358979323846;
 
-double Sgn(double v) { return v > 0.0 ? 1.0 : v < 0.0 ? -1.0 : 0.0; }
-double Frac(double v) { return v - std::trunc(v); }
-double Clamp(double lo, double v, double hi) { return v < lo ? lo : v > hi ? hi : v; }
-double Remainder(double a, double b) { return std::fmod(a, b); }
-double Power(double a, double b) { return std::pow(a, b); }
-double Floor(double v) { return std::floor(v); }
-double Ceil(double v) { return std::ceil(v); }
-double Round(double v) { return std::round(v); } // halves away from zero
-double Trunc(double v) { return std::trunc(v); }
-
-// What the parser lacks of the formula language; the rest is its own.
-void DefineFunctions(mu::Parser& parser) {
-    parser.DefineFun("floor", &Floor);
-    parser.DefineFun("ceil", &Ceil);
-    parser.DefineFun("round", &Round);
-    parser.DefineFun("trunc", &Trunc);
-    parser.DefineFun("frac", &Frac);
-    parser.DefineFun("pow", &Power);
-    parser.DefineFun("clamp", &Clamp);
-    parser.DefineFun("sgn", &Sgn);
-    parser.DefineOprt("%", &Remainder, mu::prMUL_DIV, mu::oaLEFT, true);
-}
-
 struct NamedConstant {
     const char* name;
     double value;
@@ -50,32 +30,6 @@ const NamedConstant kConstants[] = {
     {"inf", std::numeric_limits<double>::infinity()},
 };
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-bool IsComparisonPart(std::string_view text, size_t i) {
-    const char before = i > 0 ? text[i - 1] : '\0';
-    const char after = i + 1 < text.size() ? text[i + 1] : '\0';
-    return after == '=' || before == '=' || before == '<' || before == '>' || before == '!';
-}
-
-// The text as the parser reads it: lower-cased, and every '=' that is not
-// part of ==, <=, >= or != doubled, so that it compares where the parser
-// would assign (x+=1 becomes x+==1, which does not parse: nothing assigns).
-std::string Prepare(std::string_view text) {
-    const std::string lower = Lower(text);
-    std::string prepared;
-    prepared.reserve(lower.size());
-    for (size_t i = 0; i < lower.size(); ++i) {
-        prepared += lower[i];
-        if (lower[i] == '=' && !IsComparisonPart(lower, i)) prepared += '=';
-    }
-    return prepared;
-}
-
 // Doubles beyond the float range become infinities (a plain conversion of
 // them is undefined); NaN stays NaN.
 float ToFloat(double value) {
@@ -84,17 +38,19 @@ float ToFloat(double value) {
     return static_cast<float>(value);
 }
 
-// Runs `step`; false when the parser (or anything else) threw.
+// Runs `step`; false when the parser (or anything else) threw, with its
+// message in `error` when one is given.
 template <class Step>
-bool Guarded(Step step) {
+bool Guarded(Step step, std::string* error = nullptr) {
     try {
         step();
         return true;
-    } catch (const mu::ParserError&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
+    } catch (const mu::ParserError& e) {
+        if (error) *error = e.GetMsg();
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
     }
+    return false;
 }
 
 // Every function name of the language, lower-case.
@@ -103,7 +59,7 @@ const std::set<std::string>& FunctionNames() {
         std::set<std::string> all;
         Guarded([&] {
             mu::Parser parser;
-            DefineFunctions(parser);
+            DefineFormulaFunctions(parser);
             for (const auto& entry : parser.GetFunDef()) all.insert(entry.first);
         });
         return all;
@@ -111,7 +67,19 @@ const std::set<std::string>& FunctionNames() {
     return names;
 }
 
+bool IsFunction(std::string_view name) { return FunctionNames().count(std::string(name)) != 0; }
+
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The text as the parser reads it (FormulaText.h); false, with the reason,
+// when it is too long for the parser.
+bool Prepare(std::string_view text, std::string& prepared, std::string& error) {
+    prepared = PrepareFormulaText(text, &IsFunction);
+    if (prepared.size() < Formula::kMaxTextLength) return true;
+    error = "The formula is too long (" + std::to_string(prepared.size()) +
+            " characters as the parser reads it, at most " + std::to_string(Formula::kMaxTextLength - 1) + ")";
+    return false;
+}
 
 } // namespace
 
@@ -129,7 +97,7 @@ struct Formula::Impl {
 
 Formula::Formula() : impl(std::make_unique<Impl>()) {
     // Should that fail, formulas that use the functions do not compile.
-    Guarded([&] { DefineFunctions(impl->parser); });
+    Guarded([&] { DefineFormulaFunctions(impl->parser); });
 }
 
 Formula::~Formula() = default;
@@ -138,20 +106,23 @@ bool Formula::IsValidSymbol(std::string_view name) {
     if (name.empty() || name.size() > kMaxNameLength) return false;
     if (!std::isalpha(static_cast<unsigned char>(name.front()))) return false;
     if (!std::all_of(name.begin(), name.end(), IsNameCharacter)) return false;
-    return FunctionNames().count(Lower(name)) == 0;
+    const std::string lower = LowerFormulaText(name);
+    return !IsFunction(lower) && !IsFormulaWordOperator(lower);
 }
 
-bool Formula::IsVariable(std::string_view name) const { return impl->parser.GetVar().count(Lower(name)) != 0; }
+bool Formula::IsVariable(std::string_view name) const {
+    return impl->parser.GetVar().count(LowerFormulaText(name)) != 0;
+}
 
 bool Formula::IsDefined(std::string_view name) const {
-    return IsVariable(name) || impl->parser.GetConst().count(Lower(name)) != 0;
+    return IsVariable(name) || impl->parser.GetConst().count(LowerFormulaText(name)) != 0;
 }
 
 bool Formula::AddVariable(std::string_view name, float* value) {
     // The parser would rebind a name given twice.
     if (!value || !IsValidSymbol(name) || IsDefined(name)) return false;
     Impl::Binding& binding = impl->bindings.emplace_back(Impl::Binding{value, 0.0});
-    if (Guarded([&] { impl->parser.DefineVar(Lower(name), &binding.value); })) return true;
+    if (Guarded([&] { impl->parser.DefineVar(LowerFormulaText(name), &binding.value); })) return true;
     impl->bindings.pop_back();
     return false;
 }
@@ -166,14 +137,17 @@ bool Formula::AddConstants() {
 
 bool Formula::Compile(std::string_view text) {
     compiled = false;
-    const std::string prepared = Prepare(text);
-    if (prepared.size() >= kMaxTextLength) return false;
+    error.clear();
+    std::string prepared;
+    if (!Prepare(text, prepared, error)) return false;
     // Parsing is lazy: the first evaluation finds what SetExpr let through.
-    compiled = Guarded([&] {
-        impl->parser.SetExpr(prepared);
-        CopyBoundValues();
-        impl->parser.Eval();
-    });
+    compiled = Guarded(
+        [&] {
+            impl->parser.SetExpr(prepared);
+            CopyBoundValues();
+            impl->parser.Eval();
+        },
+        &error);
     return compiled;
 }
 
@@ -193,11 +167,11 @@ void Formula::CopyBoundValues() {
 
 bool Formula::ListVariables(std::string_view text, std::vector<std::string>& names) {
     names.clear();
-    const std::string prepared = Prepare(text);
-    if (prepared.size() >= kMaxTextLength) return false;
+    std::string prepared, error;
+    if (!Prepare(text, prepared, error)) return false;
     const bool listed = Guarded([&] {
         mu::Parser parser;
-        DefineFunctions(parser);
+        DefineFormulaFunctions(parser);
         for (const NamedConstant& constant : kConstants) parser.DefineConst(constant.name, constant.value);
         parser.SetExpr(prepared);
         // Sorted and unique: the parser keeps them in a map by name.

@@ -14,14 +14,20 @@
 //   std::vector<std::string> names;
 //   platform::Formula::ListVariables("b*x+A", names);   // {"a", "b", "x"}
 //
-// The language: numbers, variables, + - * / ^ (power) % (remainder), the
-// comparisons == != < <= > >= (a lone = compares too; nothing assigns),
-// && ||, c ? a : b, and the functions sin cos tan asin acos atan sinh cosh
-// tanh asinh acosh atanh atan2 log2 log10 log ln exp sqrt abs sign sgn rint
-// round floor ceil trunc frac pow(a, b) clamp(lo, v, hi) min max sum avg.
-// Case does not matter: texts and names are lower-cased. 1/0 is inf, 0/0 NaN;
-// a result beyond the float range is +-inf. A text of kMaxTextLength
-// characters or more (once each lone = is doubled) does not compile.
+// The language: numbers, variables, + - * / ^ (power) % and mod (remainder),
+// the comparisons == != < <= > >= (a lone = compares too; nothing assigns),
+// || or, xor, && and (1 or 0; binding in this order from the loosest, all
+// looser than the comparisons), c ? a : b, and the
+// functions sin cos tan cot sec csc asin acos atan sinh cosh tanh asinh
+// acosh atanh atan2 hypot log2 log10 log ln logn(x, base) exp sqrt
+// root(x, n) abs sign sgn rint round roundn(x, decimals) floor ceil trunc
+// frac pow(a, b) clamp(lo, v, hi) inrange(lo, v, hi) if(c, a, b) not erf
+// ncdf sinc deg2rad rad2deg min max sum avg. Products may be implicit: 2x,
+// 3sin(x), 2(x+1), x(1+x), (a)(b) (FormulaText.h). Case does not matter:
+// texts and names are lower-cased. 1/0 is inf, 0/0 NaN; a result beyond the
+// float range is +-inf. A text that the parser reads as kMaxTextLength
+// characters or more (lone = doubled, products and word operators written
+// out) does not compile.
 //
 // The work is done in double precision: each Evaluate copies the bound
 // floats in and rounds the result to float. Nothing throws out of this class.
@@ -60,6 +66,8 @@ public:
     // parser finds some faults only then). Define every name first.
     bool Compile(std::string_view text);
     bool IsCompiled() const { return compiled; }
+    // Why the last Compile failed, in the parser's words; empty after a success.
+    const std::string& GetError() const { return error; }
     // The value for the bound floats as they are now; NaN when not compiled.
     float Evaluate();
 
@@ -74,6 +82,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl;
     bool compiled = false;
+    std::string error;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #include "nimbar/drivers/ExpressionDriver.h"
 
 #include "nimbar/core/JsonRead.h"
+#include "nimbar/core/Log.h"
 #include "nimbar/effects/framework/DriverFactory.h"
+#include "support/CountOf.h"
 #include "support/DriverTestEffect.h"
 
 #include <json/value.h>
@@ -60,6 +62,11 @@ TEST(ExpressionDriver, ComputesItsFormulaAndKeepsTheUserVariablesItUses) {
              {"a name no variable may have", {}, "_q*x", 1.0f, NAN, {{"_q", 0}}},
              {"the empty formula", {{"a", 1}}, "", 1.0f, NAN, {{"a", 1}}},
              {"x is the time, not a user variable", {{"x", 9}}, "x", 3.0f, 3.0f, {{"x", 9}}},
+             {"a name before ( multiplies", {{"a", 2}}, "a(1+x)", 3.0f, 8.0f, {{"a", 2}}},
+             {"implicit products list their names", {}, "2x+3sin(b)", 1.0f, 2.0f, {{"b", 0}}},
+             {"x( is no call of a function x", {}, "x(x)", 3.0f, 9.0f, {}},
+             {"word operators are no variables", {{"m", 4}}, "x mod m and 1", 6.0f, 1.0f, {{"m", 4}}},
+             {"if picks a branch", {{"hi", 5}, {"lo", -5}}, "if(x<1,lo,hi)", 0.0f, -5.0f, {{"hi", 5}, {"lo", -5}}},
          }) {
         SCOPED_TRACE(c.what);
         fxDriven effect;
@@ -88,6 +95,49 @@ TEST(ExpressionDriver, AFormulaThatGivesNoNumberDrivesFloatsToNaNAndIntegersToTh
         EXPECT_TRUE(std::isnan(effect.value));
         EXPECT_EQ(effect.count, INT32_MIN);
     }
+}
+
+TEST(ExpressionDriver, LogsWhyAFormulaDoesNotCompileOncePerText) {
+    const std::string prefix = "[Expression] The formula ";
+    Log::Get().Clear();
+    fxDriven effect;
+    auto driver = ValueDriver<ExpressionDriver>(effect);
+    driver._sExpression = "sin(x";
+    for (float t : {0.0f, 0.5f, 1.0f}) EXPECT_TRUE(std::isnan(EvaluateAt(driver, t)));
+    EXPECT_EQ(CountOf(Log::Get().GetText(), prefix), 1) << Log::Get().GetText();
+    EXPECT_NE(Log::Get().GetText().find(prefix + "\"sin(x\" does not compile: "), std::string::npos);
+
+    // The same text compiled again (its variable list was reloaded) says nothing new.
+    driver.Load(ParseJson(R"({"nVarCount": 0})"));
+    EvaluateAt(driver, 2.0f);
+    EXPECT_EQ(driver.GetCompileCount(), 2u);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), prefix), 1);
+
+    struct Step {
+        const char* text;
+        int lines; // after evaluating it twice
+    };
+    for (const Step& step : std::initializer_list<Step>{
+             {"x+", 2},     // another failing text
+             {"2x", 2},     // compiles
+             {"", 2},       // nothing written yet
+             {"  ", 2},
+             {"x+", 3},     // failing again after a success
+             {"x)+\n(", 4}, // quoted on one line
+         }) {
+        SCOPED_TRACE(step.text);
+        driver._sExpression = step.text;
+        EvaluateAt(driver, 1.0f);
+        EvaluateAt(driver, 2.0f);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), prefix), step.lines) << Log::Get().GetText();
+    }
+    EXPECT_NE(Log::Get().GetText().find(prefix + "\"x)+ (\""), std::string::npos);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "\n"), 4) << "one line each";
+
+    // A long formula is quoted cut short.
+    driver._sExpression = std::string(5000, '(');
+    EvaluateAt(driver, 1.0f);
+    EXPECT_NE(Log::Get().GetText().find(prefix + "\"" + std::string(200, '(') + "...\""), std::string::npos);
 }
 
 TEST(ExpressionDriver, CompilesOncePerTextChangeAndReadsUserValuesWithoutRecompiling) {

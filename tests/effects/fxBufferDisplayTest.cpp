@@ -38,6 +38,7 @@ TEST(fxBufferDisplay, AVideoClipEffectLoadsItsBufferKeysIntoABufferEffect) {
     EXPECT_EQ(buffer->output.settings.clear, 1);
     EXPECT_EQ(buffer->Unbind, 1);
     EXPECT_FLOAT_EQ(buffer->output.fluidSetup.sunrayResolution, 0.5f);
-    EXPECT_NE(buffer->outputBuffer, buffer->GetRenderBuffer()) << "it offers buffers of its own";
+    EXPECT_NE(buffer->outputBuffer, &buffer->output.buffer) << "it offers buffers of its own";
+    EXPECT_EQ(buffer->GetRenderBuffer(), buffer->outputBuffer) << "the buffer it presents, not the base's";
     ExpectSaveLoadSaveFixpoint(R"({"Class": "fxBufferVideo", "Properties": {"Name": "Clip", "SizeUnit.x": 0.5}})");
 }

@@ -6,6 +6,7 @@
 #include "effects/BufferEffectTestSupport.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/VideoWorkers.h"
+#include "nimbar/render/texture/Texture.h"
 #include "platform/BpgClipPattern.h"
 #include "support/CountOf.h"
 #include "support/Picture.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 using namespace buffer_test;
@@ -206,7 +208,8 @@ TEST_F(fxBufferVideoGl, RefusedClipsAreLoggedAndTheirCellsStayEmpty) {
 }
 
 // No clip, only failing clips, cells past the largest texture side: nothing
-// to upload or less of it, and never a GL error.
+// to upload or less of it, and never a GL error. The buffers follow the
+// planned size; only cells past the limit leave them out.
 TEST_F(fxBufferVideoGl, NoClipFailingClipsAndTheTextureLimitPlayWithoutGlErrors) {
     struct Case {
         const char* what;
@@ -217,8 +220,8 @@ TEST_F(fxBufferVideoGl, NoClipFailingClipsAndTheTextureLimitPlayWithoutGlErrors)
     };
     const std::vector<Case> cases{
         {"no clip", {}, R"("MaxWidth": 64, "MaxHeight": 36)", 0, 0, nullptr},
-        {"all failing: nothing to show, no buffers", {"video/missing.bpg", "video/broken/no-picture.bpg"},
-         R"("MaxWidth": 64, "MaxHeight": 36)", 0, 0, "[Vid] Video video/broken/no-picture.bpg disabled, decoding failed\n"},
+        {"all failing: black buffers, no atlas", {"video/missing.bpg", "video/broken/no-picture.bpg"},
+         R"("MaxWidth": 64, "MaxHeight": 36)", 128, 36, "[Vid] Video video/broken/no-picture.bpg disabled, decoding failed\n"},
         {"the second cell ends past the limit", {"video/clip64x36.bpg", "video/clip64x36.bpg"},
          R"("MaxWidth": 9000, "MaxHeight": 36)", 9000, 36,
          "[Vid] Video video/clip64x36.bpg disabled, its cell ends past the largest texture side"},
@@ -247,6 +250,36 @@ TEST_F(fxBufferVideoGl, NoClipFailingClipsAndTheTextureLimitPlayWithoutGlErrors)
         if (c.logged) {
             EXPECT_EQ(CountOf(Log::Get().GetText(), c.logged), 1) << Log::Get().GetText();
         }
+    }
+}
+
+// No clip opens: the effect still offers two buffers of the planned size,
+// black as the zeroed atlas would make them, and textures naming it find
+// them instead of texture 0.
+TEST_F(fxBufferVideoGl, WhenNoClipOpensBothBuffersExistAndReadBlack) {
+    auto sequence = PlayedSequence(Timeline(
+        Video("Vid", {"video/missing.bpg", "video/broken/no-picture.bpg"}, R"("MaxWidth": 64, "MaxHeight": 36)")));
+    fxBufferVideo& effect = VideoEffect(*sequence, "Vid");
+    EXPECT_EQ(effect.GetAtlas(), nullptr);
+    Texture named;
+    named.params.referenceName = "Vid";
+    named.Resolve(sequence.get());
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        PlayFrame(*sequence, 0.04f);
+        EndFrame();
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            RenderBuffer& buffer = effect.GetBuffer(i);
+            ASSERT_TRUE(buffer.framebuffer.IsCreated());
+            EXPECT_EQ(buffer.GetWidth(), 128);
+            EXPECT_EQ(buffer.GetHeight(), 36);
+            buffer.framebuffer.EnsureTargets();
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{64, 18}, std::pair{127, 35}})
+                EXPECT_TRUE(IsZero(buffer.framebuffer.GetColorTexture(), x, y)) << x << ", " << y;
+        }
+        EXPECT_EQ(named.GetGLTexture(nullptr, false), OfferedTexture(effect));
+        EXPECT_NE(named.GetGLTexture(nullptr, false), 0u);
     }
 }
 

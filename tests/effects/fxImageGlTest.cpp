@@ -4,6 +4,7 @@
 
 #include "effects/BufferEffectTestSupport.h"
 #include "nimbar/effects/ImagePrograms.h"
+#include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
@@ -70,6 +71,39 @@ TEST_F(fxImageGl, ACellOfTheGridIsShownAtOneCellOfTheScreenSize) {
     EXPECT_PIXEL_NEAR(At(40, 52), 0, 0, 0, 255);
     EXPECT_PIXEL_NEAR(At(40, 12), 0, 0, 0, 255);
     EndFrame();
+}
+
+// An 8 x 8 buffer, red on its left half and blue on its right, magnified
+// over "Default". Buffers repeat by default: a picture shown once must not
+// pull the opposite edge into its first and last columns; shown repeated
+// ("RepeatUV") it tiles, and the buffer keeps its wrap either way.
+TEST_F(fxImageGl, ABufferShownOnceKeepsItsEdgeColoursAndItsWrap) {
+    struct Case {
+        const char* image;
+        bool once;
+    };
+    for (const Case& c : {Case{R"("2d/Fullscreen": true)", true}, Case{R"("2d/Fullscreen": true, "RepeatUV": true)", false}}) {
+        SCOPED_TRACE(c.image);
+        auto sequence = PlayedSequence(Timeline(
+            Item("fxBufferDisplay", R"("Name": "Pic", "SizePixel.x": 8, "SizePixel.y": 8, "KeepRatio": false,
+                 "Clear": true, "BackColor.b": 1, "BackColor.a": 1)") +
+            "," + Item("fxFill", R"("Viewport/RectIn.z": 0.5)") + "," + Item("fxBufferDefault", R"("Mode": 1)") + "," +
+            Item("fxImage", std::string(R"("FX Buffer": "Pic", "ColorBlend": 0, )") + c.image)));
+        PlayFrame(*sequence, 0.0f);
+        if (c.once) {
+            EXPECT_PIXEL_NEAR(At(0, 32), 255, 0, 0, 255);
+            EXPECT_PIXEL_NEAR(At(63, 32), 0, 0, 255, 255);
+        } else {
+            // Repeated, the picture's edges meet their neighbours' opposite ones.
+            EXPECT_GT(At(63, 32)[0], 40);
+            EXPECT_GT(At(0, 32)[2], 40);
+        }
+        RenderBuffer& pic = *dynamic_cast<fxBufferDisplay&>(*sequence->FindEffectByName("Pic")).GetRenderBuffer();
+        GLint wrap = 0;
+        glGetTextureParameteriv(pic.framebuffer.GetColorTexture(), GL_TEXTURE_WRAP_S, &wrap);
+        EXPECT_EQ(wrap, GL_REPEAT);
+        EndFrame();
+    }
 }
 
 TEST_F(fxImageGl, TheAddedColourFadesWithTheMultipliedOne) {

@@ -1,9 +1,12 @@
-// The source boxes of the shader effects' file attributes, drawn headless.
+// The source boxes of the shader effects' file attributes, drawn headless,
+// alone and in the attribute panel.
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 
+#include "nimbar/effects/framework/FxAttributePanel.h"
 #include "effects/EffectClassChecks.h"
 #include "support/PanelHarness.h"
+#include "support/PanelIds.h"
 
 #include <gtest/gtest.h>
 
@@ -66,5 +69,39 @@ TEST(fxShader, SourceBoxesDrawNothingWithoutAProgramOrForOtherAttributes) {
         });
         EXPECT_EQ(before.x, after.x);
         EXPECT_EQ(before.y, after.y);
+    }
+}
+
+// In the attribute panel each file's field is followed by its stage's source box.
+TEST(fxShader, TheAttributePanelShowsEachFilesSourceBoxBelowItsField) {
+    std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
+    auto& fx = dynamic_cast<fxShader2d&>(*made);
+    const FxClassInfo* record = fx.classInfo;
+    while (record && record->className != fxShader::kClassName) record = record->parent;
+    ASSERT_NE(record, nullptr);
+
+    struct Stage {
+        const char* attribute;
+        const char* label;
+        int stage;
+    };
+    const Stage stages[] = {{"Shaders/Vertex", "Vertex", SHADER_ID_Vertex},
+                            {"Shaders/Geometry", "Geometry", SHADER_ID_Geometry},
+                            {"Shaders/Fragment", "Fragment", SHADER_ID_Fragment}};
+    for (const Stage& s : stages) fx.program.SetStageSource(s.stage, "SHADER_HEADER\n", s.attribute);
+    PanelHarness ui(PanelHarness::Headless, {640.0f, 1200.0f});
+    auto draw = [&] { DrawAttributePanel(fx, *record); };
+    float previousBox = 0.0f;
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.attribute);
+        EXPECT_EQ(record->FindAttribute(s.attribute)->editorWidget, &fxShader::DrawSourceEditorWidget);
+        const ImRect field = ui.Locate(ScopedWidgetId(ui, {&fx, s.attribute}, s.label), draw);
+        const ImRect box = ui.Locate(ScopedWidgetId(ui, {&fx, s.attribute, &fx, s.stage}, "##source"), draw);
+        ASSERT_LE(field.Min.y, field.Max.y) << "the file's field is drawn";
+        ASSERT_LE(box.Min.y, box.Max.y) << "and its source box";
+        EXPECT_GT(box.Min.y, field.Max.y);
+        EXPECT_GT(field.Min.y, previousBox) << "after the box of the file before";
+        EXPECT_NEAR(box.GetHeight(), ImGui::GetTextLineHeight() * 16.0f, 2.0f);
+        previousBox = box.Max.y;
     }
 }

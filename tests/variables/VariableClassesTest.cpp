@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -84,6 +86,44 @@ TEST(VariableColor, StartsBlackAndTakesHsvEntriesThroughImGuisConversion) {
     v.LoadJson(Parse(R"({"HSVs": {"one": {"name": "sea", "hue": 0.5, "val": 1}}})"));
     EXPECT_EQ(v.GetTriple(2), (std::array<float, 3>{1, 1, 1}));
     EXPECT_EQ(v.usedMask, 0b110u);
+}
+
+TEST(VariableColor, WrapsHuesAndClampsSaturationAndValueReadFromTheFile) {
+    const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::array<float, 3> read, hsv; // hue, saturation, value
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{-0.25f, 1, 1}, {0.75f, 1, 1}},
+             {{3.25f, 0.5f, 0.5f}, {0.25f, 0.5f, 0.5f}},
+             {{-2.0f, 1, 1}, {0, 1, 1}},
+             {{1.0f, 1, 1}, {1.0f, 1, 1}}, // a full turn stays as the panel leaves it
+             {{-1e-9f, 1, 1}, {0, 1, 1}},
+             {{0.5f, 2.0f, -1.0f}, {0.5f, 1, 0}},
+             {{0.5f, -0.5f, 7.0f}, {0.5f, 0, 1}},
+             {{nan, nan, nan}, {0, 0, 0}},
+             {{inf, inf, -inf}, {0, 1, 0}},
+             {{-inf, 0.5f, 0.5f}, {0, 0.5f, 0.5f}},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.read[0] << " " << c.read[1] << " " << c.read[2]);
+        Json::Value entry(Json::objectValue);
+        entry["name"] = "fog";
+        entry["hue"] = c.read[0];
+        entry["sat"] = c.read[1];
+        entry["val"] = c.read[2];
+        Json::Value config(Json::objectValue);
+        config["HSVs"].append(entry);
+        VariableColor v("C", "fog");
+        v.LoadJson(config);
+        EXPECT_EQ((std::array<float, 3>{v.GetHsv(0)[0], v.GetHsv(0)[1], v.GetHsv(0)[2]}), c.hsv);
+        float r = 0, g = 0, b = 0;
+        ImGui::ColorConvertHSVtoRGB(c.hsv[0], c.hsv[1], c.hsv[2], r, g, b);
+        EXPECT_EQ(v.GetTriple(0), (std::array<float, 3>{r, g, b}));
+        for (float channel : v.GetTriple(0)) {
+            EXPECT_GE(channel, 0.0f);
+            EXPECT_LE(channel, 1.0f);
+        }
+    }
 }
 
 TEST(VariableColor, RecomputesHsvWhenRgbWasWrittenAndSavesUsedElements) {

@@ -1,11 +1,14 @@
 // panel_shot NAME out.png
+// panel_shot
 //
 // Draws one editing panel (DrawEditor) in the editor theme, as a Dear ImGui
-// window filling a 480 x 640 picture, through the OpenGL 3 renderer back end
+// window filling a picture 480 pixels wide and as high as the panel's row
+// asks (640 unless it needs more), through the OpenGL 3 renderer back end
 // into a framebuffer of its own in a hidden window, and writes the picture as
 // a PNG. The panels exist only in tests otherwise (no frame of the main loop
-// draws them): this is how they are looked at. An unknown NAME lists the
-// table's names on stderr and ends with exit code 2.
+// draws them): this is how they are looked at. Without arguments it lists the
+// table's names on stdout and ends with exit code 0; an unknown NAME (or any
+// other use) lists them on stderr and ends with exit code 2.
 #include "PanelTable.h"
 
 #include "nimbar/application/EditorTheme.h"
@@ -25,7 +28,6 @@
 namespace {
 
 constexpr int kWidth = 480;
-constexpr int kHeight = 640;
 // Trees, tables and auto-sized rows settle over the first frames; the last is drawn.
 constexpr int kFrames = 4;
 
@@ -42,10 +44,9 @@ void ReportRecovery(void*, const char* format, ...) {
     ++recoveries;
 }
 
-void ListPanels(const char* unknown) {
-    if (unknown) std::fprintf(stderr, "panel_shot: no panel named \"%s\"\n", unknown);
-    std::fprintf(stderr, "usage: panel_shot NAME out.png\npanels:\n");
-    for (const NamedPanel& row : GetPanelTable()) std::fprintf(stderr, "  %s\n", row.name);
+void ListPanels(FILE* out) {
+    std::fprintf(out, "usage: panel_shot NAME out.png\npanels:\n");
+    for (const NamedPanel& row : GetPanelTable()) std::fprintf(out, "  %s\n", row.name);
 }
 
 // A hidden window whose 4.5 core context stays current while the object lives.
@@ -133,7 +134,7 @@ bool DrawPanel(const NamedPanel& row) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.DisplaySize = {static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    io.DisplaySize = {static_cast<float>(kWidth), static_cast<float>(row.height)};
     io.MousePos = {-1.0f, -1.0f}; // nothing hovered
     ApplyEditorTheme();
     const bool ready = platform::InitUiRenderer();
@@ -152,9 +153,14 @@ bool DrawPanel(const NamedPanel& row) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 1) {
+        ListPanels(stdout); // asked for
+        return 0;
+    }
     const NamedPanel* row = argc == 3 ? FindPanel(argv[1]) : nullptr;
     if (!row) {
-        ListPanels(argc == 3 ? argv[1] : nullptr);
+        if (argc == 3) std::fprintf(stderr, "panel_shot: no panel named \"%s\"\n", argv[1]);
+        ListPanels(stderr);
         return 2;
     }
     HiddenGlWindow window;
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "panel_shot: no OpenGL 4.5 core window (is there a display?)\n");
         return 1;
     }
-    PictureTarget target(kWidth, kHeight);
+    PictureTarget target(kWidth, row->height);
     if (!target.IsComplete()) {
         std::fprintf(stderr, "panel_shot: the picture's framebuffer is incomplete\n");
         return 1;
@@ -175,7 +181,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> pixels = target.ReadPixels();
-    if (!platform::WritePngRgba8(argv[2], pixels.data(), kWidth, kHeight, platform::RowOrder_BottomUp)) {
+    if (!platform::WritePngRgba8(argv[2], pixels.data(), kWidth, row->height, platform::RowOrder_BottomUp)) {
         std::fprintf(stderr, "panel_shot: cannot write %s\n", argv[2]);
         return 1;
     }

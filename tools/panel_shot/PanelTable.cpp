@@ -10,7 +10,11 @@
 #include "nimbar/drivers/SinusDriver.h"
 #include "nimbar/drivers/TriangleDriver.h"
 #include "nimbar/drivers/VariableDriver.h"
+#include "nimbar/effects/framework/FxAttributePanel.h"
 #include "nimbar/effects/framework/FxClass.h"
+#include "nimbar/effects/framework/FxRegistry.h"
+#include "nimbar/effects/fxShader2d.h"
+#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableColor.h"
 #include "nimbar/variables/VariableFloat.h"
@@ -19,6 +23,7 @@
 #include "nimbar/variables/VariableTextureBuf.h"
 
 #include <imgui.h>
+#include <json/value.h>
 
 #include <cstdint>
 #include <cstring>
@@ -91,6 +96,54 @@ private:
     int32_t element = -1;
 };
 
+// A 2D shader effect as its three files left it: the paths in its file
+// attributes and their texts in the program's stages (nothing compiled). It
+// shows the attributes the shader effect declares, each file with its source.
+class ShaderSubject : public PanelSubject {
+public:
+    ShaderSubject() {
+        InstallEngineEffectClasses(); // the registry makes the effect with its own records
+        Json::Value json(Json::objectValue);
+        json["Class"] = fxShader2d::kClassName;
+        made = FxRegistry::GetInstance().CreateFromJson(json, nullptr);
+        effect = dynamic_cast<fxShader2d*>(made.get());
+        if (!effect) return;
+        for (const Stage& stage : kStages) {
+            FxAttribute* file = effect->classInfo->FindAttribute(stage.attribute);
+            if (file) file->ValueIn<std::string>(effect) = stage.path;
+            effect->program.SetStageSource(stage.stage, stage.text, stage.path);
+        }
+    }
+    void Draw() override {
+        for (const FxClassInfo* record = effect ? effect->classInfo : nullptr; record; record = record->parent)
+            if (record->className == fxShader::kClassName) DrawAttributePanel(*effect, *record);
+    }
+
+private:
+    struct Stage {
+        const char* attribute;
+        int stage;
+        const char* path;
+        const char* text;
+    };
+    static constexpr Stage kStages[] = {
+        {"Shaders/Vertex", SHADER_ID_Vertex, "shader/sample/quad.vs",
+         "SHADER_HEADER\nlayout(location = 0) in vec2 aPos;\nout vec2 uv;\nvoid main() {\n"
+         "    uv = aPos * 0.5 + 0.5;\n    gl_Position = vec4(aPos, 0.0, 1.0);\n}\n"},
+        {"Shaders/Geometry", SHADER_ID_Geometry, "shader/sample/pass.gs",
+         "SHADER_HEADER\nlayout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\nvoid main() {\n"
+         "    for (int i = 0; i < 3; ++i) {\n        gl_Position = gl_in[i].gl_Position;\n        EmitVertex();\n"
+         "    }\n}\n"},
+        {"Shaders/Fragment", SHADER_ID_Fragment, "shader/sample/glow.fs",
+         "SHADER_HEADER\nin vec2 uv;\nout vec4 FragColor;\nuniform float fSpeed; // ATTR=Speed, MIN=0, MAX=4, 1\n"
+         "void main() {\n    float glow = 0.5 + 0.5 * sin(iTime * fSpeed + uv.x * 6.0);\n"
+         "    FragColor = vec4(glow, glow * 0.6, 0.2, 1.0);\n}\n"},
+    };
+
+    std::unique_ptr<fxBase> made;
+    fxShader2d* effect = nullptr;
+};
+
 // The sample lists' names.
 constexpr char kMeshVar[] = "Mesh_Var";
 constexpr char kAbstractCol[] = "Abstract_Col";
@@ -157,6 +210,8 @@ constexpr NamedPanel kPanels[] = {
      []() -> std::unique_ptr<PanelSubject> {
          return std::make_unique<PickerSubject<Seed, SeedManager::DrawPicker>>("Seed Selection");
      }},
+    // Three source boxes of 16 lines below the shader effect's fields.
+    {"fxShader", []() -> std::unique_ptr<PanelSubject> { return std::make_unique<ShaderSubject>(); }, 1024},
 };
 
 } // namespace

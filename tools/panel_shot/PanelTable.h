@@ -21,8 +21,11 @@ public:
 };
 
 struct NamedPanel {
+    static constexpr int kDefaultHeight = 640;
+
     const char* name;
     std::unique_ptr<PanelSubject> (*make)();
+    int height = kDefaultHeight; // of the picture, in pixels; 480 wide
 };
 
 std::span<const NamedPanel> GetPanelTable();

@@ -12,6 +12,7 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/target/Framebuffer.h"
 #include "nimbar/render/texture/CaptureGeometry.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/render/texture/TextureViewer.h"
@@ -266,4 +267,15 @@ void Application::EndRun(Sequence& sequence) {
     FluidPrograms::Release(); // before the stage objects go with the built-in programs
     ReleaseBuiltinShaders();
     ReleaseVectorBrushTexture();
+}
+
+void Application::Shutdown() {
+    // Cleared without a bind: nothing renders the previous buffer's displays.
+    RenderBuffer::Current = nullptr;
+    RenderBuffer::Default.Release();
+    Framebuffer::ResetFramePool();
+    Framebuffer::ReleaseFramePool();
+    if (window) glfwDestroyWindow(window);
+    window = nullptr;
+    glfwTerminate(); // harmless when GLFW is not initialised
 }

@@ -6,6 +6,7 @@
 //   app.Init(settings);                   // exits the process on failure
 //   app.Run(settings);                    // returns when the window closed,
 //                                         // false when the timeline was not read
+//   app.Shutdown();                       // before main returns
 //
 // Init opens the main window with an OpenGL 4.5 core context, creates the
 // "Default" render buffer at the render size, starts the loader bar and lets
@@ -34,6 +35,11 @@ public:
     bool BeginRun(const AppSettings& settings, Sequence& sequence);
     void RunFrame(const AppSettings& settings, Sequence& sequence);
     void EndRun(Sequence& sequence);
+    // The end of a program that ran Init: "Default" and the frame pool
+    // released, the main window closed and GLFW ended, while the context and
+    // the log still exist. Left to the statics that outlive main, "Default"
+    // would log its release after the log itself is gone.
+    void Shutdown();
 
     // Init's step that creates "Default" at the render size (exits with code
     // 1 when GL refuses it) and presents one black picture: "Default" and the

@@ -2,6 +2,7 @@
 
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/core/JsonWrite.h"
+#include "nimbar/core/Log.h"
 #include "platform/Formula.h"
 
 #include <algorithm>
@@ -84,8 +85,33 @@ void ExpressionDriver::Compile() {
     for (UserVariable& variable : userVariables) formula.AddVariable(variable.name, &variable.value);
     state.boundList = userVariables.data();
     state.boundCount = userVariables.size();
-    // A text that does not compile evaluates to NaN; nothing to report.
-    formula.Compile(state.text);
+    // A text that does not compile evaluates to NaN.
+    if (formula.Compile(state.text))
+        reportedText.clear();
+    else
+        ReportCompileFailure(state.text, formula.GetError());
+}
+
+namespace {
+
+// A formula as a log line quotes it: on one line, and a long one cut short.
+std::string QuotedFormula(const std::string& text) {
+    constexpr size_t kShownLength = 200;
+    std::string shown = text.substr(0, kShownLength);
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return shown.size() < text.size() ? shown + "..." : shown;
+}
+
+} // namespace
+
+// Once per text: a list that moved compiles the same text again, and an
+// author mid-edit should see why a formula fails, not a line per frame.
+void ExpressionDriver::ReportCompileFailure(const std::string& text, const std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return; // nothing written yet
+    if (text == reportedText) return;
+    reportedText = text;
+    Log::Get().Print("[Expression] The formula \"%s\" does not compile: %s\n", QuotedFormula(text).c_str(),
+                     error.c_str());
 }
 
 void ExpressionDriver::MatchUserVariables(const std::vector<std::string>& listed) {

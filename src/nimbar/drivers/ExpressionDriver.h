@@ -13,7 +13,8 @@
 // the text's identifiers (lower-cased) become the user variables, keeping
 // the values of names already there, dropping the others. A formula that
 // does not compile, and an empty one, give not-a-number (a Float attribute
-// receives NaN, an integer one INT32_MIN). Formula language: platform/Formula.h.
+// receives NaN, an integer one INT32_MIN); the first failure of a text logs
+// the parser's reason. Formula language: platform/Formula.h.
 #include "nimbar/effects/framework/NoneDriver.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ private:
     struct CompiledExpression;
 
     void Compile();
+    void ReportCompileFailure(const std::string& text, const std::string& error);
     // The user variables after the listing of the formula's names: new names
     // appended with 0, names the formula no longer uses removed.
     void MatchUserVariables(const std::vector<std::string>& listed);
@@ -62,4 +64,5 @@ private:
 
     std::unique_ptr<CompiledExpression> compiled; // absent until the first evaluation
     uint32_t compileCount = 0;
+    std::string reportedText;                     // the failing text logged last; empty after a success
 };

@@ -1,5 +1,6 @@
 #include "nimbar/effects/fxBufferDefault.h"
 
+#include "nimbar/core/Log.h"
 #include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 
@@ -28,6 +29,7 @@ void fxBufferDefault::DeclareOwnAttributes(FxClassInfo& info, const fxBufferDefa
 
 void fxBufferDefault::OnStartDemo() {
     partner.Set(nullptr);
+    reportedNoBuffer = false;
     if (FxBufferDisplay.empty() || !sequence) return;
     fxBase* found = sequence->FindEffect(FxBufferDisplay.c_str(), fxBufferDisplay::kClassName, false);
     partner.Set(dynamic_cast<fxBufferDisplay*>(found));
@@ -35,6 +37,13 @@ void fxBufferDefault::OnStartDemo() {
 
 void fxBufferDefault::OnUpdate() {
     RenderBuffer* target = partner.Get() ? partner.Get()->GetRenderBuffer() : nullptr;
+    if (partner.Get() && !(target && target->framebuffer.IsCreated())) {
+        if (!reportedNoBuffer)
+            Log::Get().Print("[%s] %s has no buffer: the drawing target stays as it was\n", Name.c_str(),
+                             FxBufferDisplay.c_str());
+        reportedNoBuffer = true;
+        return;
+    }
     if (Mode == Mode_Bind) {
         RenderBuffer::Bind(target);
         (target ? *target : RenderBuffer::Default).ApplyViewport();

@@ -8,7 +8,10 @@
 //   fx->ExternalUpdate();   // OnUpdate: the switch
 //
 // The partner is found once per start; the link falls back to none when the
-// partner is destroyed, and an effect without a timeline finds none.
+// partner is destroyed, and an effect without a timeline finds none. A
+// partner that has no created buffer to present (a video effect without
+// clips, or one started without GL) leaves the target as it was, with one
+// log line per start: binding it would send every later draw nowhere.
 #include "nimbar/core/DependencyLink.h"
 #include "nimbar/effects/framework/FxClass.h"
 
@@ -36,4 +39,5 @@ public:
     int32_t Mode = Mode_Bind;
     std::string FxBufferDisplay;              // Name of a buffer effect
     DependencyLink<fxBufferDisplay> partner;  // found at start; not owned
+    bool reportedNoBuffer = false;            // the partner's missing buffer was logged since the start
 };

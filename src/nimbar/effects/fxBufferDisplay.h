@@ -35,7 +35,10 @@ public:
     void OnKillDemo() override;
     void OnUpdate() override;
 
-    RenderBuffer* GetRenderBuffer() { return &output.buffer; }
+    // The buffer the effect presents, as textures naming it see it: its own,
+    // or the one a subclass offers instead (the video effect never creates
+    // its own and offers one of its two upload buffers).
+    RenderBuffer* GetRenderBuffer() { return outputBuffer; }
 
     BufferEffectOutput output; // the buffer, its settings, debug switches and display setups
     uint8_t Unbind = 0;        // prepare the buffer but leave the previous target current

@@ -97,15 +97,16 @@ void fxBufferVideo::OnStartDemo() {
 
     updateCounter = 0;
     clock.Start(FirstFrameDuration);
-    // Without a clip to play there is nothing to show: no atlas, no buffers
-    // (and no GL work, so the effect also starts where there is no context).
+    // Buffers are made for a screen: without "Default" there is no GL to make
+    // them in, and the effect starts without them.
+    if (!RenderBuffer::Default.framebuffer.IsCreated()) return;
+    const int maxSide = GetMaxFramebufferSide();
+    layout = PlanVideoAtlas(ClipCount(), MaxWidth, MaxHeight, maxSide);
+    CreateBuffers();
+    // Without a clip to play the buffers stay black: no atlas, nothing to upload.
     const bool anyOpen = std::any_of(clips.begin(), clips.end(), [](const VideoClipState& c) { return c.decoder != nullptr; });
     if (!anyOpen) return;
 
-    const int maxSide = GetMaxFramebufferSide();
-    layout = PlanVideoAtlas(ClipCount(), MaxWidth, MaxHeight, maxSide);
-    const uint32_t flags = kBufferFlags | (output.settings.interpColor ? 0u : static_cast<uint32_t>(FramebufferFlag_Nearest));
-    for (RenderBuffer& buffer : buffers) buffer.Create(Name, layout.width, layout.height, 0, flags);
     if (layout.byteSize > 0) {
         const size_t size = (layout.byteSize + kAtlasAlignment - 1) / kAtlasAlignment * kAtlasAlignment;
         atlas.reset(static_cast<uint8_t*>(std::aligned_alloc(kAtlasAlignment, size)));
@@ -113,6 +114,20 @@ void fxBufferVideo::OnStartDemo() {
     }
     PlaceClips(maxSide);
     QueuePreRolls();
+}
+
+// Both buffers at the atlas's size, cleared to its zeroes: new textures hold
+// whatever the driver left, and the buffer offered first gets its first
+// upload only at the second update.
+void fxBufferVideo::CreateBuffers() {
+    const uint32_t flags = kBufferFlags | (output.settings.interpColor ? 0u : static_cast<uint32_t>(FramebufferFlag_Nearest));
+    for (RenderBuffer& buffer : buffers) {
+        buffer.Create(Name, layout.width, layout.height, 0, flags);
+        if (!buffer.framebuffer.IsCreated()) continue;
+        buffer.framebuffer.EnsureTargets();
+        if (const GLuint texture = buffer.framebuffer.GetColorTexture())
+            glClearTexImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
 }
 
 void fxBufferVideo::OpenClips() {

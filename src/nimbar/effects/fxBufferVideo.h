@@ -15,7 +15,10 @@
 // is never created. Clip i owns cell i of the atlas (VideoAtlas.h); a clip
 // that does not decode, is larger than its cell or whose cell would end past
 // the largest texture side is disabled with a log line and its cell stays
-// empty; with no clip that opens there is no atlas and no buffer. Decode steps run on the eight workers every video effect shares
+// empty; with no clip that opens there is no atlas and both buffers stay
+// black. The buffers are made only where there is a screen ("Default"
+// created), so the effect also starts without GL. Decode steps run on the
+// eight workers every video effect shares
 // (VideoWorkers::Shared), or on the main thread with "MultiThreaded" off,
 // when the workers could not start, or while another effect's kill has
 // stopped them. Each update uploads into buffer n mod 2 and offers buffer
@@ -88,6 +91,7 @@ private:
         void operator()(uint8_t* p) const { std::free(p); }
     };
 
+    void CreateBuffers();
     void OpenClips();
     void PlaceClips(int maxSide);
     void QueuePreRolls();

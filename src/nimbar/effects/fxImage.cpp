@@ -6,6 +6,7 @@
 #include "nimbar/effects/shImage2d.h"
 #include "nimbar/effects/shImage3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/texture/ScopedEdgeClamp.h"
 #include "nimbar/vector/display/DisplayBase.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
@@ -28,6 +29,15 @@ RenderBuffer& CurrentBuffer() { return RenderBuffer::Current ? *RenderBuffer::Cu
 
 VectorDisplay* CurrentVectorDisplay() {
     return dynamic_cast<VectorDisplay*>(CurrentBuffer().GetDisplay(DisplayKind_Vector, true));
+}
+
+// A picture drawn by the engine (a buffer effect's output, a texture-buffer
+// variable, a copy of the screen) rather than read from an image file.
+// Render buffers repeat by default ("RepeatUV" of buffer effects), which
+// tiles well but bleeds the opposite edge into a picture shown once; image
+// files keep the wrap they were loaded with.
+GLuint ClampedWhenShownOnce(const Texture& texture, GLuint name, bool once) {
+    return once && texture.params.fileName.empty() ? name : 0;
 }
 
 // Pixels whose stencil value is 1 stay untouched; the stencil is not written.
@@ -151,6 +161,9 @@ void fxImage::Draw2d() {
     const GLuint picture = image.GetGLTexture(&scale);
     if (!picture) return;
     const GLuint alpha = alphaImage.HasSource() ? alphaImage.GetGLTexture() : 0;
+    const bool once = ShowsPictureOnce();
+    const ScopedEdgeClamp clampPicture(ClampedWhenShownOnce(image, picture, once));
+    const ScopedEdgeClamp clampAlpha(ClampedWhenShownOnce(alphaImage, alpha, once));
     VectorDisplay* display = glow ? BeginGlow() : nullptr;
     const GLuint caller = display ? display->BeginOffscreen(true) : 0;
     // The channel is the non-negative remainder: -1 is blue, 5 red.
@@ -185,9 +198,20 @@ void fxImage::Draw2d() {
     if (display) EndGlow(*display, caller);
 }
 
+// The rectangle shows the picture, or the chosen cells of its grid, once:
+// neither repeated around it ("RepeatUV") nor reaching past the grid, where
+// cells come from the texture's wrap.
+bool fxImage::ShowsPictureOnce() const {
+    if (repeat) return false;
+    if (fullscreen) return true;
+    return cellPosition.x >= 0 && cellPosition.y >= 0 && cellPosition.x + cellSpan.x <= partition.x &&
+           cellPosition.y + cellSpan.y <= partition.y;
+}
+
 void fxImage::Draw3d() {
     const GLuint picture = image.GetGLTexture();
     if (!picture) return;
+    const ScopedEdgeClamp clampPicture(ClampedWhenShownOnce(image, picture, true)); // the quad shows it once
     if (!quadBuffer) CreateQuad();
     VectorDisplay* display = glow ? BeginGlow() : nullptr;
     const GLuint caller = display ? display->BeginOffscreen(true) : 0;

@@ -22,6 +22,9 @@
 //
 // An image that samples a buffer effect's buffer must draw after the target
 // is back on another buffer: GL cannot sample the buffer it draws into.
+// A picture from a buffer that the image shows once (not repeated, cells
+// within the grid) is sampled clamped to its edges, whatever the buffer's
+// wrap: its last column and row keep their own colour.
 #include "nimbar/core/rvTransform3D.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/render/texture/Texture.h"
@@ -79,6 +82,7 @@ public:
     uint8_t stencil = 0;
 
 private:
+    bool ShowsPictureOnce() const;
     void Draw2d();
     void Draw3d();
     void CreateQuad();

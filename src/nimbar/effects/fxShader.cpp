@@ -90,13 +90,20 @@ void fxShader::DeclareOwnAttributes(FxClassInfo& info, const fxShader& s) {
     info.AddAttribute(Type::Vec4, "Viewport", s, &fxShader::viewport)->SetRange(0.0f, 1.0f);
     info.AddAttribute(Type::Button, "Compile", s, &fxShader::compileAction)->SetTooltip("Compil shader");
     info.AddAttribute(Type::Bool, "Shaders/AutoCompilation", s, &fxShader::autoCompilation);
-    info.AddAttributeAt(Type::File, kVertexName, s, s.vertexFile.path)->SetFileFilter(".vs")->SetFileFolder(kShaderFolder);
-    info.AddAttributeAt(Type::File, kGeometryName, s, s.geometryFile.path)
-        ->SetFileFilter(".gs")
-        ->SetFileFolder(kShaderFolder);
-    info.AddAttributeAt(Type::File, kFragmentName, s, s.fragmentFile.path)
-        ->SetFileFilter(".fs|.glsl")
-        ->SetFileFolder(kShaderFolder);
+    struct StageFile {
+        const char* name;
+        const ShaderFile& file;
+        const char* filter;
+    };
+    for (const StageFile& f : {StageFile{kVertexName, s.vertexFile, ".vs"},
+                               StageFile{kGeometryName, s.geometryFile, ".gs"},
+                               StageFile{kFragmentName, s.fragmentFile, ".fs|.glsl"}}) {
+        // Each file shows the source its stage holds below its field.
+        info.AddAttributeAt(Type::File, f.name, s, f.file.path)
+            ->SetFileFilter(f.filter)
+            ->SetFileFolder(kShaderFolder)
+            ->SetEditorWidget(&fxShader::DrawSourceEditorWidget);
+    }
     for (int i = 0; i < kTextureSlots; ++i)
         info.AddAttributeAt(Type::Texture, kTexturePrefix + std::to_string(i), s, s.textures[i])
             ->SetFileFilter(".png|.jpg|.hdr");

@@ -92,6 +92,8 @@ public:
     // stage's current source in a read-only box 512 px wide and 16 lines
     // high; nothing without a program or for another attribute.
     void DrawSourceEditor(const FxAttribute& attribute) const;
+    // The same as the file attributes' editor widget (FxEditorWidget), for any effect.
+    static void DrawSourceEditorWidget(fxBase* effect, const FxAttribute& attribute);
     // The stage a file attribute names, -1 for other names.
     static int StageOfFileAttribute(const std::string& fullName);
 

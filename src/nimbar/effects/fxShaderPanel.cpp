@@ -28,3 +28,7 @@ void fxShader::DrawSourceEditor(const FxAttribute& attribute) const {
     ImGui::PopID();
     ImGui::PopID();
 }
+
+void fxShader::DrawSourceEditorWidget(fxBase* effect, const FxAttribute& attribute) {
+    if (const auto* shader = dynamic_cast<const fxShader*>(effect)) shader->DrawSourceEditor(attribute);
+}

@@ -5,8 +5,26 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
 const char* const kComponentSuffixes[] = {".r", ".g", ".b"};
+
+// A file may hold any number. Hues go round the colour circle (-0.25 is
+// 0.75, 3.25 is 0.25); saturation and value stop at 0 and 1; what is not a
+// finite number reads 0. Outside these ranges the conversion gives RGB
+// beyond 0..1.
+float WrapHue(float hue) {
+    if (!std::isfinite(hue)) return 0.0f;
+    if (hue >= 0.0f && hue <= 1.0f) return hue;
+    const float wrapped = hue - std::floor(hue);
+    return wrapped < 1.0f ? wrapped : 0.0f; // a tiny negative hue rounds up to 1
+}
+
+float ClampUnit(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f); }
+
 } // namespace
 
 VariableColor::VariableColor(const char* name_, const std::string& elementSpec) : VariableItem(kTypeCode, name_) {
@@ -52,6 +70,9 @@ void VariableColor::LoadJson(const Json::Value& v) {
         JsonRead::Read(entry, "hue", h[0]);
         JsonRead::Read(entry, "sat", h[1]);
         JsonRead::Read(entry, "val", h[2]);
+        h[0] = WrapHue(h[0]);
+        h[1] = ClampUnit(h[1]);
+        h[2] = ClampUnit(h[2]);
         UpdateRgb(e);
         MarkUsed(e);
     }

@@ -6,6 +6,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// "#" and the index, for elements the spec leaves unnamed. Appended rather
+// than written as "#" + std::to_string(i): GCC 12 at -O2 and above warns
+// (-Wrestrict) inside the inlined concatenation, a false positive.
+std::string UnnamedElement(size_t index) {
+    std::string name("#");
+    name += std::to_string(index);
+    return name;
+}
+
+} // namespace
 
 const char* const VariableItem::kTypeNames[kTypeCount] = {
     "bool", "int", "float", "color", "string", "texture", "textureBuf", "texturePbr", "textureCube", "texture3d"};
@@ -36,13 +50,13 @@ int32_t VariableItem::SetElementNames(const std::string& spec) {
     elementNames.clear();
     if (!spec.empty() && spec[0] == '=') {
         const int count = ParseLeadingInt(spec.c_str() + 1);
-        for (int i = 0; i < count; ++i) elementNames.push_back("#" + std::to_string(i));
+        for (int i = 0; i < count; ++i) elementNames.push_back(UnnamedElement(static_cast<size_t>(i)));
     } else {
         size_t start = 0;
         for (;;) {
             const size_t bar = spec.find('|', start);
             std::string piece = spec.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            elementNames.push_back(piece.empty() ? "#" + std::to_string(elementNames.size()) : piece);
+            elementNames.push_back(piece.empty() ? UnnamedElement(elementNames.size()) : piece);
             if (bar == std::string::npos) break;
             start = bar + 1;
         }

@@ -1,10 +1,6 @@
 #include "veltrions/tesmar/Demo.h"
 
 #include "nimbar/application/Application.h"
-#include "nimbar/render/target/Framebuffer.h"
-#include "nimbar/render/buffer/RenderBuffer.h"
-
-#include <GLFW/glfw3.h>
 
 namespace tesmar {
 
@@ -26,15 +22,7 @@ int RunDemo(const AppSettings& settings) {
     Application& application = Application::Get();
     application.Init(settings);
     const bool played = application.Run(settings);
-
-    // Cleared without a bind: nothing renders the previous buffer's displays.
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    Framebuffer::ResetFramePool();
-    Framebuffer::ReleaseFramePool();
-    glfwDestroyWindow(application.window);
-    application.window = nullptr;
-    glfwTerminate(); // harmless when GLFW is not initialised
+    application.Shutdown();
     return played ? 0 : 1;
 }
 

@@ -106,7 +106,8 @@ TEST(AudioDevice, StopAndUninitWaitForARunningCallback) {
 }
 
 TEST(AudioDevice, SilencesEachBlockAndScalesItByTheMasterVolume) {
-    DiskDriver driver("/dev/null");
+    // Only the callbacks count here: SDL's disk driver warns on stderr at every open.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     // Writes full scale into every other block and nothing into the rest.
     int calls = 0;
     AudioDevice device;

@@ -19,7 +19,8 @@
 using platform::AudioResult_Success;
 
 TEST(AudioHandOver, SeeksVolumeChangesAndTapCopiesRaceCleanlyWithTheCallback) {
-    DiskDriver driver("/dev/null");
+    // Only the callbacks count here: SDL's disk driver warns on stderr at every open.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::vector<unsigned char> bytes = ReadAudioTestFile("Sweep.mp3");
     std::mutex decoderLock;
     platform::AudioDecoder decoder;

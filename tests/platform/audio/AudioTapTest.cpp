@@ -12,7 +12,8 @@ using platform::AudioResult_Success;
 using platform::AudioTap;
 
 TEST(AudioTap, HearsThePlayedBlocksOnlyWhileStarted) {
-    DiskDriver driver("/dev/null");
+    // Only the callbacks count here: SDL's disk driver warns on stderr at every open.
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     std::atomic<int> played{0};
     platform::AudioDevice device;
     ASSERT_EQ(device.Init([&](float* output, uint32_t frameCount) {

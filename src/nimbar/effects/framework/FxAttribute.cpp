@@ -178,6 +178,7 @@ void FxAttribute::Init(FxAttributeType type_, const std::string& fullName_, size
         max.f = -1.0f;
     }
     presentation = 0;
+    editorWidget = nullptr;
     subtreeFlag = 1;
     children.clear();
     isArrayCount = false;
@@ -267,6 +268,11 @@ FxAttribute* FxAttribute::SetTooltip(const std::string& text) {
     return this;
 }
 
+FxAttribute* FxAttribute::SetEditorWidget(FxEditorWidget widget) {
+    editorWidget = widget;
+    return this;
+}
+
 FxAttribute* FxAttribute::SetEnumTable(const char* const* table, int32_t count, int32_t base) {
     if (type != Type::Enum) return this;
     enumTable = table;
@@ -293,6 +299,7 @@ std::unique_ptr<FxAttribute> FxAttribute::Clone() const {
     copy->fileFilter = fileFilter;
     copy->defaultFolder = defaultFolder;
     copy->presentation = presentation;
+    copy->editorWidget = editorWidget;
     copy->isArrayCount = isArrayCount;
     // Fixed children came back with Create; only the rest is copied.
     for (const auto& child : children)

@@ -21,9 +21,14 @@
 #include <vector>
 
 class fxBase;
+class FxAttribute;
 
 // The value of a Button attribute: the action the button runs on its effect.
 using FxButtonAction = void (*)(fxBase* effect);
+// An attribute's own editor widget, drawn by the attribute panel after the
+// attribute's field (a file's source text, a preview): Dear ImGui calls for
+// the effect being edited.
+using FxEditorWidget = void (*)(fxBase* effect, const FxAttribute& attribute);
 
 // Editor presentation bits of FxAttribute::presentation.
 enum FxPresentation : uint8_t {
@@ -68,6 +73,7 @@ public:
     FxAttribute* SetMultiLine();
     FxAttribute* SetFlagRecursive(uint8_t value);
     FxAttribute* SetTooltip(const std::string& text);
+    FxAttribute* SetEditorWidget(FxEditorWidget widget);
     // Enum nodes only; `table` must outlive every tree that uses it (copies share it).
     FxAttribute* SetEnumTable(const char* const* table, int32_t count, int32_t base = 0);
 
@@ -114,6 +120,7 @@ public:
     std::string fileFilter;
     std::string defaultFolder;
     uint8_t presentation = 0; // FxPresentation bits
+    FxEditorWidget editorWidget = nullptr; // drawn after the field; none by default
     FxAttributeType type = FxAttributeType::Bool;
     std::string fullName;
     std::string leafName;  // after the first "/", without leading "!"; the default label

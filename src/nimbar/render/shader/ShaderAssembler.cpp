@@ -167,15 +167,11 @@ void ShaderAssembler::AssembleBody(ShaderStage& s, int stage, std::string& clean
         s.headerLines = 0;
         if (stage == SHADER_ID_Fragment) LoadFinalVariables(s);
         break;
-    case ShaderSourceFormat::EngineHeader: {
-        const size_t body = MoveLeadingDirectives(cleaned, s, header);
+    case ShaderSourceFormat::EngineHeader:
+        ReadEngineBody(s, stage, cleaned, header);
         header += kEngineUniforms;
         s.headerLines += kEngineUniformLines;
-        buffer.assign(cleaned, body, std::string::npos);
-        ResolveIncludes(s);
-        uniforms.Parse(buffer);
         break;
-    }
     case ShaderSourceFormat::Shadertoy:
         header += kShadertoyHeader;
         s.headerLines += kShadertoyHeaderLines;
@@ -197,6 +193,27 @@ void ShaderAssembler::AssembleBody(ShaderStage& s, int stage, std::string& clean
     case ShaderSourceFormat::None:
         break;
     }
+}
+
+// The engine form's body into the buffer, its includes expanded and its
+// uniforms registered; its leading directives go to `header`.
+void ShaderAssembler::ReadEngineBody(ShaderStage& s, int stage, const std::string& cleaned, std::string& header) {
+    const size_t body = MoveLeadingDirectives(cleaned, s, header);
+    buffer.assign(cleaned, body, std::string::npos);
+    ResolveIncludes(s);
+    uniforms.Parse(buffer, stage);
+}
+
+void ShaderAssembler::ParseStageUniforms(const ShaderStage& stage, int stageId) {
+    ShaderStage scratch; // the stage's record is the build's to fill
+    scratch.source = stage.source;
+    scratch.origin = stage.origin;
+    scratch.path = stage.path;
+    std::string cleaned = stage.source ? stage.source : "";
+    CleanShaderSource(cleaned);
+    if (RecognizeShaderSource(stage.source, stage.origin, cleaned) != ShaderSourceFormat::EngineHeader) return;
+    std::string header;
+    ReadEngineBody(scratch, stageId, cleaned, header);
 }
 
 bool ShaderAssembler::ReadSourceFile(const std::string& path, std::string& text, std::string& buffer,

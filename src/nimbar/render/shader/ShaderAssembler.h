@@ -20,6 +20,10 @@ public:
     // The stage's text for the compiler, and the stage's record of what went
     // in front, was moved and was included. False when anything failed.
     bool AssembleStage(ShaderStage& stage, int stageId);
+    // Registers the uniforms an engine-form stage declares, as assembling it
+    // would, without assembling it: the buffer and errors are left to be
+    // overwritten, the stage's record untouched. Other forms are skipped.
+    void ParseStageUniforms(const ShaderStage& stage, int stageId);
     // Expands the `#include "file"` lines of the buffer (not nested). False
     // when a file is missing or empty.
     bool ResolveIncludes(ShaderStage& stage);
@@ -40,6 +44,7 @@ public:
 
 private:
     void AssembleBody(ShaderStage& stage, int stageId, std::string& cleaned, std::string& header);
+    void ReadEngineBody(ShaderStage& stage, int stageId, const std::string& cleaned, std::string& header);
 
     ShaderUniformTable& uniforms;
     std::string& buffer;

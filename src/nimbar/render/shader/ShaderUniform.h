@@ -89,6 +89,7 @@ struct ShaderUniform {
     int valueSlot = 0;
     int size = 0;                             // words reserved
     int constLineIndex = 0;                   // 1-based into the constant lines; 0 = not a constant
+    uint8_t constStages = 0;                  // bit s: the last parse of stage s declared it a constant
     ShaderVariable* variable = nullptr;       // bound by VAR=/SEED= (semantic 18); not owned
     int32_t variableComponent = -1;           // the bound component's index in the variable
 };

@@ -2,6 +2,7 @@
 
 #include "nimbar/render/shader/ShaderContext.h"
 #include "nimbar/render/shader/ShaderOwner.h"
+#include "nimbar/render/shader/ShaderStage.h"
 #include "nimbar/render/shader/ShaderVariable.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
 #include "nimbar/render/target/RenderState.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,18 +64,32 @@ int ShaderUniformTable::Find(const std::string& name) const {
     return -1;
 }
 
-bool ShaderUniformTable::Parse(std::string& text) {
+// The stage's text is parsed afresh: what its last parse declared a
+// constant is forgotten first, so that a constant whose annotation or
+// declaration was edited away does not leave its line in the headers.
+bool ShaderUniformTable::Parse(std::string& text, int stage) {
     if (!values || valuesCapacity == 0) return true;
     const size_t errorsBefore = errors->size();
+    const uint8_t stageBit = stage >= 0 && stage < SHADER_ID_Count ? static_cast<uint8_t>(1u << stage) : 0;
+    std::vector<uint8_t> constBefore;
+    constBefore.reserve(uniforms.size());
+    for (ShaderUniform& u : uniforms) {
+        constBefore.push_back(u.constStages & stageBit);
+        u.constStages &= static_cast<uint8_t>(~stageBit);
+    }
     size_t lineStart = 0;
     while (lineStart < text.size()) {
         size_t lineEnd = text.find('\n', lineStart);
         if (lineEnd == std::string::npos) lineEnd = text.size();
         UniformAnnotation annotation;
-        if (ParseUniformAnnotation(std::string_view(text).substr(lineStart, lineEnd - lineStart), annotation))
-            RegisterAnnotated(annotation);
+        if (ParseUniformAnnotation(std::string_view(text).substr(lineStart, lineEnd - lineStart), annotation)) {
+            const int index = RegisterAnnotated(annotation);
+            if (index >= 0 && uniforms[static_cast<size_t>(index)].constLineIndex)
+                uniforms[static_cast<size_t>(index)].constStages |= stageBit;
+        }
         lineStart = lineEnd + 1;
     }
+    DropUndeclaredConstants(constBefore);
     CommentOutConstantDeclarations(text);
     return errors->size() == errorsBefore;
 }
@@ -82,14 +98,25 @@ bool ShaderUniformTable::Parse(std::string& text) {
 // sequence drivers (EXTERN) take the value it has when they are made, which
 // must be the default, not 0. A uniform registered before keeps its values
 // and attribute, so a rebuild does not undo an edit.
-void ShaderUniformTable::RegisterAnnotated(const UniformAnnotation& a) {
+int ShaderUniformTable::RegisterAnnotated(const UniformAnnotation& a) {
     const size_t before = uniforms.size();
     const int index = Register(a.name, a.type, a.semantic, a.flags, a.arrayCount,
                                a.variableName.empty() ? nullptr : a.variableName.c_str());
-    if (index < 0 || uniforms.size() == before) return;
+    if (index < 0 || uniforms.size() == before) return index;
     if (a.defaultCount > 0) Write(index, a.defaults.data(), a.defaultCount);
     if (!a.attributeName.empty() && owner && !owner->HasAttribute(a.attributeName))
         CreateAttributes(index, a.attributeType, a.attributeName, a.rangeMin, a.rangeMax);
+    return index;
+}
+
+// Constants the parsed stage declared last time and no stage declares now
+// (their declaration was deleted): `constBefore` holds each uniform's bit of
+// that stage from before the parse.
+void ShaderUniformTable::DropUndeclaredConstants(const std::vector<uint8_t>& constBefore) {
+    for (size_t i = 0; i < constBefore.size(); ++i) {
+        ShaderUniform& u = uniforms[i];
+        if (constBefore[i] && !u.constStages && u.constLineIndex) DropConstLine(u);
+    }
 }
 
 // The header gets a constant line in place of each constant's declaration.
@@ -146,8 +173,13 @@ int ShaderUniformTable::Register(const std::string& name, int type, int semantic
     u.flags = flags;
     // The binding first, so that a constant's first line already has the variable's value.
     BindVariable(u, variableName);
-    u.constLineIndex = 0;
-    if ((flags & UniformFlags_Const) && count == 1) UpdateConstant(u);
+    if ((flags & UniformFlags_Const) && count == 1) {
+        u.constLineIndex = 0; // found again by name: the line is rewritten only when its value changed
+        UpdateConstant(u);
+    } else if (u.constLineIndex && !u.constStages) {
+        // Its declaration stands in the text again, beside the line that would redeclare it.
+        DropConstLine(u);
+    }
     if (flags & UniformFlags_ViewportOut) viewportOutIndex = index;
     return index;
 }
@@ -333,10 +365,22 @@ void ShaderUniformTable::UpdateConstants() {
         if (u.constLineIndex) UpdateConstant(u);
 }
 
-bool ShaderUniformTable::TakeConstantChange() {
-    const bool changed = constantChanged;
-    constantChanged = false;
-    return changed;
+bool ShaderUniformTable::TakeConstantChange() { return std::exchange(constantChanged, false); }
+
+bool ShaderUniformTable::HasParsedConstants() const {
+    return std::any_of(uniforms.begin(), uniforms.end(), [](const ShaderUniform& u) { return u.constStages != 0; });
+}
+
+// The uniform's line leaves the headers; the lines after it move up one.
+void ShaderUniformTable::DropConstLine(ShaderUniform& u) {
+    const int index = u.constLineIndex;
+    u.constLineIndex = 0;
+    if (index < 1 || index > static_cast<int>(constLines.size())) return;
+    if (constLines[static_cast<size_t>(index - 1)].name != u.name) return; // another's line: not ours to drop
+    constLines.erase(constLines.begin() + (index - 1));
+    for (ShaderUniform& other : uniforms)
+        if (other.constLineIndex > index) --other.constLineIndex;
+    MarkChanged();
 }
 
 bool ShaderUniformTable::MarkChanged() {

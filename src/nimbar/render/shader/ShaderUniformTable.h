@@ -38,17 +38,21 @@ public:
     // The effect that owns the program (ShaderOwner.h), or null.
     void SetOwner(ShaderOwner* newOwner) { owner = newOwner; }
     ShaderOwner* GetOwner() const { return owner; }
-    // Registers every uniform declared in engine-form text with the
-    // annotation behind it (UniformAnnotation in ShaderUniform.h): new
-    // uniforms get their defaults and attributes; then each constant's
+    // Registers every uniform declared in stage `stage`'s engine-form text
+    // with the annotation behind it (UniformAnnotation in ShaderUniform.h):
+    // new uniforms get their defaults and attributes; then each constant's
     // declaration is commented out ("//iform int N;"), its constant line
-    // standing in for it. False when any registration failed (all are tried).
-    bool Parse(std::string& text);
+    // standing in for it. A constant that the stage declared at its last
+    // parse loses its line once no stage's text declares it a constant. False
+    // when any registration failed (all are tried).
+    bool Parse(std::string& text, int stage);
     // The uniform's index; -1 (and an error line) when the buffer is full,
     // the owner has an attribute of that name, or the type cannot change in
     // place. A name registered again keeps its type, slots and values; its
-    // semantic, flags and variable binding are refreshed. A variable name
-    // found among the variables binds the uniform (semantic 18).
+    // semantic, flags and variable binding are refreshed; registered as no
+    // constant, it loses its constant line unless another stage's text
+    // declares it a constant. A variable name found among the variables binds
+    // the uniform (semantic 18).
     int Register(const std::string& name, int type, int semantic, uint32_t flags, int arrayCount,
                  const char* variableName);
     // Records the uniform's attribute and, with an owner, declares it there
@@ -69,8 +73,10 @@ public:
     bool SetConstFloat(const std::string& name, float value, ShaderUniform* uniform = nullptr);
     void UpdateConstant(ShaderUniform& uniform);
     void UpdateConstants();
-    // True once after any constant line changed.
+    // True once after any constant line changed (was added, rewritten or removed).
     bool TakeConstantChange();
+    // Whether a stage's text declared any uniform a constant at its last parse.
+    bool HasParsedConstants() const;
 
     // Uploads the uniform's value into the bound program.
     void Upload(const ShaderUniform& uniform, const ShaderUniformFrame& frame) const;
@@ -83,7 +89,9 @@ public:
     int GetValuesUsed() const { return valuesUsed; }
 
 private:
-    void RegisterAnnotated(const UniformAnnotation& annotation);
+    int RegisterAnnotated(const UniformAnnotation& annotation);
+    void DropUndeclaredConstants(const std::vector<uint8_t>& constBefore);
+    void DropConstLine(ShaderUniform& uniform);
     void CommentOutConstantDeclarations(std::string& text) const;
     void BindVariable(ShaderUniform& uniform, const char* variableName);
     void WriteBack(const ShaderUniform& uniform, int words) const;

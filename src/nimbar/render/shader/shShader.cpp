@@ -125,6 +125,7 @@ bool shShader::BuildProgram() {
     if (fragmentOnly) LoadStageFile(SHADER_ID_Vertex, kDefaultVertexFile, false);
     Log::Get().Print("[Shader] compile %s\n", stages[SHADER_ID_Fragment].path.c_str());
 
+    ParseAllStageUniforms();
     for (int stage = 0; stage < SHADER_ID_Count; ++stage) CompileStage(stage);
     if (errors.empty()) LinkProgram();
     if (!errors.empty()) {
@@ -134,6 +135,20 @@ bool shShader::BuildProgram() {
     glUseProgram(program);
     LookUpLocations();
     return true;
+}
+
+// A constant whose CONST annotation or declaration an edit removed must
+// leave the headers of all stages, also of those assembled before the stage
+// that declared it, where its line could clash with the text. So when the
+// program has such constants, every stage's uniforms are read before any
+// stage is built.
+void shShader::ParseAllStageUniforms() {
+    if (!uniformTable.HasParsedConstants()) return;
+    ShaderAssembler assembler(uniformTable, MutableAssemblyBuffer(), MutableErrorText(), fullDemo);
+    for (int stage = 0; stage < SHADER_ID_Count; ++stage)
+        assembler.ParseStageUniforms(stages[static_cast<size_t>(stage)], stage);
+    TakeConstantChange();
+    MutableErrorText().clear(); // the build reports them
 }
 
 bool shShader::CompileStage(int stage) {
@@ -283,8 +298,8 @@ void shShader::SetValueBuffer(uint32_t* words, int byteOffset, int capacityWords
 
 void shShader::SetOwner(ShaderOwner* owner) { uniformTable.SetOwner(owner); }
 
-bool shShader::ParseUniforms(std::string& text, int) {
-    const bool parsed = uniformTable.Parse(text);
+bool shShader::ParseUniforms(std::string& text, int stage) {
+    const bool parsed = uniformTable.Parse(text, stage);
     TakeConstantChange();
     return parsed;
 }

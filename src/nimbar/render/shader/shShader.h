@@ -152,6 +152,7 @@ protected:
     void TakeConstantChange();
     void ForgetLocations();
     bool BuildProgram();
+    void ParseAllStageUniforms();
     void AssembleBody(int stage, std::string& cleaned, std::string& header);
     bool LinkProgram();
     void LookUpLocations();
