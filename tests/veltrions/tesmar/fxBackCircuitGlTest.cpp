@@ -9,7 +9,6 @@
 #include "platform/RuntimeRandom.h"
 #include "support/CountOf.h"
 #include "support/VariableTestSupport.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +81,6 @@ protected:
         // The production's camera (eye at z = 100, 60 degrees): camera effects of
         // earlier tests write their pose into "Default"'s record, which outlives them.
         RenderBuffer::Default.camera = RenderCamera{};
-        tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
         platform::ResetRuntimeRand();
     }
 

@@ -4,7 +4,6 @@
 #include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
 
 #include "effects/EffectClassChecks.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -131,11 +130,11 @@ TEST(fxBackCircuit, DeclaresItsElectronBackgroundAndScrollAttributes) {
     EXPECT_EQ(fresh.Speed01, glm::vec2(10, 100));
     EXPECT_EQ(fresh.motion, glm::vec2(-30, 0));
     EXPECT_EQ(fresh.BackColorMul, glm::vec4(1));
-    tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the loader makes effects by name
     ExpectSaveLoadSaveFixpoint(R"({"Class": "fxBackCircuit", "Properties": {"Electron/Count": 50,
         "Electron/Color0.g": 0.5, "Electron/Thickness01.y": 3, "Electron/Speed01.x": 20, "Electron/DrawMode": 1,
         "Back/Texture.TexFile": "img/circuit-stripes.png", "Back/ColorMul.s": 2, "Back/DrawEachFrame": false,
-        "Back/SaveInVar": true, "zoom": 1.5, "motion.y": 4, "calage": 0.25}})");
+        "Back/SaveInVar": true, "zoom": 1.5, "motion.y": 4, "calage": 0.25}})",
+                               fxBackCircuit::GetClassInfo());
 }
 
 TEST(fxBackCircuit, ReadsThePixelClassesByChannelsAbove154) {

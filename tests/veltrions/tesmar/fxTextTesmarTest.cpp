@@ -3,7 +3,6 @@
 #include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include "effects/EffectClassChecks.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/variables/VariableColor.h"
 #include "nimbar/variables/VariableFloat.h"
@@ -66,9 +65,9 @@ TEST(fxTextTesmar, IsAVectorTextWithItsDepthAndDesignAttributes) {
     EXPECT_EQ(info.editorColor, 0xff13e151u);
     for (const auto& node : info.attributes) EXPECT_FALSE(node->HasRange()) << node->fullName;
     ASSERT_NE(info.FindAttribute("EndChar"), nullptr) << "fxText's attributes through the parent";
-    tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the loader makes effects by name
     ExpectSaveLoadSaveFixpoint(R"({"Class": "fxTextTesmar", "Properties": {"Text": "Tesmar",
-        "TextLocalEnabled": false, "TextLocalPosZ": -4.5, "Color Design": 2, "Color Alpha": 0.25, "EndChar": 3}})");
+        "TextLocalEnabled": false, "TextLocalPosZ": -4.5, "Color Design": 2, "Color Alpha": 0.25, "EndChar": 3}})",
+                               fxTextTesmar::GetClassInfo());
 }
 
 TEST(fxTextTesmar, StandsAtItsDepthLessItsStartTimeOnTheRootTimelineInEveryFrame) {
