@@ -1,10 +1,9 @@
 # Packs a data folder into an archive of traditionally encrypted ZIP entries,
 # the form the file system mounts. `src_parent` holds the folder `folder`;
-# entries are named "<folder>/...". Each ALSO parent holds a folder of that
-# name too (files staged at configure time), packed into the same archive.
+# entries are named "<folder>/...".
 #
 #   nimbar_add_archive(<target> OUTPUT <file.sts> SOURCE <src_parent> FOLDER <folder>
-#                      [ALSO <parent...>]
+#                      [ALSO <parent...>]     # more parents of a <folder> packed in beside it
 #                      [THEN <command...>])   # run on the packed archive
 
 set(NIMBAR_ARCHIVE_PASSWORD "Quiet owls hum softly over jade cliffs.")
@@ -19,7 +18,7 @@ function(nimbar_add_archive target)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${ARG_SOURCE}/${ARG_FOLDER}/*)
   set(also_commands)
   foreach(parent IN LISTS ARG_ALSO)
-    file(GLOB_RECURSE also_files ${parent}/${ARG_FOLDER}/*)
+    file(GLOB_RECURSE also_files CONFIGURE_DEPENDS ${parent}/${ARG_FOLDER}/*)
     list(APPEND files ${also_files})
     list(APPEND also_commands COMMAND ${CMAKE_COMMAND} -E chdir ${parent}
          ${ZIP_EXECUTABLE} -q -r -D -X -e -P ${NIMBAR_ARCHIVE_PASSWORD} ${ARG_OUTPUT} ${ARG_FOLDER})
