@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,30 @@ inline std::unique_ptr<Sequence> PlayOneFrame(const std::string& text, float ste
 template <class Effect>
 Effect& FirstOf(Sequence& sequence) {
     return dynamic_cast<Effect&>(*sequence.FindEffect(nullptr, Effect::kClassName, false));
+}
+
+// The box around points.
+struct Extent {
+    glm::vec3 low{std::numeric_limits<float>::max()};
+    glm::vec3 high{std::numeric_limits<float>::lowest()};
+    void Add(const glm::vec3& p) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    glm::vec3 Size() const { return high - low; }
+};
+
+inline Extent ExtentOf(const std::vector<VectorTriangle>& triangles) {
+    Extent e;
+    for (const VectorTriangle& t : triangles)
+        for (const VectorVertex& v : t.v) e.Add(v.position);
+    return e;
+}
+
+inline Extent ExtentOfStrips(const VectorDisplay& display) {
+    Extent e;
+    for (const VectorVertex& v : display.drawList.strips) e.Add(v.position);
+    return e;
 }
 
 // The alpha a vertex carries in its flags' high bits.
