@@ -1,6 +1,7 @@
-// The production's pictures: the sky, the tunnel and the finale played at
-// 640 x 360 on the hand-made clock, written as PNG files under the build tree
-// for viewing, and the program itself building its three scene files.
+// The production's pictures: the sky, the tunnel, the abstract scene and the
+// finale played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -81,13 +82,14 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, and a tunnel frame between two beats.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {2425, nullptr},          {7200, "tesmar-72s.png"},
+                                               {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
@@ -114,6 +116,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[7200], shots[2400]), 0.02) << "the abstract scene, not the tunnel";
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
