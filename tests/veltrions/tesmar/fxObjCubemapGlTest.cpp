@@ -84,6 +84,15 @@ TEST_F(fxObjCubemapGl, OpenedTheInnerFacesTakeTheRampByTheirCornersDistanceFromT
         const std::array<VectorVertex, 4> quad = Quad(drawn, q);
         bool allOut = true;
         for (const VectorVertex& v : quad) allOut &= v.color == out;
+        // On the block's surface: the four corners in one of its side planes, at +-1.2 / 2.
+        bool onSurface = false;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float side : {-0.6f, 0.6f}) {
+                bool inPlane = true;
+                for (const VectorVertex& v : quad) inPlane &= std::abs(v.position[axis] - side) < 1e-5f;
+                onSurface |= inPlane;
+            }
+        EXPECT_EQ(allOut, onSurface) << "quad " << q;
         outer += allOut;
     }
     EXPECT_EQ(outer, 54) << "nine per side of the block";
