@@ -8,6 +8,7 @@
 // Every frame appends 6 n^3 quads; the rasteriser, not the appending,
 // dominates, so the ratio stays far below the 150 of the triangle counts.
 #include "BenchRatio.h"
+#include "EngineBenchGl.h"
 #include "RawGl.h"
 
 #include "nimbar/core/JsonRead.h"
@@ -112,10 +113,6 @@ int main(int argc, char** argv) {
         (*sequence)->Clear();
         sequence->reset();
     }
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseEngineGl(setup.window);
     return result;
 }

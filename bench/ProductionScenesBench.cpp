@@ -5,6 +5,7 @@
 // uniform set to the value the engine's program holds, the same textures on
 // the same units, six vertices drawn. glFinish per frame on both sides.
 #include "BenchRatio.h"
+#include "EngineBenchGl.h"
 #include "RawGl.h"
 
 #include "nimbar/core/FileSystem.h"
@@ -258,10 +259,6 @@ int main(int argc, char** argv) {
     }
     VariableManager::Clear();
     TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseEngineGl(setup.window);
     return result;
 }
