@@ -2,6 +2,8 @@
 // counts, the shared poles and seam, and the chequer of its two colours.
 #include "veltrions/tesmar/fxObjBoing/fxObjBoing.h"
 
+#include "nimbar/core/Log.h"
+#include "support/CountOf.h"
 #include "veltrions/tesmar/VectorObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 
 using vector_object_test::BallTriangles;
@@ -127,6 +130,10 @@ TEST(fxObjBoing, ClampsItsCountsIntoTheirRangesWhenBuildingAndKeepsThemStored) {
         EXPECT_EQ(b.ball().NbColorPerCircle, c.colors);
         EXPECT_EQ(b.ball().NbCellPerColor, c.cells);
     }
+    Log::Get().Clear();
+    Built(1000000, 1);
+    const std::string log = Log::Get().GetText();
+    EXPECT_EQ(CountOf(log, "[fxObjBoing] NbColorPerCircle 1000000 outside 4..32: 32 used\n"), 1) << log;
 }
 
 TEST(fxObjBoing, RebuildsFromScratchAtEachInitialisation) {

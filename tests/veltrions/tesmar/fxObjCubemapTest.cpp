@@ -1,13 +1,16 @@
 // The cube grid's count, clamped and written back by each update, also one
-// without a render buffer to draw into (no GL).
+// without a render buffer to draw into (no GL), and logged when it was wild.
 #include "veltrions/tesmar/fxObjCubemap/fxObjCubemap.h"
 
+#include "nimbar/core/Log.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "support/CountOf.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 TEST(fxObjCubemap, ClampsCubesIntoOneToSixteenAndWritesItBack) {
     struct Case {
@@ -24,4 +27,19 @@ TEST(fxObjCubemap, ClampsCubesIntoOneToSixteenAndWritesItBack) {
         cubes.OnUpdate();
         EXPECT_EQ(cubes.Cubes, c.kept);
     }
+}
+
+TEST(fxObjCubemap, LogsACountOutsideItsRangeOnceWhileItStaysTheSame) {
+    FxClassInfo* info = fxObjCubemap::DeclareAttributes();
+    std::unique_ptr<fxBase> effect = info->factory(info);
+    auto& cubes = static_cast<fxObjCubemap&>(*effect);
+    Log::Get().Clear();
+    for (int32_t given : {1000, 1000, 1000, -2}) { // as a driver writing every frame would
+        cubes.Cubes = given;
+        cubes.OnUpdate();
+    }
+    const std::string log = Log::Get().GetText();
+    EXPECT_EQ(CountOf(log, "[fxObjCubemap] Cubes 1000 outside 1..16: 16 used\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "[fxObjCubemap] Cubes -2 outside 1..16: 1 used\n"), 1) << log;
+    EXPECT_EQ(CountOf(log, "[fxObjCubemap]"), 2) << log;
 }

@@ -5,13 +5,15 @@
 // divides by zero. Each object clamps its counts into their declared range
 // before it sizes or loops anything; the attribute keeps its stored value.
 //
-//   constexpr CountRange kBarsPerRow{4, 32};
-//   AddCountAttribute(info, "NbVumeterX", sample, &fxObjVumeter::NbVumeterX, kBarsPerRow);
-//   const int32_t columns = kBarsPerRow.Clamp(NbVumeterX);
+//   constexpr CountRange kBarsPerSide{4, 32};
+//   AddCountAttribute(info, "NbVumeterX", sample, &fxObjVumeter::NbVumeterX, kBarsPerSide);
+//   const int32_t columns = CountInRange(*this, "NbVumeterX", NbVumeterX, kBarsPerSide);
 #include "nimbar/effects/framework/FxClassInfo.h"
 
 #include <algorithm>
 #include <cstdint>
+
+class fxBase;
 
 struct CountRange {
     int32_t min;
@@ -26,3 +28,10 @@ FxAttribute* AddCountAttribute(FxClassInfo& info, const char* name, const Effect
                                CountRange range) {
     return info.AddAttribute(FxAttributeType::Int, name, sample, field)->SetIntRange(range.min, range.max);
 }
+
+// The count clamped into its range. One outside it is logged with the
+// effect's class and the count's name ("[fxObjCubemap] Cubes 1000 outside
+// 1..16: 16 used"); with `lastReported`, only when it differs from the value
+// reported last, so that a count read every frame logs once.
+int32_t CountInRange(const fxBase& effect, const char* name, int32_t count, CountRange range,
+                     int32_t* lastReported = nullptr);

@@ -7,8 +7,8 @@
 void fxObjBoing::OnStartDemo() {
     vertices.clear();
     triangles.clear();
-    const int32_t cells = kCellsPerColor.Clamp(NbCellPerColor);
-    const int32_t n = kColorsPerCircle.Clamp(NbColorPerCircle) * cells;
+    const int32_t cells = CountInRange(*this, "NbCellPerColor", NbCellPerColor, kCellsPerColor);
+    const int32_t n = CountInRange(*this, "NbColorPerCircle", NbColorPerCircle, kColorsPerCircle) * cells;
     cellsPerCircle = n;
     const size_t longitudes = static_cast<size_t>(2 * n - 2);
     triangles.reserve(static_cast<size_t>(n) * static_cast<size_t>(n));

@@ -39,7 +39,7 @@ void fxObjCubemap::DeclareOwnAttributes(FxClassInfo& info, const fxObjCubemap& s
 void fxObjCubemap::OnUpdate() {
     // Written back, as a count raised to 1 always was: a file's wild count
     // shows clamped in the attribute instead of hanging every frame.
-    Cubes = kCubesPerEdge.Clamp(Cubes);
+    Cubes = CountInRange(*this, "Cubes", Cubes, kCubesPerEdge, &reportedCubes);
     const VectorObjectFrame frame = BeginVectorObjectFrame(*this, Transform);
     if (!frame.display) return;
     TransformCube.Compose();

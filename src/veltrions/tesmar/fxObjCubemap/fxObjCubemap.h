@@ -40,6 +40,7 @@ public:
     float Thickness = 0.3f; // of the faces' outlines
     float Opened = 0.0f;    // gap between neighbouring cubes
     float ColorInRamp = 1.0f; // kept in files; the ramp does not read it
+    int32_t reportedCubes = 3; // the last count outside the range that was logged; none yet
 
 private:
     struct Grid;

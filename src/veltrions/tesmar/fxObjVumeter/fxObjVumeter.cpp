@@ -49,8 +49,8 @@ void fxObjVumeter::DeclareOwnAttributes(FxClassInfo& info, const fxObjVumeter& s
 }
 
 void fxObjVumeter::OnStartDemo() {
-    const int32_t columns = kBarsPerSide.Clamp(NbVumeterX);
-    const int32_t rows = kBarsPerSide.Clamp(NbVumeterZ);
+    const int32_t columns = CountInRange(*this, "NbVumeterX", NbVumeterX, kBarsPerSide);
+    const int32_t rows = CountInRange(*this, "NbVumeterZ", NbVumeterZ, kBarsPerSide);
     bars.clear();
     bars.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (int32_t i = 0; i < columns; ++i)
