@@ -55,10 +55,8 @@ public:
 class VectorObjectGl : public vector_effect_test::VectorEffectGl {
 protected:
     void SetUp() override {
-        // Before the test classes, so that the production's rows keep their
-        // indices in a process that starts with these tests.
-        tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the loader makes effects by name
         VectorEffectGl::SetUp();
+        tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the loader makes effects by name
         vector_effect_test::Register<fxViewCamera>();
     }
 
