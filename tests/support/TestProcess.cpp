@@ -13,11 +13,9 @@ void StartTestProcess(int& argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     UseTestArchive();
     InstallEngineEffectClasses();
+    // As the program registers them: the production's classes at 40..50,
+    // before any test adds classes of its own after them.
+    tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
     InstallDriverKinds();
     InstallTextureVariables();
-    // The production's classes join the registry before any test adds its
-    // own, so that they take the indices 40..50 their table gives them, as in
-    // the application. A death test's child is left with the engine's classes
-    // alone: it checks what a fresh registry does.
-    if (GTEST_FLAG_GET(internal_run_death_test).empty()) tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
 }

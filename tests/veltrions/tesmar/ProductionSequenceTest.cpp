@@ -5,13 +5,11 @@
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/effects/framework/fxBase.h"
-#include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/drivers/FFTDriver.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +21,8 @@
 
 namespace {
 
-// A timeline file of the production's archive, parsed. The production's
-// classes are registered first, so that its items find their classes.
+// A timeline file of the production's archive, parsed.
 Json::Value ReadProductionFile(const char* path) {
-    tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
     FileSystem production("DataTesmar", ProductionArchivePath());
     std::string text;
     EXPECT_TRUE(production.ReadFileToString(path, text)) << path;
@@ -91,8 +87,11 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
         const char* name;
         int32_t first, last; // ticks, both inclusive
     };
-    for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Tunnel", 960, 1919},
-                             Slot{"Console", 2880, 3839}, Slot{"Abstract Back", 3840, 4799}, Slot{"Finale", 6240, 7199}, Slot{"Monitor", 0, 7200},
+    for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Title", 120, 899},
+                             Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
+                             Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
+                             Slot{"Console", 2880, 3839}, Slot{"Abstract Back", 3840, 4799}, Slot{"Finale", 6240, 7199},
+                             Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);
         const fxBase* effect = sequence.FindEffectByName(slot.name);
