@@ -1,5 +1,5 @@
-// The production's pictures: the sky, the tunnel and the finale played at
-// 640 x 360 on the hand-made clock, written as PNG files under the build tree
+// The production's pictures: the sky, the tunnel, the camera's turn under the
+// night sky and the finale played at 640 x 360 on the hand-made clock, written as PNG files under the build tree
 // for viewing, and the program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
@@ -81,13 +81,15 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheTurnAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, and a tunnel frame between two beats.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
+    // The middle of each scene's slot, a tunnel frame between two beats, and
+    // the camera half way through its turn towards the console and at its end.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
+                                               {2425, nullptr},          {4900, "tesmar-49s.png"},
+                                               {5000, "tesmar-50s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
@@ -115,6 +117,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
 }
