@@ -18,6 +18,7 @@
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxSkybox.h"
+#include "nimbar/effects/fxText.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
@@ -82,7 +83,7 @@ const EffectClassRow kEngineClasses[] = {
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
-    {22, Placeholder{"fxText", "fxBase", "Vector", 0xff13e151}},
+    {22, &fxText::DeclareAttributes},
     {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
     {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
     {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
