@@ -1,7 +1,8 @@
 SHADER_HEADER
 // "Tunnel", seconds 16 to 32: the flight down mesh/Tunnel.glb (made by
 // tools/make_tunnel.py), a tube of rings round the z axis, built for an eye
-// at z 100 looking down -z, where the production's camera enters it. The
+// at z 100 of its own looking down -z, where the timeline places it for the
+// production's camera to enter. The
 // whole tube moves towards the eye with the demo clock, by up to one length
 // of its circuit picture (kPeriod) and back, so the flight never ends and
 // shows no seam, while the camera flies down the axis too; it turns about
