@@ -6,30 +6,35 @@
 // the same units, and the same geometry: six vertices for the 2D scenes, the
 // model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
 // effect. glFinish per frame on both sides.
+//
+// Then every slot of the production whole: the application's main loop
+// playing the production's timeline through the slot, every item that covers
+// it drawn and the picture presented, one line per slot with its frame time
+// against the 4 ms a frame that a scene may cost on a CPU rasteriser.
 #include "BenchRatio.h"
-#include "EngineBenchGl.h"
 #include "RawGl.h"
 
+#include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/texture/TextureImage.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/variables/VariableManager.h"
+#include "platform/Clock.h"
 #include "support/TestArchive.h"
-#include "veltrions/tesmar/ProductionVariables.h"
+#include "veltrions/tesmar/Demo.h"
 
 #include <glad/gl.h>
-#include <GLFW/glfw3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,23 +75,43 @@ std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* n
     std::exit(1);
 }
 
+// The production's slots: the main loop plays each through its span, in
+// steps of the main loop's largest (0.1 s), from its start again at its end.
+struct Slot {
+    const char* name;
+    float from; // seconds
+    float to;
+    const char* bench;
+};
+constexpr float kSlotStep = 0.1f;
+constexpr double kFrameBudgetMicroseconds = 4000.0;
+constexpr Slot kSlots[] = {{"slot 0-16 s intro", 0.0f, 16.0f, "BM_SlotIntro"},
+                           {"slot 16-32 s tunnel", 16.0f, 32.0f, "BM_SlotTunnel"},
+                           {"slot 32-48 s circuit", 32.0f, 48.0f, "BM_SlotCircuit"},
+                           {"slot 48-64 s console", 48.0f, 64.0f, "BM_SlotConsole"},
+                           {"slot 64-80 s abstract", 64.0f, 80.0f, "BM_SlotAbstract"},
+                           {"slot 80-104 s reveal", 80.0f, 104.0f, "BM_SlotReveal"},
+                           {"slot 104-120 s finale", 104.0f, 120.0f, "BM_SlotFinale"}};
+
 struct Setup {
-    GLFWwindow* window = nullptr;
+    AppSettings settings;
+    double now = 0.0; // the main loop's clock, moved by the slot benchmarks
+    Sequence production{1};
+    bool playing = false; // the production's timeline began: main ends its run
     std::unique_ptr<Sequence> scenes[std::size(kScenes)];
 };
 
+// The application started as the production starts it, at 640 x 360 without
+// waiting for the display, on a clock of the benchmark's own.
 Setup& GetSetup() {
     static Setup setup;
-    if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("ProductionScenesBench", kWidth, kHeight);
-    FileSystem::SetDataFolder("DataTesmar");
-    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
-    InstallEngineEffectClasses();
-    InstallTextureVariables();
-    CreateBuiltinShaders();
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    tesmar::RegisterProductionVariables();
-    VariableManager::LoadConfig();
+    if (Application::Get().window) return setup;
+    tesmar::FillSettings(setup.settings);
+    setup.settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    setup.settings.playRange = true; // looping: the run never ends by itself
+    platform::SetTimeSource([] { return setup.now; });
+    Launcher::HandInComposedLine(" -win -nosync -size640x360");
+    Application::Get().Init(setup.settings);
 
     std::string text;
     Json::Value production;
@@ -94,6 +119,28 @@ Setup& GetSetup() {
         std::exit(1);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
     return setup;
+}
+
+// The production's timeline, read once, played by the slot benchmarks.
+Sequence& Production() {
+    Setup& setup = GetSetup();
+    if (!setup.playing && !Application::Get().BeginRun(setup.settings, setup.production)) std::exit(1);
+    setup.playing = true;
+    return setup.production;
+}
+
+void BM_Slot(benchmark::State& state, size_t index) {
+    Setup& setup = GetSetup();
+    Sequence& sequence = Production();
+    Application& app = Application::Get();
+    const Slot& slot = kSlots[index];
+    sequence.SetTime(slot.from);
+    for (auto _ : state) {
+        if (sequence.time + kSlotStep >= slot.to) sequence.SetTime(slot.from);
+        setup.now += kSlotStep;
+        app.RunFrame(setup.settings, sequence);
+    }
+    state.SetLabel(slot.name);
 }
 
 fxShader& SceneEffect(Sequence& sequence) { return dynamic_cast<fxShader&>(*sequence.tracks[0]->items[0].effect); }
@@ -274,6 +321,7 @@ void BM_PlainGlScene(benchmark::State& state, size_t index) {
 } // namespace
 
 int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // the music effect's device: no sound while measuring
     for (size_t i = 0; i < std::size(kScenes); ++i) {
         benchmark::RegisterBenchmark(kScenes[i].engineBench, BM_EngineScene, i)
             ->Unit(benchmark::kMicrosecond)
@@ -282,17 +330,25 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.5);
     }
+    for (size_t i = 0; i < std::size(kSlots); ++i)
+        benchmark::RegisterBenchmark(kSlots[i].bench, BM_Slot, i)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+    std::vector<BenchBudget> budgets;
+    for (const Slot& slot : kSlots) budgets.push_back({slot.bench, slot.name, kFrameBudgetMicroseconds});
     const int result = RunAndPrintRatio(argc, argv,
                                         {{kScenes[0].engineBench, kScenes[0].plainBench, 1.10},
                                          {kScenes[1].engineBench, kScenes[1].plainBench, 1.10},
-                                         {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}});
+                                         {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}},
+                                        budgets);
     Setup& setup = GetSetup();
     for (auto& scene : setup.scenes) {
         scene->Clear();
         scene.reset();
     }
+    Application& app = Application::Get();
+    if (setup.playing) app.EndRun(setup.production);
     VariableManager::Clear();
     TextureImage::FreeAll();
-    CloseEngineGl(setup.window);
+    app.Shutdown();
+    platform::SetTimeSource({});
     return result;
 }

@@ -1,8 +1,9 @@
-// The production's pictures: the sky, the tunnel, the circuit board, the
-// camera's turn under the night sky, the abstract scene, the finale and its
-// credits played at 640 x 360 on the hand-made clock, written as PNG files
-// under the build tree for viewing, and the program itself building its three
-// scene files.
+// The whole production played at 640 x 360 on the hand-made clock with GL's
+// debug output on: its pictures (the middle of every slot, the sky, the
+// tunnel between two beats, the camera's turn under the night sky and the
+// credits) written as PNG files under the build tree for viewing, a clean log,
+// and a second pass that must not grow the process; every slot played from its
+// middle; and the program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -13,7 +14,9 @@
 #include "platform/Input.h"
 #include "support/ApplicationFixture.h"
 #include "support/CountOf.h"
+#include "support/GlEnvironment.h"
 #include "support/ProgramRun.h"
+#include "support/RunChecks.h"
 #include "support/TestArchive.h"
 #include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/display/DisplayBase.h"
@@ -26,6 +29,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -146,34 +150,64 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
+// The middle of each slot (centiseconds), in the order they play; each is
+// written as a picture.
+constexpr struct {
+    int centiseconds;
+    const char* file;
+} kSlotMiddles[] = {{800, "tesmar-08s.png"},  {2400, "tesmar-24s.png"}, {4000, "tesmar-40s.png"},
+                    {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"}, {9200, "tesmar-92s.png"},
+                    {11200, "tesmar-112s.png"}};
+
+// The second pass only has to start and stop every item again and run its
+// frames: it moves on this much further each frame than the main loop's step.
+constexpr float kSecondPassSkip = 0.4f;
+
+// Frames drawn after a start in the middle of a slot.
+constexpr int kSeekFrames = 3;
+
+// The whole production once on the hand-made clock taking its pictures, then
+// once more: the first frame after each pass's end reads the resident size.
+TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHoldsItsMemoryFlat) {
     Application& app = Application::Get();
+    settings.playRange = true; // the whole timeline, looping
     app.Init(settings);
+    const GlHighSeverityFails highSeverityFails;
     Sequence sequence(1);
-    // The middle of each scene's slot, a tunnel frame between two beats, and
-    // the camera half way through its turn towards the console and at its end.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
-                                               {2425, nullptr},          {4000, "tesmar-40s.png"},
-                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
-                                               {7200, "tesmar-72s.png"},
-                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
+    // Besides the slots: the sky before the title, a tunnel frame between two
+    // beats, the camera half way through its turn towards the console and at
+    // its end, and the credits.
+    std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2425, nullptr}, {4900, "tesmar-49s.png"},
+                                         {5000, "tesmar-50s.png"}, {11600, "tesmar-116s.png"}};
+    for (const auto& slot : kSlotMiddles) wanted[slot.centiseconds] = slot.file;
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
     CreditsFrame credits;
-    frameHook = [&](int) {
+    std::vector<double> resident; // megabytes after each pass
+    float lastTime = 0.0f;
+    frameHook = [&](int frame) {
+        if (sequence.time < lastTime - 1.0f) resident.push_back(ResidentMegabytes()); // a pass ended
+        lastTime = sequence.time;
+        if (resident.size() >= 2 || frame > 4000) platform::SimulateEscapeTap();
+        if (!resident.empty()) {
+            // Short of the end: a clock past it ends the run instead of the pass.
+            if (sequence.time + kSecondPassSkip + 1.0f < sequence.endTick / ticksPerSecond)
+                sequence.SetTime(sequence.time + kSecondPassSkip);
+            return;
+        }
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
         if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
     app.EndRun(sequence);
     ASSERT_EQ(shots.size(), wanted.size());
+    ASSERT_EQ(resident.size(), 2u);
 
     for (const auto& [centiseconds, name] : wanted) {
         const Shot& shot = shots[centiseconds];
@@ -186,13 +220,16 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
         std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
                     shot.meanLuminance, shot.deviation);
     }
+    for (size_t i = 1; i < std::size(kSlotMiddles); ++i) {
+        const int before = kSlotMiddles[i - 1].centiseconds, after = kSlotMiddles[i].centiseconds;
+        SCOPED_TRACE(std::to_string(before) + " and " + std::to_string(after));
+        EXPECT_GT(Difference(shots[before], shots[after]), 0.02) << "neighbouring slots differ";
+    }
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
-    EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
-    EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
-    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "the abstract scene, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -207,8 +244,43 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     // At 116 s the credits stand over the finale in screen text.
     EXPECT_TRUE(credits.fontLoaded);
     EXPECT_GT(credits.drawnBytes, 0u);
-    const std::string log = Log::Get().GetText();
-    EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+
+    const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
+    EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    std::printf("resident after pass 1: %.0f MB, after pass 2: %.0f MB\n", resident[0], resident[1]);
+    EXPECT_LE(resident[1], resident[0] * 1.05) << "the second pass grew the process by more than 5 %";
+}
+
+// Played from the middle of a slot, as the launcher's play range starts it,
+// each scene draws without an error: none relies on an earlier one having
+// played. Each start is a start of the program's own: the application opened
+// afresh, the timeline read, a few frames drawn, the window closed.
+TEST_F(ProductionShots, EverySlotDrawsCleanlyWhenThePlayStartsInItsMiddle) {
+    Application& app = Application::Get();
+    settings.playRange = true;
+    const GlHighSeverityFails highSeverityFails;
+    for (const auto& slot : kSlotMiddles) {
+        SCOPED_TRACE(slot.file);
+        Log::Get().Clear();
+        settings.playStart = slot.centiseconds * 60 / 100; // ticks
+        app.Init(settings);
+        Sequence sequence(1);
+        Shot shot;
+        // A few frames: the vector display's trails and the fades settle.
+        frameHook = [&](int frame) {
+            if (frame % kSeekFrames != 0) return;
+            shot = TakeShot();
+            platform::SimulateEscapeTap();
+        };
+        ASSERT_TRUE(app.BeginRun(settings, sequence));
+        while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+        EXPECT_NEAR(sequence.time, slot.centiseconds / 100.0f, 0.1f * kSeekFrames);
+        app.EndRun(sequence);
+        CloseMainWindow();
+        EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
+        const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
+        EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    }
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {

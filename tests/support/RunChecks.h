@@ -1,0 +1,18 @@
+#pragma once
+// Checks of a whole production run made in the test process: the lines of
+// its log that a clean run never writes, and the process's resident size.
+//
+//   EXPECT_TRUE(ProblemLines(Log::Get().GetText()).empty()) << ...;
+//   const double before = ResidentMegabytes();
+#include <string>
+#include <vector>
+
+// The log's lines that tell of a shader stage that did not compile, a program
+// that did not link, or a file that was not there (or could not be read).
+std::vector<std::string> ProblemLines(const std::string& log);
+
+// The lines joined, one a line, for a failure message.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// The process's resident set size in megabytes (VmRSS); 0 when unknown.
+double ResidentMegabytes();
