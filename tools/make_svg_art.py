@@ -254,9 +254,12 @@ def page_waves():
             amplitude = 30 + 8 * row
             x = cx - 190
             d = "M" + pt((x, y))
-            for k in range(4):
-                x0 = x + k * 95
-                d += " C%s %s %s" % (pt((x0 + 32, y - amplitude)), pt((x0 + 63, y + amplitude)), pt((x0 + 95, y)))
+            # One hump a segment: a segment curving both ways has its middle on
+            # its chord and would be taken for straight.
+            for k in range(8):
+                x0 = x + k * 47.5
+                bulge = y + (-1 if k % 2 == 0 else 1) * amplitude * 4 / 3
+                d += " C%s %s %s" % (pt((x0 + 16, bulge)), pt((x0 + 31.5, bulge)), pt((x0 + 47.5, y)))
             body += path(d)
         return body
     return svg_document(800, 800, both_sides(waves))

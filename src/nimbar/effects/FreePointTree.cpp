@@ -23,7 +23,8 @@ float AxisGap(float q, float low, float high) {
 } // namespace
 
 FreePointTree::FreePointTree(std::span<const glm::vec2> points_)
-    : points(points_.begin(), points_.end()), leafOf(points_.size(), -1), taken(points_.size(), 0) {
+    : points(points_.begin(), points_.end()), position(points_.size(), 0), leafOf(points_.size(), -1),
+      taken(points_.size(), 0) {
     order.resize(points.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
     if (!order.empty()) {
@@ -47,7 +48,10 @@ int32_t FreePointTree::Build(int32_t first, int32_t last, int32_t parent) {
         node.high = glm::max(node.high, p);
     }
     if (last - first <= kLeafSize) {
-        for (int32_t k = first; k < last; ++k) leafOf[static_cast<size_t>(order[static_cast<size_t>(k)])] = id;
+        for (int32_t k = first; k < last; ++k) {
+            leafOf[static_cast<size_t>(order[static_cast<size_t>(k)])] = id;
+            position[static_cast<size_t>(order[static_cast<size_t>(k)])] = k;
+        }
         nodes[static_cast<size_t>(id)] = node;
         return id;
     }
@@ -70,37 +74,57 @@ float FreePointTree::BoxDistance(const Node& node, const glm::vec2& query) const
     return dx * dx + dy * dy;
 }
 
-void FreePointTree::Search(int32_t id, const glm::vec2& query, Best& best) const {
-    const Node& node = nodes[static_cast<size_t>(id)];
-    if (node.free == 0 || BoxDistance(node, query) > best.distance) return;
-    if (node.left < 0) {
-        for (int32_t k = node.first; k < node.last; ++k) {
-            const int32_t index = order[static_cast<size_t>(k)];
-            if (taken[static_cast<size_t>(index)]) continue;
-            const glm::vec2 d = points[static_cast<size_t>(index)] - query;
-            float distance = d.x * d.x + d.y * d.y;
-            if (std::isnan(distance)) distance = kInfinity;
-            if (distance < best.distance || (distance == best.distance && index < best.index)) best = {distance, index};
-        }
-        return;
+void FreePointTree::SearchLeaf(const Node& leaf, const glm::vec2& query, Best& best) const {
+    for (int32_t k = leaf.first; k < leaf.first + leaf.free; ++k) {
+        const int32_t index = order[static_cast<size_t>(k)];
+        const glm::vec2 d = points[static_cast<size_t>(index)] - query;
+        float distance = d.x * d.x + d.y * d.y;
+        if (std::isnan(distance)) distance = kInfinity;
+        if (distance < best.distance || (distance == best.distance && index < best.index)) best = {distance, index};
     }
-    const Node& left = nodes[static_cast<size_t>(node.left)];
-    const Node& right = nodes[static_cast<size_t>(node.right)];
-    const bool leftFirst = BoxDistance(left, query) <= BoxDistance(right, query);
-    Search(leftFirst ? node.left : node.right, query, best);
-    Search(leftFirst ? node.right : node.left, query, best);
 }
 
 int FreePointTree::Nearest(const glm::vec2& query) const {
-    if (nodes.empty()) return -1;
+    if (nodes.empty() || nodes[0].free == 0) return -1;
+    // Nodes by box distance, nearest first: a min-heap.
+    const auto farther = [](const Pending& a, const Pending& b) { return a.distance > b.distance; };
     Best best{kInfinity, INT_MAX};
-    Search(0, query, best);
+    pending.assign(1, Pending{BoxDistance(nodes[0], query), 0});
+    while (!pending.empty()) {
+        std::pop_heap(pending.begin(), pending.end(), farther);
+        const Pending next = pending.back();
+        pending.pop_back();
+        // Every box left is at least this far: none can hold a nearer point, nor an equal one
+        // (a box at the best distance is still visited, for a lower index).
+        if (next.distance > best.distance) break;
+        const Node& node = nodes[static_cast<size_t>(next.node)];
+        if (node.left < 0) {
+            SearchLeaf(node, query, best);
+            continue;
+        }
+        for (const int32_t child : {node.left, node.right}) {
+            const Node& c = nodes[static_cast<size_t>(child)];
+            if (c.free == 0) continue;
+            const float distance = BoxDistance(c, query);
+            if (distance > best.distance) continue;
+            pending.push_back({distance, child});
+            std::push_heap(pending.begin(), pending.end(), farther);
+        }
+    }
     return best.index == INT_MAX ? -1 : best.index;
 }
 
 void FreePointTree::Take(int index) {
     if (index < 0 || static_cast<size_t>(index) >= taken.size() || taken[static_cast<size_t>(index)]) return;
     taken[static_cast<size_t>(index)] = 1;
-    for (int32_t id = leafOf[static_cast<size_t>(index)]; id >= 0; id = nodes[static_cast<size_t>(id)].parent)
-        --nodes[static_cast<size_t>(id)].free;
+    // The point leaves its leaf's free range: swapped with the range's last one.
+    const int32_t leafId = leafOf[static_cast<size_t>(index)];
+    const Node& leaf = nodes[static_cast<size_t>(leafId)];
+    const int32_t from = position[static_cast<size_t>(index)];
+    const int32_t to = leaf.first + leaf.free - 1;
+    const int32_t other = order[static_cast<size_t>(to)];
+    std::swap(order[static_cast<size_t>(from)], order[static_cast<size_t>(to)]);
+    position[static_cast<size_t>(index)] = to;
+    position[static_cast<size_t>(other)] = from;
+    for (int32_t id = leafId; id >= 0; id = nodes[static_cast<size_t>(id)].parent) --nodes[static_cast<size_t>(id)].free;
 }

@@ -9,10 +9,11 @@
 //   tree.Take(j);
 //
 // A k-d tree whose nodes keep the box of their points and how many of them
-// are free: taken points cost nothing later, and a query visits only nodes
-// whose box is not farther than the best distance found. The box distance is
-// computed from the same differences as a point's, so it never exceeds the
-// distance of a point inside: ties are never pruned away.
+// are free; a leaf keeps its free points first, so taken points cost nothing
+// later. A query visits nodes nearest box first and stops at the first box
+// farther than the best point found. The box distance is computed from the
+// same differences as a point's, so it never exceeds the distance of a point
+// inside: ties are never cut off.
 #include <glm/glm.hpp>
 
 #include <cstdint>
@@ -43,14 +44,20 @@ private:
         float distance;
         int index;
     };
+    struct Pending {
+        float distance; // of the node's box
+        int32_t node;
+    };
 
     int32_t Build(int32_t first, int32_t last, int32_t parent);
-    void Search(int32_t node, const glm::vec2& query, Best& best) const;
+    void SearchLeaf(const Node& leaf, const glm::vec2& query, Best& best) const;
     float BoxDistance(const Node& node, const glm::vec2& query) const;
 
     std::vector<glm::vec2> points;
-    std::vector<int32_t> order;  // point indices, each node's in one range
+    std::vector<int32_t> order;    // point indices, each node's in one range; a leaf's free ones first
+    std::vector<int32_t> position; // of each point in `order`
     std::vector<Node> nodes;
-    std::vector<int32_t> leafOf; // the leaf holding each point
+    std::vector<int32_t> leafOf;   // the leaf holding each point
     std::vector<uint8_t> taken;
+    mutable std::vector<Pending> pending; // a query's nodes to visit, kept between queries
 };

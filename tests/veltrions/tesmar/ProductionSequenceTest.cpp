@@ -84,7 +84,8 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
         int32_t first, last; // ticks, both inclusive
     };
     for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Tunnel", 960, 1919},
-                             Slot{"Console", 2880, 3839}, Slot{"Finale", 6240, 7199}, Slot{"Monitor", 0, 7200},
+                             Slot{"Console", 2880, 3839}, Slot{"SVG Pages", 3840, 4799}, Slot{"Finale", 6240, 7199},
+                             Slot{"Logo Morph", 6240, 7199}, Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);
         const fxBase* effect = sequence.FindEffectByName(slot.name);

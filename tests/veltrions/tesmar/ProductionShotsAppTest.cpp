@@ -1,11 +1,15 @@
-// The production's pictures: the sky, the tunnel and the finale played at
-// 640 x 360 on the hand-made clock, written as PNG files under the build tree
-// for viewing, and the program itself building its three scene files.
+// The production's pictures: the sky, the tunnel, the SVG pages and the
+// finale played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxMorph.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
+#include "nimbar/vector/shapes/SceneNode.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "platform/ImageEncoder.h"
 #include "platform/Input.h"
 #include "support/ApplicationFixture.h"
@@ -81,17 +85,37 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const auto* display = dynamic_cast<const VectorDisplay*>(RenderBuffer::Default.GetDisplay(DisplayKind_Vector, false));
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
+TEST_F(ProductionShots, TheSkyTheTunnelThePagesAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, and a tunnel frame between two beats.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {2425, nullptr}, {7200, "tesmar-72s.png"},
+                                               {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
+    bool pagesDrawn = false;
+    int logoRows = -1;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
-        if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
+        if (wanted.count(centiseconds) && !shots.count(centiseconds)) {
+            shots[centiseconds] = TakeShot();
+            if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+            if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        }
         if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
@@ -114,9 +138,14 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[2400], shots[7200]), 0.02);
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_TRUE(pagesDrawn) << "the SVG pages drew into Default's display";
+    EXPECT_GT(logoRows, 0) << "the logo morph paired its outlines";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
