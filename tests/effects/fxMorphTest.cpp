@@ -19,7 +19,9 @@ using Type = FxAttributeType;
 
 namespace {
 
-// Outline text on the effect's transform, as a text effect builds it at its start.
+// Text on the effect's transform, as a text effect builds it at its start:
+// the built-in stroke font's glyphs (TrueType fonts stay out of the process's
+// font cache, which other suites count).
 class fxGlyphs : public FxClass<fxGlyphs, fxBase> {
 public:
     static constexpr const char* kClassName = "fxGlyphs";
@@ -36,7 +38,7 @@ public:
         VectorTextStyle style;
         style.text = text;
         style.size = 10.0f;
-        VectorFont::BuildOutlineText(VectorFont::GetOrLoad("font/PIXEARG_.TTF"), style, root, glm::vec4(1.0f));
+        VectorFont::BuildStrokeText(VectorFont::GetCache().front().get(), style, root, glm::vec4(1.0f));
         root.SetTransformSource(&placement);
         sceneRoot = text.empty() ? nullptr : &root;
     }
@@ -251,7 +253,7 @@ TEST(fxMorph, ThePenTakesTheColourTimesTheFadeWhenAskedNeverItsAlphaAndAThicknes
     }
 }
 
-TEST(fxMorph, ASourceTextEffectGivesItsGlyphOutlinesAsTheyStandAtTheEndOfItsItem) {
+TEST(fxMorph, ASourceTextEffectGivesItsGlyphsAsTheyStandAtTheEndOfItsItem) {
     const sequence_test::TickRate rate(60.0f);
     // The text moves from x 0 to x 10 over its item of one second.
     const std::string keyed = R"("Name": "Title", "_apAttribDrivers": [{"_eType": 1, "_attribName": "Transform.Pos.x",
@@ -264,7 +266,7 @@ TEST(fxMorph, ASourceTextEffectGivesItsGlyphOutlinesAsTheyStandAtTheEndOfItsItem
     still.OnStartDemo();
     nanoSVG2Edge expected;
     EdgeMorph::CollectSceneEdges(expected, &still.root);
-    ASSERT_GT(expected.edgeCount, 8) << "two glyphs' contours";
+    ASSERT_GE(expected.edgeCount, 8) << "the strokes of H and i";
     const nanoSVG2Edge& source = morph.morph.source;
     ASSERT_EQ(source.edgeCount, expected.edgeCount);
     ASSERT_EQ(source.pointCount, expected.pointCount);
