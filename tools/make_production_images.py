@@ -7,17 +7,19 @@
     mood/Reveal/Ball1.png           32 x 32    a shaded orange ball on transparency
     mood/Reveal/Ball2.png           32 x 32    the same ball in blue
     img/Lights/Light0.png           64 x 64    a soft white light, alpha falling off from its centre
+    img/BlackFade.png               16 x 16    black, alpha rising from 0 at the left to 255 at the right:
+                                               what a model's texture shows until its picture is on the GPU
 
-PNG files are written here (zlib, one filter byte per row), RGBA 8 bits: the
+PNG files are written by png_writer.py (zlib, one filter byte per row), RGBA 8 bits: the
 same bytes on every run. Colours the tests read back lie inside flat areas:
 the board colour, and the traces: rows TRACE_PITCH apart, TRACE_WIDTH thick,
 the first starting at TRACE_FIRST (file rows, top first).
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from png_writer import write_png
 
 BOARD = (10, 14, 24, 255)
 TRACE = (40, 190, 120, 255)
@@ -26,20 +28,6 @@ CIRCUIT_SIZE = (2492, 1200)
 TRACE_FIRST, TRACE_PITCH, TRACE_WIDTH = 28, 60, 5
 COLUMN_PITCH = 89  # vertical traces, between every other row pair
 PAD_RADIUS = 7
-
-
-def write_png(path, width, height, rows):
-    """rows: `height` bytes objects of width x 4 RGBA bytes, the top row first."""
-    raw = b"".join(b"\x00" + row for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
-                  + chunk(b"IEND", b""))
 
 
 def is_trace_row(y):
@@ -102,6 +90,11 @@ def light_rows(size):
         yield bytes(row)
 
 
+def black_fade_rows(size=16):
+    row = bytes(b for x in range(size) for b in (0, 0, 0, round(255 * x / (size - 1))))
+    return [row] * size
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "DataTesmar")
     width, height = CIRCUIT_SIZE
@@ -109,6 +102,7 @@ def main():
     write_png(os.path.join(root, "mood/Reveal/Ball1.png"), 32, 32, list(ball_rows(32, (255, 140, 40))))
     write_png(os.path.join(root, "mood/Reveal/Ball2.png"), 32, 32, list(ball_rows(32, (60, 140, 255))))
     write_png(os.path.join(root, "img/Lights/Light0.png"), 64, 64, list(light_rows(64)))
+    write_png(os.path.join(root, "img/BlackFade.png"), 16, 16, black_fade_rows())
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
 #include "nimbar/sequence/fxReference.h"
@@ -78,8 +79,7 @@ const EffectClassRow kEngineClasses[] = {
     {15, &fxImage::DeclareAttributes},
     {16, &fxShader::DeclareAttributes},
     {17, &fxShader2d::GetClassInfo, &EditShader2d},
-    // Made with fxShader's factory: its objects hold every field fxShader's attributes address.
-    {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
+    {18, &fxShader3d::DeclareAttributes},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, &fxMorph::DeclareAttributes},
