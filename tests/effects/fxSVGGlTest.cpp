@@ -1,8 +1,8 @@
 // The SVG effect in a played timeline on "Default" (64 x 64, the picture
 // spanning -1..1 through VectorEffectGl's camera), read back after a display
-// effect of the same timeline rendered it (no glow, a fresh history). The drawings (svg/effect/) use the same units: a square
-// outline lower left, a circle upper right, a line across the middle and a
-// box lower right.
+// effect of the same timeline rendered it (no glow, a fresh history). The
+// drawings (svg/effect/) use the same units: a square outline lower left, a
+// circle upper right, a line across the middle and a box lower right.
 #include "nimbar/effects/fxSVG.h"
 
 #include "effects/VectorEffectTestSupport.h"

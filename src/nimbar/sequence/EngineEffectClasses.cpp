@@ -19,6 +19,7 @@
 #include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/fxText.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
@@ -83,7 +84,7 @@ const EffectClassRow kEngineClasses[] = {
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, &fxMorph::DeclareAttributes},
-    {22, Placeholder{"fxText", "fxBase", "Vector", 0xff13e151}},
+    {22, &fxText::DeclareAttributes},
     {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
     {24, &fxSVG::DeclareAttributes},
     {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},

@@ -5,6 +5,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/sequence/EffectClassTable.h"
 #include "support/ChildChecks.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ void RegisterTwiceInAFreshRegistry(ChildChecks& checks) {
             checks.Expect(info.className == kExpectedClasses[i], kExpectedClasses[i]);
             checks.Expect(info.classIndex == tesmar::kFirstProductionClass + i, "the row's index");
         }
+        checks.Expect(!IsPlaceholderRecord(*classes[40]) && !IsPlaceholderRecord(*classes[41]),
+                      "the circuit background and the production's text are written");
+        checks.Expect(classes[41]->parent == classes[22], "fxTextTesmar is a kind of fxText");
     }
 }
 

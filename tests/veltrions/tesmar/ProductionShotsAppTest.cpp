@@ -1,21 +1,24 @@
-// The production's pictures: the sky, the tunnel, the SVG pages and the
-// finale played at 640 x 360 on the hand-made clock, written as PNG files
-// under the build tree for viewing, and the program itself building its three
-// scene files.
+// The production's pictures: the sky, the tunnel, the circuit board, the SVG
+// pages and the finale played at 640 x 360 on the hand-made clock, written as
+// PNG files under the build tree for viewing, and the program itself building
+// its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/fxMorph.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
-#include "nimbar/vector/shapes/SceneNode.h"
-#include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "platform/ImageEncoder.h"
 #include "platform/Input.h"
 #include "support/ApplicationFixture.h"
 #include "support/CountOf.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
+#include "nimbar/render/target/RenderState.h"
+#include "nimbar/vector/display/DisplayBase.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
+#include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -70,6 +73,60 @@ double Difference(const Shot& a, const Shot& b) {
     return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
 }
 
+const VectorDisplay* DefaultVectorDisplay() {
+    return dynamic_cast<const VectorDisplay*>(RenderBuffer::Default.GetDisplay(DisplayKind_Vector, false));
+}
+
+// What the title drew in the frame just shown.
+struct TitleFrame {
+    float endChar = -1.0f;
+    size_t glyphs = 0;
+    bool drewIntoDefault = false;
+};
+
+TitleFrame LookAtTitle(Sequence& sequence) {
+    TitleFrame frame;
+    auto* title = dynamic_cast<fxTextTesmar*>(sequence.FindEffectByName("Title"));
+    if (!title) return frame;
+    const SceneNode& root = title->root;
+    frame.endChar = title->EndChar;
+    frame.glyphs = root.children.size();
+    frame.drewIntoDefault = DefaultVectorDisplay() && root.IsDrawnInto(*DefaultVectorDisplay()) &&
+                            root.countersAfter.strips > root.countersBefore.strips;
+    return frame;
+}
+
+// What the circuit board drew in the frame just shown.
+struct CircuitFrame {
+    size_t electrons = 0;
+    int dots = 0;
+    bool drewIntoDefault = false;
+};
+
+CircuitFrame LookAtCircuit(Sequence& sequence) {
+    CircuitFrame frame;
+    auto* circuit = dynamic_cast<fxBackCircuit*>(sequence.FindEffectByName("Circuit Board"));
+    if (!circuit) return frame;
+    frame.electrons = circuit->electrons.size();
+    frame.dots = circuit->lastDraw.dots;
+    frame.drewIntoDefault = circuit->lastDraw.display == DefaultVectorDisplay() &&
+                            circuit->lastDraw.frame == RenderState::clock.frameCounter;
+    return frame;
+}
+
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const VectorDisplay* display = DefaultVectorDisplay();
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -85,37 +142,26 @@ protected:
 
 } // namespace
 
-// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
-bool DrewIntoDefault(const Sequence& sequence, const char* name) {
-    const fxBase* effect = sequence.FindEffectByName(name);
-    const auto* display = dynamic_cast<const VectorDisplay*>(RenderBuffer::Default.GetDisplay(DisplayKind_Vector, false));
-    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
-}
-
-// The rows of the pairing the morph item named `name` holds; -1 without such an item.
-int PairedRows(const Sequence& sequence, const char* name) {
-    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
-    return morph ? morph->morph.N : -1;
-}
-
-TEST_F(ProductionShots, TheSkyTheTunnelThePagesAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitThePagesAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, and a tunnel frame between two beats.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {7200, "tesmar-72s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
+                                               {2425, nullptr},          {4000, "tesmar-40s.png"},
+                                               {7200, "tesmar-72s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
+    TitleFrame title;
+    CircuitFrame circuit;
     bool pagesDrawn = false;
     int logoRows = -1;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
-        if (wanted.count(centiseconds) && !shots.count(centiseconds)) {
-            shots[centiseconds] = TakeShot();
-            if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
-            if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
-        }
+        if (centiseconds == 800) title = LookAtTitle(sequence);
+        if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+        if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
@@ -138,11 +184,23 @@ TEST_F(ProductionShots, TheSkyTheTunnelThePagesAndTheFinaleShowFollowingTheMusic
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
-    EXPECT_GT(Difference(shots[2400], shots[7200]), 0.02);
+    EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
+    EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[4000], shots[7200]), 0.02) << "the SVG pages, not the circuit board";
     EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02);
+
+    // At 8 s the title is being written out on "Default"'s vector display.
+    EXPECT_TRUE(title.drewIntoDefault);
+    EXPECT_GT(title.endChar, 0.0f);
+    EXPECT_LT(title.endChar, static_cast<float>(title.glyphs));
+    // At 40 s the board's electrons walk and show as dots on it.
+    EXPECT_GE(circuit.electrons, 500u);
+    EXPECT_TRUE(circuit.drewIntoDefault);
+    EXPECT_GT(circuit.dots, 0);
+    // At 72 s the SVG pages draw on "Default"'s vector display; at 112 s the logo morph holds its pairs.
+    EXPECT_TRUE(pagesDrawn);
+    EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
-    EXPECT_TRUE(pagesDrawn) << "the SVG pages drew into Default's display";
-    EXPECT_GT(logoRows, 0) << "the logo morph paired its outlines";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
