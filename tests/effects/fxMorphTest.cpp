@@ -179,6 +179,19 @@ TEST(fxMorph, StartsFromAnEffectsEdgesElseFromTheSvgAndPairsBothSides) {
     EXPECT_EQ(morph.morph.source.edgeCount + morph.morph.destination.edgeCount, 0);
 }
 
+TEST(fxMorph, AnEmptyEffectNameTakesTheSvgEvenBesideAnUnnamedScene) {
+    auto alone = Started({Item("fxMorph", "")});
+    auto beside = Started({Item("fxZigzag", R"("Name": "")"), Item("fxMorph", "")});
+    const nanoSVG2Edge& head = MorphOf(*alone).morph.source;
+    const nanoSVG2Edge& source = MorphOf(*beside).morph.source;
+    ASSERT_GT(head.pointCount, 0);
+    ASSERT_EQ(source.pointCount, head.pointCount) << "the head's outline, not the unnamed zigzag";
+    for (int i = 0; i < head.pointCount; ++i) {
+        EXPECT_EQ(source.points[i].x, head.points[i].x);
+        EXPECT_EQ(source.points[i].y, head.points[i].y);
+    }
+}
+
 TEST(fxMorph, AMissingSourceSvgLoadsNoDestinationPairsNothingAndDrawsNothing) {
     Log::Get().Clear();
     auto sequence = Started({Item("fxMorph", R"("Source/SVG": "svg/morph/missing.svg")")});

@@ -48,7 +48,8 @@ void fxMorph::DeclareOwnAttributes(FxClassInfo& info, const fxMorph& s) {
 
 bool fxMorph::LoadSide(EdgeMorphSide side) {
     const MorphSide& m = Side(side);
-    fxBase* effect = sequence ? sequence->FindEffect(m.FX.c_str(), nullptr, false) : nullptr;
+    // An empty name names no effect: an unnamed item must not take the SVG's place.
+    fxBase* effect = sequence && !m.FX.empty() ? sequence->FindEffect(m.FX.c_str(), nullptr, false) : nullptr;
     if (morph.LoadFromScene(side, effect)) return true;
     return morph.LoadFromSvg(side, m.SVG, m.Pos, m.Size, m.CenterSVG);
 }
