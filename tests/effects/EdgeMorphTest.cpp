@@ -392,7 +392,9 @@ TEST(EdgeMorph, DrawsEachSideScaledTurnedAndMovedByItsChangeSinceTheLoad) {
              {"moved", {{5, 6}, 1.0f, 0.0f}, {6, 6}, {7, 6}},
              {"a quarter turn", {{0, 0}, 1.0f, 90.0f}, {0, 1}, {0, 2}},
              {"size 0 draws every point at the position", {{5, 6}, 0.0f, 0.0f}, {5, 6}, {5, 6}},
-             {"a size that is no number draws as 1", {{0, 0}, kNaN, 0.0f}, {1, 0}, {2, 0}}}) {
+             {"a size that is no number draws as 1", {{0, 0}, kNaN, 0.0f}, {1, 0}, {2, 0}},
+             {"a turn that is no number draws unturned", {{0, 0}, 1.0f, kInf}, {1, 0}, {2, 0}},
+             {"a position that is no number draws unmoved", {{kNaN, 6}, 1.0f, 0.0f}, {1, 0}, {2, 0}}}) {
         SCOPED_TRACE(c.what);
         VectorDisplay display;
         morph.Draw(display, 0.0f, c.placement, {});

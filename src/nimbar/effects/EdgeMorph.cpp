@@ -20,8 +20,13 @@ struct SidePlacement {
     SidePlacement(const EdgeMorphPlacement& placement, const glm::vec2& positionAtLoad, const glm::vec2& scaleAtLoad) {
         const float size = std::isfinite(placement.size) ? placement.size : 1.0f;
         scale = glm::vec2(EdgeMorph::kSvgScale * size, -EdgeMorph::kSvgScale * size) / scaleAtLoad;
-        offset = placement.position - positionAtLoad;
-        const float radians = placement.rotation * kRadiansPerDegree;
+        // A position or turn that is no number (a driver's output) would put
+        // NaN on the display: it draws as the load's position, unturned.
+        const glm::vec2 position = std::isfinite(placement.position.x) && std::isfinite(placement.position.y)
+                                       ? placement.position
+                                       : positionAtLoad;
+        offset = position - positionAtLoad;
+        const float radians = std::isfinite(placement.rotation) ? placement.rotation * kRadiansPerDegree : 0.0f;
         cosine = std::cos(radians);
         sine = std::sin(radians);
     }
