@@ -14,6 +14,7 @@
 // an effect (DependencyLink), and the link falls back to none when the
 // effect's history is destroyed.
 #include "nimbar/core/Dependency.h"
+#include "nimbar/vector/vectordisplay/VectorBrushSteps.h"
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <glad/gl.h>
@@ -73,6 +74,7 @@ public:
         int quadCapacity = 0;
         bool widened = false;  // the quads hold the points as they are now, widened with `widenedWith`
         VectorQuadInputs widenedWith;
+        VectorPointBounds bounds; // dots and strips: the box of the points, set by the display with each upload
     };
 
     VectorDecayHistory();

@@ -32,6 +32,8 @@
 #include <span>
 #include <vector>
 
+class VectorStageObjects;
+
 class VectorDisplay : public DisplayBase {
 public:
     static constexpr int kInitialListCapacity = 60;
@@ -113,8 +115,11 @@ private:
     // Programs (VectorDisplayPrograms.cpp).
     bool CreatePrograms();
     bool BuildProgram(int id);
+    bool BuildBrushVariants(const VectorProgramRecipe& recipe, VectorProgram& p);
+    bool CompileRecipe(const VectorProgramRecipe& recipe, const std::string& defines, VectorStageObjects& drawStages,
+                       VectorStageObjects* computeStages);
     bool LinkStages(std::span<const GLuint> stages, const VectorProgramRecipe& recipe, GLuint& program);
-    GLuint CompileStage(GLenum type, const char* source);
+    GLuint CompileStage(GLenum type, const char* source, const std::string& defines);
     bool CheckLink(GLuint program);
     void ReportGlLog(const char* format, GLuint object, void (*deleteObject)(GLuint));
     void DeletePrograms();
@@ -138,8 +143,11 @@ private:
     void FillTexturedBuffer();
     void DrawTexturedRuns();
     void DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    bool CanFogReachSlots(const VectorDecayHistory& history, int kind, int index, int steps,
+                          const glm::mat4& mvp) const;
+    const glm::mat4& GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const;
     void DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                   const VectorProgram& program);
+                   const VectorUniformLocations& location);
     void FreeGlObjects();
 
     GLint savedViewport[4] = {0, 0, 0, 0};

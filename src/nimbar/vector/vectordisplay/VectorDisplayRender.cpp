@@ -10,17 +10,19 @@
 
 namespace {
 
-// Strips and dots: which program, ops and brush each uses.
+// Strips and dots: which program, ops and brush each uses, and the flags
+// that move a point's corners off its depth.
 struct PointKind {
     int program;
     int VectorDisplayParams::*depthOp;
     int VectorDisplayParams::*colorOp;
     GLuint VectorDisplayParams::*texture;
+    int32_t depthLeavingFlags;
 };
 constexpr PointKind kStrips = {VectorProgram_Line, &VectorDisplayParams::lineDepthOp,
-                               &VectorDisplayParams::lineColorOp, &VectorDisplayParams::lineTexture};
+                               &VectorDisplayParams::lineColorOp, &VectorDisplayParams::lineTexture, 0};
 constexpr PointKind kDots = {VectorProgram_Dot, &VectorDisplayParams::dotDepthOp, &VectorDisplayParams::dotColorOp,
-                             &VectorDisplayParams::dotTexture};
+                             &VectorDisplayParams::dotTexture, PTF_PROJECTED_ON_PLAN};
 
 // After the first drawn slot, older slots add over it without writing depth.
 void AddOverFirstSlot() {
@@ -125,12 +127,17 @@ float VectorDisplay::GetSlotAlpha(const VectorDecayHistory& history, int kind, i
     return alpha > 0.0f ? alpha : 0.0f; // NaN included
 }
 
+// The camera slot `slot` is drawn with: its own under Decay Camera.
+const glm::mat4& VectorDisplay::GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const {
+    return params.decayCamera ? history.cameras[static_cast<size_t>(slot)] : mvp;
+}
+
 // Draws the slots of `kind` from age 0 (newest first) or from the oldest,
 // each at its decay alpha; every slot after the first adds over it.
 void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                              const VectorProgram& p) {
-    const GLint alphaLocation = p.location[VectorUniform_ALPHA];
-    const GLint mvpLocation = p.location[VectorUniform_MVP];
+                              const VectorUniformLocations& location) {
+    const GLint alphaLocation = location[VectorUniform_ALPHA];
+    const GLint mvpLocation = location[VectorUniform_MVP];
     for (int n = 0; n < steps; ++n) {
         const int age = newestFirst ? n : steps - 1 - n;
         const int slot = HistorySlot(index, age);
@@ -161,7 +168,7 @@ void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index,
         if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
         const int slot = HistorySlot(index, age);
         VectorDecayHistory::SlotBuffer& buffer = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
-        if (params.decayCamera) inputs.mvp = history.cameras[static_cast<size_t>(slot)];
+        inputs.mvp = GetSlotCamera(history, slot, mvp);
         if (buffer.widened && buffer.widenedWith == inputs) continue;
         if (!bound) {
             glUseProgram(p.expander);
@@ -189,7 +196,7 @@ void VectorDisplay::DrawTriangles(VectorDecayHistory& history, int index, int st
     ApplyDepthState(GetDepthOpState(params.triangleDepthOp, DepthOp_TestWrite));
     ApplyBlendState(GetColorOpBlend(params.triangleColorOp, ColorOp_Copy));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p);
+    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p.location);
 }
 
 // This frame's textured triangles only, in runs of equal batch keys.
@@ -236,20 +243,36 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
     const PointKind& k = kind == VectorHistory_Strips ? kStrips : kDots;
     const VectorArray<VectorVertex>& list = kind == VectorHistory_Strips ? drawList.strips : drawList.dots;
     history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
+    history.slots[static_cast<size_t>(index)][static_cast<size_t>(kind)].bounds =
+        MeasureVectorPoints({list.begin(), list.end()}, k.depthLeavingFlags);
     if (kind == VectorHistory_Strips) {
         CollectStripPieces({list.begin(), list.end()}, stripPieces);
         history.UploadPieces(index, stripPieces);
     }
     if (history.totals[static_cast<size_t>(kind)] <= 0) return;
     WidenSlots(history, kind, index, steps, mvp);
+    const int brushSteps = GetBrushSteps(params, CanFogReachSlots(history, kind, index, steps, mvp));
     const VectorProgram& p = programs[static_cast<size_t>(k.program)];
-    glUseProgram(p.program);
-    SetCommonUniforms(p.location, mvp, 1.0f);
+    const VectorUniformLocations& location = p.GetBrushLocations(brushSteps);
+    glUseProgram(p.GetBrushProgram(brushSteps));
+    SetCommonUniforms(location, mvp, 1.0f);
     SetCulling(false);
     ApplyDepthState(GetDepthOpState(params.*k.depthOp, DepthOp_Test));
     ApplyBlendState(GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint brush = params.*k.texture;
     glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());
-    DrawSlots(history, kind, index, steps, false, p);
+    DrawSlots(history, kind, index, steps, false, location);
+}
+
+// Whether the fog can touch any slot of `kind` about to be drawn.
+bool VectorDisplay::CanFogReachSlots(const VectorDecayHistory& history, int kind, int index, int steps,
+                                     const glm::mat4& mvp) const {
+    for (int age = 0; age < steps; ++age) {
+        if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
+        const int slot = HistorySlot(index, age);
+        const VectorPointBounds& bounds = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)].bounds;
+        if (CanFogReach(bounds, GetSlotCamera(history, slot, mvp), params)) return true;
+    }
+    return false;
 }

@@ -48,11 +48,11 @@ constexpr int kDotUniforms[] = {VectorUniform_MVP,         VectorUniform_ALPHA, 
                                 VectorUniform_tex0};
 
 constexpr VectorProgramRecipe kRecipes[VectorProgram_Count] = {
-    {"screen_program", kScreenStages, false, kScreenUniforms},
-    {"blur_program", kBlurStages, false, kBlurUniforms},
-    {"triangle_program", kTriangleStages, true, kTriangleUniforms},
-    {"line_program", kLineStages, true, kLineUniforms},
-    {"dot_program", kDotStages, true, kDotUniforms},
+    {"screen_program", kScreenStages, false, kScreenUniforms, false},
+    {"blur_program", kBlurStages, false, kBlurUniforms, false},
+    {"triangle_program", kTriangleStages, true, kTriangleUniforms, false},
+    {"line_program", kLineStages, true, kLineUniforms, true},
+    {"dot_program", kDotStages, true, kDotUniforms, true},
 };
 
 } // namespace

@@ -527,6 +527,8 @@ void main() {
 
 // The brush, intensity, gamma, decay alpha and fog of lines and dots; u runs
 // 0 .. 0.5 through a folded start cap and 0.5 .. 1 through a folded end cap.
+// The display also builds it without gamma and fog (VectorBrushSteps.h) for
+// frames where they cannot change a pixel.
 constexpr const char* kLineFragment = R"(SHADER_RAW
 in vec4 lineColor;
 in vec4 lineBrush;
@@ -539,8 +541,14 @@ void main() {
     float u = lineBrush.x + min(lineBrush.z, 0.0) + max(lineBrush.w, 0.0);
     vec4 brush = texture(tex0, vec2(u, lineBrush.y));
     vec4 color = vec4(lineColor.rgb * PARAM_COLOR.x, lineColor.a * ALPHA) * brush;
-    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(PARAM_COLOR.y));
-    fragColor = ApplyFog(color);
+    color.rgb = max(color.rgb, vec3(0.0));
+#ifndef VECTOR_BRUSH_NO_GAMMA
+    color.rgb = pow(color.rgb, vec3(PARAM_COLOR.y));
+#endif
+#ifndef VECTOR_BRUSH_NO_FOG
+    color = ApplyFog(color);
+#endif
+    fragColor = color;
 }
 )";
 
