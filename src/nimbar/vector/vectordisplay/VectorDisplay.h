@@ -137,7 +137,10 @@ private:
     VectorDecayHistory& ChooseHistory();
     void SetCommonUniforms(const VectorUniformLocations& location, const glm::mat4& mvp, float alpha);
     float GetSlotAlpha(const VectorDecayHistory& history, int kind, int index, int age) const;
-    void WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    VectorQuadInputs GetQuadInputs(int kind, const glm::mat4& mvp) const;
+    // `orderFree`: the slots' quads may go inside-first (VectorViewHints.h).
+    void WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp,
+                    bool orderFree);
     void DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp);
     void DrawTexturedTriangles(const glm::mat4& mvp);
     void FillTexturedBuffer();
@@ -170,5 +173,6 @@ private:
     glm::mat4 lightMatrix{1.0f};
     VectorDecayHistory ownHistory;
     std::vector<uint32_t> stripPieces; // reused each frame
+    std::vector<int32_t> quadPlaces;   // reused each frame
     VectorQuadRuns quadRuns;
 };

@@ -5,6 +5,7 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
 #include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
+#include "nimbar/vector/vectordisplay/VectorViewHints.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -127,6 +128,12 @@ float VectorDisplay::GetSlotAlpha(const VectorDecayHistory& history, int kind, i
     return alpha > 0.0f ? alpha : 0.0f; // NaN included
 }
 
+// What this frame widens `kind` with through `mvp`.
+VectorQuadInputs VectorDisplay::GetQuadInputs(int kind, const glm::mat4& mvp) const {
+    return {mvp, usedSize, 10.0f * params.thicknessMinMax, params.thicknessFactor,
+            kind == VectorHistory_Dots ? params.projectionPlan : glm::vec4(0.0f), false};
+}
+
 // The camera slot `slot` is drawn with: its own under Decay Camera.
 const glm::mat4& VectorDisplay::GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const {
     return params.decayCamera ? history.cameras[static_cast<size_t>(slot)] : mvp;
@@ -152,23 +159,24 @@ void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, 
         if (kind == VectorHistory_Triangles)
             glDrawArrays(GL_TRIANGLES, 0, buffer.count * 3);
         else
-            quadRuns.Draw(history.QuadCount(slot, kind)); // dots and strip pieces: their widened quads
+            quadRuns.Draw(history.QuadCount(slot, kind), buffer.widenedWith.insideFirst ? buffer.insideQuads : 0);
         if (kind == VectorHistory_Triangles) AddOverFirstSlot();
     }
 }
 
 // Widens the dots or strips of every slot about to be drawn into quads, unless
 // a slot's quads were widened with the same camera and thickness already.
-void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp) {
+void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp,
+                              bool orderFree) {
     const VectorProgram& p = programs[static_cast<size_t>((kind == VectorHistory_Strips ? kStrips : kDots).program)];
-    VectorQuadInputs inputs{mvp, usedSize, 10.0f * params.thicknessMinMax, params.thicknessFactor,
-                            kind == VectorHistory_Dots ? params.projectionPlan : glm::vec4(0.0f)};
+    VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
     bool bound = false;
     for (int age = 0; age < steps; ++age) {
         if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
         const int slot = HistorySlot(index, age);
         VectorDecayHistory::SlotBuffer& buffer = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
         inputs.mvp = GetSlotCamera(history, slot, mvp);
+        inputs.insideFirst = orderFree && buffer.insideQuads > 0;
         if (buffer.widened && buffer.widenedWith == inputs) continue;
         if (!bound) {
             glUseProgram(p.expander);
@@ -176,7 +184,8 @@ void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index,
             bound = true;
         }
         glUniformMatrix4fv(p.expanderLocation[VectorUniform_MVP], 1, GL_FALSE, glm::value_ptr(inputs.mvp));
-        history.Widen(slot, kind);
+        glUniform1i(p.expanderLocation[VectorUniform_INSIDE_FIRST], inputs.insideFirst ? 1 : 0);
+        history.Widen(slot, kind, inputs.insideFirst);
         buffer.widened = true;
         buffer.widenedWith = inputs;
     }
@@ -245,20 +254,29 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
     history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
     history.slots[static_cast<size_t>(index)][static_cast<size_t>(kind)].bounds =
         MeasureVectorPoints({list.begin(), list.end()}, k.depthLeavingFlags);
+    const std::span<const VectorVertex> points{list.begin(), list.end()};
+    const VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
+    int inside = 0;
     if (kind == VectorHistory_Strips) {
-        CollectStripPieces({list.begin(), list.end()}, stripPieces);
+        CollectStripPieces(points, stripPieces);
         history.UploadPieces(index, stripPieces);
+        inside = PlaceStripPiecesInsideFirst(points, stripPieces, inputs, quadPlaces);
+    } else {
+        inside = PlaceDotsInsideFirst(points, inputs, quadPlaces);
     }
+    history.UploadPlaces(index, kind, quadPlaces, inside);
     if (history.totals[static_cast<size_t>(kind)] <= 0) return;
-    WidenSlots(history, kind, index, steps, mvp);
+    const VectorDepthState depth = GetDepthOpState(params.*k.depthOp, DepthOp_Test);
+    const VectorBlendState blend = GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd);
+    WidenSlots(history, kind, index, steps, mvp, IsDrawOrderFree(depth, blend));
     const int brushSteps = GetBrushSteps(params, CanFogReachSlots(history, kind, index, steps, mvp));
     const VectorProgram& p = programs[static_cast<size_t>(k.program)];
     const VectorUniformLocations& location = p.GetBrushLocations(brushSteps);
     glUseProgram(p.GetBrushProgram(brushSteps));
     SetCommonUniforms(location, mvp, 1.0f);
     SetCulling(false);
-    ApplyDepthState(GetDepthOpState(params.*k.depthOp, DepthOp_Test));
-    ApplyBlendState(GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd));
+    ApplyDepthState(depth);
+    ApplyBlendState(blend);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint brush = params.*k.texture;
     glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());

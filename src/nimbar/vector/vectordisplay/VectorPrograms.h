@@ -55,6 +55,7 @@ enum VectorUniform : int {
     VectorUniform_TEXTURE_SETUP_MAT,
     VectorUniform_TEXTURE_SETUP_UV,
     VectorUniform_PROJECTION_PLAN,
+    VectorUniform_INSIDE_FIRST,
     VectorUniform_Count
 };
 
