@@ -35,12 +35,12 @@ VectorPointBounds MeasureVectorPoints(std::span<const VectorVertex> points, int3
     if (points.empty()) return bounds;
     bounds.low = bounds.high = points.front().position;
     for (const VectorVertex& point : points) {
-        if (point.flags & depthLeavingFlags) return {};
+        // glm::min and max would step over a NaN unseen.
+        if ((point.flags & depthLeavingFlags) || !IsFinite(point.position)) return {};
         bounds.low = glm::min(bounds.low, point.position);
         bounds.high = glm::max(bounds.high, point.position);
     }
-    // glm::min and max pass NaN over: check what they made.
-    bounds.bounded = IsFinite(bounds.low) && IsFinite(bounds.high);
+    bounds.bounded = true;
     return bounds;
 }
 

@@ -35,7 +35,8 @@ struct VectorPointBounds {
     bool bounded = false; // false: a point leaves its depth when widened, so the box says nothing
 };
 
-// The box of `points`; a point with any of `depthLeavingFlags` leaves it unbounded.
+// The box of `points`; a point with any of `depthLeavingFlags`, or a coordinate
+// that is not finite, leaves it unbounded.
 VectorPointBounds MeasureVectorPoints(std::span<const VectorVertex> points, int32_t depthLeavingFlags);
 // Whether the fog can touch a fragment of the quads widened from points in
 // `bounds`, seen through `mvp`: true unless the fog is off (mask none) or every
