@@ -146,6 +146,8 @@ private:
     void FillTexturedBuffer();
     void DrawTexturedRuns();
     void DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    void FillPointSlot(VectorDecayHistory& history, int kind, int index, std::span<const VectorVertex> points,
+                       int32_t depthLeavingFlags, const glm::mat4& mvp);
     bool CanFogReachSlots(const VectorDecayHistory& history, int kind, int index, int steps,
                           const glm::mat4& mvp) const;
     const glm::mat4& GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const;

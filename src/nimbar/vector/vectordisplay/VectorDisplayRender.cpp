@@ -251,23 +251,11 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
                                      const glm::mat4& mvp) {
     const PointKind& k = kind == VectorHistory_Strips ? kStrips : kDots;
     const VectorArray<VectorVertex>& list = kind == VectorHistory_Strips ? drawList.strips : drawList.dots;
-    history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
-    history.slots[static_cast<size_t>(index)][static_cast<size_t>(kind)].bounds =
-        MeasureVectorPoints({list.begin(), list.end()}, k.depthLeavingFlags);
-    const std::span<const VectorVertex> points{list.begin(), list.end()};
-    const VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
-    int inside = 0;
-    if (kind == VectorHistory_Strips) {
-        CollectStripPieces(points, stripPieces);
-        history.UploadPieces(index, stripPieces);
-        inside = PlaceStripPiecesInsideFirst(points, stripPieces, inputs, quadPlaces);
-    } else {
-        inside = PlaceDotsInsideFirst(points, inputs, quadPlaces);
-    }
-    history.UploadPlaces(index, kind, quadPlaces, inside);
+    FillPointSlot(history, kind, index, {list.begin(), list.end()}, k.depthLeavingFlags, mvp);
     if (history.totals[static_cast<size_t>(kind)] <= 0) return;
     const VectorDepthState depth = GetDepthOpState(params.*k.depthOp, DepthOp_Test);
     const VectorBlendState blend = GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd);
+    // The offscreen target is RGBA8, as IsDrawOrderFree needs.
     WidenSlots(history, kind, index, steps, mvp, IsDrawOrderFree(depth, blend));
     const int brushSteps = GetBrushSteps(params, CanFogReachSlots(history, kind, index, steps, mvp));
     const VectorProgram& p = programs[static_cast<size_t>(k.program)];
@@ -281,6 +269,26 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
     const GLuint brush = params.*k.texture;
     glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());
     DrawSlots(history, kind, index, steps, false, location);
+}
+
+// This frame's dots or strips into slot `index`, with what drawing them needs:
+// their box, strip pieces, and the places that put quads inside the view first.
+void VectorDisplay::FillPointSlot(VectorDecayHistory& history, int kind, int index,
+                                  std::span<const VectorVertex> points, int32_t depthLeavingFlags,
+                                  const glm::mat4& mvp) {
+    history.Upload(index, kind, points.data(), static_cast<int>(points.size()), sizeof(VectorVertex));
+    history.slots[static_cast<size_t>(index)][static_cast<size_t>(kind)].bounds =
+        MeasureVectorPoints(points, depthLeavingFlags);
+    const VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
+    int inside = 0;
+    if (kind == VectorHistory_Strips) {
+        CollectStripPieces(points, stripPieces);
+        history.UploadPieces(index, stripPieces);
+        inside = PlaceStripPiecesInsideFirst(points, stripPieces, inputs, quadPlaces);
+    } else {
+        inside = PlaceDotsInsideFirst(points, inputs, quadPlaces);
+    }
+    history.UploadPlaces(index, kind, quadPlaces, inside);
 }
 
 // Whether the fog can touch any slot of `kind` about to be drawn.

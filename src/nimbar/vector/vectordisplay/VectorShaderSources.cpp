@@ -297,10 +297,10 @@ void main() {
     "    Corner corners[];\n"                                                       \
     "};\n"                                                                          \
     "// With INSIDE_FIRST, quad q goes to places[q] (VectorViewHints.h).\n"         \
-    "layout(std430, binding = 3) readonly buffer QuadPlaces {\n"                   \
-    "    int places[];\n"                                                          \
-    "};\n"                                                                         \
-    "uniform bool INSIDE_FIRST;\n"                                                 \
+    "layout(std430, binding = 3) readonly buffer QuadPlaces {\n"                    \
+    "    int places[];\n"                                                           \
+    "};\n"                                                                          \
+    "uniform bool INSIDE_FIRST;\n"                                                  \
     "const vec4 kPlainBrush = vec4(0.5, 0.5, 1.0, -1.0);\n"                         \
     "// Groups beyond the 65535 of one row continue on the next.\n"                 \
     "int QuadIndex() {\n"                                                           \
@@ -309,7 +309,7 @@ void main() {
     "// Corner c of the quad's two triangles (0 1 2, 2 1 3).\n"                     \
     "void WriteCorner(int quad, int c, vec4 position, vec4 color, vec4 brush) {\n"  \
     "    Corner corner = Corner(position, color, brush);\n"                        \
-    "    int first = 6 * (INSIDE_FIRST ? places[quad] : quad);\n"                  \
+    "    int first = 6 * (INSIDE_FIRST ? places[quad] : quad);\n"                   \
     "    if (c == 0) corners[first] = corner;\n"                                   \
     "    if (c == 1) { corners[first + 1] = corner; corners[first + 4] = corner; }\n" \
     "    if (c == 2) { corners[first + 2] = corner; corners[first + 3] = corner; }\n" \
