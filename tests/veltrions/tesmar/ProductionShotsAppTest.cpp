@@ -1,9 +1,12 @@
-// The production's pictures: the sky, the tunnel and the finale played at
-// 640 x 360 on the hand-made clock, written as PNG files under the build tree
-// for viewing, and the program itself building its three scene files.
+// The production's pictures: the sky, the tunnel, the circuit board, the
+// camera's turn under the night sky, the abstract scene, the finale and its
+// credits played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -12,6 +15,11 @@
 #include "support/CountOf.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
+#include "nimbar/render/target/RenderState.h"
+#include "nimbar/vector/display/DisplayBase.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
+#include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -66,6 +74,63 @@ double Difference(const Shot& a, const Shot& b) {
     return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
 }
 
+const VectorDisplay* DefaultVectorDisplay() {
+    return dynamic_cast<const VectorDisplay*>(RenderBuffer::Default.GetDisplay(DisplayKind_Vector, false));
+}
+
+// What the title drew in the frame just shown.
+struct TitleFrame {
+    float endChar = -1.0f;
+    size_t glyphs = 0;
+    bool drewIntoDefault = false;
+};
+
+TitleFrame LookAtTitle(Sequence& sequence) {
+    TitleFrame frame;
+    auto* title = dynamic_cast<fxTextTesmar*>(sequence.FindEffectByName("Title"));
+    if (!title) return frame;
+    const SceneNode& root = title->root;
+    frame.endChar = title->EndChar;
+    frame.glyphs = root.children.size();
+    frame.drewIntoDefault = DefaultVectorDisplay() && root.IsDrawnInto(*DefaultVectorDisplay()) &&
+                            root.countersAfter.strips > root.countersBefore.strips;
+    return frame;
+}
+
+// What the circuit board drew in the frame just shown.
+struct CircuitFrame {
+    size_t electrons = 0;
+    int dots = 0;
+    bool drewIntoDefault = false;
+};
+
+CircuitFrame LookAtCircuit(Sequence& sequence) {
+    CircuitFrame frame;
+    auto* circuit = dynamic_cast<fxBackCircuit*>(sequence.FindEffectByName("Circuit Board"));
+    if (!circuit) return frame;
+    frame.electrons = circuit->electrons.size();
+    frame.dots = circuit->lastDraw.dots;
+    frame.drewIntoDefault = circuit->lastDraw.display == DefaultVectorDisplay() &&
+                            circuit->lastDraw.frame == RenderState::clock.frameCounter;
+    return frame;
+}
+
+// What the credits drew in the frame just shown.
+struct CreditsFrame {
+    bool fontLoaded = false;
+    size_t drawnBytes = 0;
+};
+
+CreditsFrame LookAtCredits(Sequence& sequence) {
+    CreditsFrame frame;
+    auto* credits = dynamic_cast<fxTextStash*>(sequence.FindEffectByName("Credits"));
+    if (!credits) return frame;
+    frame.fontLoaded = credits->HasFont();
+    const fxTextStash::ByteRange range = fxTextStash::DrawnRange(credits->GetText().size(), credits->textRange);
+    frame.drawnBytes = range.end - range.begin;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -81,18 +146,28 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, and a tunnel frame between two beats.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
+    // The middle of each scene's slot, a tunnel frame between two beats, and
+    // the camera half way through its turn towards the console and at its end.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
+                                               {2425, nullptr},          {4000, "tesmar-40s.png"},
+                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
+                                               {7200, "tesmar-72s.png"},
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
+    TitleFrame title;
+    CircuitFrame circuit;
+    CreditsFrame credits;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
+        if (centiseconds == 800) title = LookAtTitle(sequence);
+        if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
@@ -114,7 +189,24 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
+    EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
+
+    // At 8 s the title is being written out on "Default"'s vector display.
+    EXPECT_TRUE(title.drewIntoDefault);
+    EXPECT_GT(title.endChar, 0.0f);
+    EXPECT_LT(title.endChar, static_cast<float>(title.glyphs));
+    // At 40 s the board's electrons walk and show as dots on it.
+    EXPECT_GE(circuit.electrons, 500u);
+    EXPECT_TRUE(circuit.drewIntoDefault);
+    EXPECT_GT(circuit.dots, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    // At 116 s the credits stand over the finale in screen text.
+    EXPECT_TRUE(credits.fontLoaded);
+    EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
 }

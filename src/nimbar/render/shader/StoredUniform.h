@@ -33,6 +33,8 @@ struct StoredUniform {
             glUniform1i(location, value);
         else if constexpr (std::is_same_v<T, float>)
             glUniform1f(location, value);
+        else if constexpr (std::is_same_v<T, glm::vec2>)
+            glUniform2fv(location, 1, glm::value_ptr(value));
         else if constexpr (std::is_same_v<T, glm::vec3>)
             glUniform3fv(location, 1, glm::value_ptr(value));
         else if constexpr (std::is_same_v<T, glm::vec4>)
