@@ -16,8 +16,10 @@
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
+#include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxSkybox.h"
@@ -87,10 +89,10 @@ const EffectClassRow kEngineClasses[] = {
     {18, &fxShader3d::DeclareAttributes},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
-    {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
+    {21, &fxMorph::DeclareAttributes},
     {22, &fxText::DeclareAttributes},
     {23, &fxTextStash::DeclareAttributes},
-    {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
+    {24, &fxSVG::DeclareAttributes},
     {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
     {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
     {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},

@@ -1,11 +1,12 @@
 // The production's pictures: the sky, the tunnel, the circuit board, the
-// camera's turn under the night sky, the abstract scene, the finale and its
-// credits played at 640 x 360 on the hand-made clock, written as PNG files
+// camera's turn under the night sky, the abstract scene with its SVG pages, the
+// finale and its credits played at 640 x 360 on the hand-made clock, written as PNG files
 // under the build tree for viewing, and the program itself building its three
 // scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
@@ -115,6 +116,19 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const VectorDisplay* display = DefaultVectorDisplay();
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
 // What the credits drew in the frame just shown.
 struct CreditsFrame {
     bool fontLoaded = false;
@@ -160,11 +174,15 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    bool pagesDrawn = false;
+    int logoRows = -1;
     CreditsFrame credits;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+        if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
         if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
@@ -202,6 +220,9 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     EXPECT_GE(circuit.electrons, 500u);
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
+    // At 72 s the SVG pages draw on "Default"'s vector display; at 112 s the logo morph holds its pairs.
+    EXPECT_TRUE(pagesDrawn);
+    EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     // At 116 s the credits stand over the finale in screen text.
@@ -209,6 +230,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
