@@ -5,6 +5,7 @@
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxParticleEmitter.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -121,9 +122,13 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
-    // both reached by steps of 0.05 s.
-    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
+    // around 24 s and 108 s: the beat is 0.5 s, 24.00 falls on one, 24.25
+    // between two, 108.15 just after one, all reached by steps of 0.05 s
+    // (an even number of them, so that the whole tenths come back).
+    static double StepAfter(float time) {
+        const bool nearShot = (time >= 23.9f && time < 24.3f) || (time >= 107.95f && time < 108.25f);
+        return nearShot ? 0.05 : 0.1;
+    }
 };
 
 } // namespace
@@ -135,14 +140,21 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitAndTheFinaleShowFollowingTheMus
     // The middle of each scene's slot, and a tunnel frame between two beats.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {10815, "tesmar-108s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    float lastBurst = -1.0f;
+    size_t sparks = 0;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 10815)
+            if (auto* beat = dynamic_cast<fxParticleEmitter*>(sequence.FindEffectByName("Beat Sparks"))) {
+                lastBurst = beat->lastRestartTime;
+                sparks = beat->system.GetParticles().size();
+            }
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
@@ -178,6 +190,11 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitAndTheFinaleShowFollowingTheMus
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
+    // finale), burst in the first frame that reached it.
+    EXPECT_GE(lastBurst, 4.0f);
+    EXPECT_LT(lastBurst, 4.1f);
+    EXPECT_GE(sparks, 250u);
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
 }
