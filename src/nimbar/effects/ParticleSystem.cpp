@@ -23,7 +23,7 @@ uint32_t RandomByte() { return static_cast<uint32_t>(platform::RuntimeRand() % 2
 // (or above 1), and the velocities NaN or growing.
 float ClampUnit(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
 
-glm::vec3 NormalizedOrZero(const glm::vec3& v) {
+inline glm::vec3 NormalizedOrZero(const glm::vec3& v) {
     const float length = glm::length(v);
     return length != 0.0f ? v / length : glm::vec3(0.0f);
 }
@@ -114,7 +114,68 @@ void ParticleSystem::Emit(float owed) {
     for (float i = 0.0f; i < whole && !IsFull() && CanEmit(); i += 1.0f) EmitOne(sourceLength);
 }
 
+namespace {
+
+// What one step applies to every particle, taken once per step (local
+// copies, so that writing a particle does not make the loop read them again).
+struct StepSettings {
+    float h;
+    float keep; // what friction leaves of the velocity: (1 - friction)^h
+    glm::vec3 emitter;
+    bool planeActive;
+    glm::vec3 normal;
+    float offset;
+    float rebound;
+    glm::vec4 start, mid, end;
+    float segmentLength;
+};
+
+void Bounce(Particle& p, const StepSettings& s) {
+    const float above = glm::dot(p.position, s.normal);
+    if (!(above - s.offset < 0.0f)) return;
+    p.position += s.normal * ((s.offset - above) * (1.0f + s.rebound));
+    const float vn = glm::dot(p.velocity, s.normal);
+    if (vn < 0.0f) p.velocity += s.normal * (-(1.0f + s.rebound) * vn);
+}
+
+void Move(Particle& p, const StepSettings& s) {
+    const glm::vec3 d = NormalizedOrZero(p.position - s.emitter);
+    const float r = p.radial, t = p.tangential, h = s.h;
+    // The tangential pull turns in the x-y plane; its z term is d.z x t, as it always was.
+    p.velocity.x += (d.x * r - d.y * t) * h;
+    p.velocity.y += (d.y * r + d.x * t) * h;
+    p.velocity.z += (d.z * r + d.z * t) * h;
+    p.velocity += ParticleSystem::kGravityDirection * (p.gravity * h);
+    p.velocity *= s.keep;
+    p.tail = p.position;
+    p.position += p.velocity * h;
+    if (s.planeActive) Bounce(p, s);
+}
+
+void Colour(Particle& p, const StepSettings& s) {
+    p.previousColor = p.color;
+    const float k = p.age / p.lifetime;
+    if (s.mid.a > 0.0f)
+        p.color = k < 0.5f ? glm::mix(s.start, s.mid, 2.0f * k) : glm::mix(s.mid, s.end, 2.0f * (k - 0.5f));
+    else
+        p.color = glm::mix(s.start, s.end, k);
+}
+
+} // namespace
+
 void ParticleSystem::Step(float h) {
+    const float f = ClampUnit(friction);
+    const StepSettings settings{.h = h,
+                                .keep = f != 0.0f ? std::pow(1.0f - f, h) : 1.0f,
+                                .emitter = position,
+                                .planeActive = planeActive,
+                                .normal = glm::vec3(plane),
+                                .offset = plane.w,
+                                .rebound = rebound,
+                                .start = colorStart,
+                                .mid = colorMid,
+                                .end = colorEnd,
+                                .segmentLength = segmentLength};
     for (size_t i = 0; i < particles.size();) {
         Particle& p = particles[i];
         p.age += h;
@@ -124,44 +185,11 @@ void ParticleSystem::Step(float h) {
             particles.pop_back();
             continue;
         }
-        Move(p, h);
-        Colour(p);
-        if (segmentLength < 1.0f) p.tail = p.position + (p.tail - p.position) * segmentLength;
+        Move(p, settings);
+        Colour(p, settings);
+        if (settings.segmentLength < 1.0f) p.tail = p.position + (p.tail - p.position) * settings.segmentLength;
         ++i;
     }
-}
-
-void ParticleSystem::Move(Particle& p, float h) const {
-    const glm::vec3 d = NormalizedOrZero(p.position - position);
-    const float r = p.radial, t = p.tangential;
-    // The tangential pull turns in the x-y plane; its z term is d.z x t, as it always was.
-    p.velocity.x += (d.x * r - d.y * t) * h;
-    p.velocity.y += (d.y * r + d.x * t) * h;
-    p.velocity.z += (d.z * r + d.z * t) * h;
-    p.velocity += kGravityDirection * (p.gravity * h);
-    const float f = ClampUnit(friction);
-    if (f != 0.0f) p.velocity *= std::pow(1.0f - f, h);
-    p.tail = p.position;
-    p.position += p.velocity * h;
-    if (planeActive) Bounce(p);
-}
-
-void ParticleSystem::Bounce(Particle& p) const {
-    const glm::vec3 n(plane);
-    const float s = glm::dot(p.position, n);
-    if (!(s - plane.w < 0.0f)) return;
-    p.position += n * ((plane.w - s) * (1.0f + rebound));
-    const float vn = glm::dot(p.velocity, n);
-    if (vn < 0.0f) p.velocity += n * (-(1.0f + rebound) * vn);
-}
-
-void ParticleSystem::Colour(Particle& p) const {
-    p.previousColor = p.color;
-    const float k = p.age / p.lifetime;
-    if (colorMid.a > 0.0f)
-        p.color = k < 0.5f ? glm::mix(colorStart, colorMid, 2.0f * k) : glm::mix(colorMid, colorEnd, 2.0f * (k - 0.5f));
-    else
-        p.color = glm::mix(colorStart, colorEnd, k);
 }
 
 void ParticleSystem::EmitOne(float sourceLength) {
@@ -213,9 +241,22 @@ void ParticleSystem::Draw(VectorDisplay& display, float fade) const {
     VectorDrawList& list = display.drawList;
     const int n = static_cast<int>(particles.size());
     if (segmentLength > 0.0f) {
+        // What AddSegment appends, written in place: one reservation for the frame.
         list.strips.Reserve(4 * n);
-        for (const Particle& p : particles)
-            display.AddSegment(ParticleVertex(p.tail, p.previousColor, fade), ParticleVertex(p.position, p.color, fade));
+        VectorVertex* out = list.strips.begin() + list.strips.count;
+        for (const Particle& p : particles) {
+            const VectorVertex tail = ParticleVertex(p.tail, p.previousColor, fade);
+            const VectorVertex head = ParticleVertex(p.position, p.color, fade);
+            out[0] = tail;
+            out[0].flags |= PTF_LINE_STRIPSTART;
+            out[1] = tail;
+            out[2] = head;
+            out[3] = head;
+            out[3].flags |= PTF_LINE_STRIPEND;
+            out += 4;
+        }
+        list.strips.count += 4 * n;
+        list.segmentCount += n;
     } else {
         list.dots.Reserve(n);
         for (const Particle& p : particles) display.AddDot(ParticleVertex(p.position, p.color, fade));

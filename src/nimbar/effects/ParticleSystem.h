@@ -121,9 +121,6 @@ private:
     bool CanEmit() const;
     void UpdatePlane();
     void Step(float h);
-    void Move(Particle& p, float h) const;
-    void Bounce(Particle& p) const;
-    void Colour(Particle& p) const;
     void Emit(float count);
     void EmitOne(float sourceLength);
     void AddParticle(const glm::vec3& start);
