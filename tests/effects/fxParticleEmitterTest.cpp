@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -277,4 +278,21 @@ TEST(fxParticleEmitter, TheSourceIsFoundInItsOwnTimelineOnly) {
     ASSERT_NE(title->EvaluateSceneAt(-1.0f), nullptr);
     EXPECT_EQ(besideRaw->system.sourceNode, title->EvaluateSceneAt(-1.0f));
     EXPECT_EQ(insideRaw->system.sourceNode, nullptr) << "a name in the timeline around it is not the source";
+}
+
+TEST(fxParticleEmitter, ValuesFromAFileThatAskTooMuchRunWithinTheirLimits) {
+    sequence_test::TickRate rate(60.0f);
+    Emitter e(R"("InitialCount": 500, "Emission": 100000, "Particle Max": 2000000000, "Accel Friction": -3,
+        "Plane Rebound.y": 2, "Accel Rebound": 0.5, "LifeTime.x": 0.5, "LifeTime.y": 1)");
+    ASSERT_EQ(e->SetState(3), 3);
+    for (const float step : {1.0f / 60, 1.0e6f, -1.0f, 0.0f, 0.1f}) {
+        e->step = step;
+        e->localTime += std::max(step, 0.0f);
+        e->OnUpdate();
+    }
+    EXPECT_EQ(e->system.capacity, 2000000000) << "the stored value stays";
+    EXPECT_EQ(e->system.GetParticles().size(), 10000u);
+    EXPECT_LE(e->system.GetParticles().capacity(), 10000u);
+    for (const Particle& p : e->system.GetParticles())
+        ASSERT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) && std::isfinite(p.velocity.z));
 }
