@@ -168,39 +168,34 @@ TEST(ParticleSystem, WithoutRespawnACapacityIsEmittedOncePerRestart) {
     EXPECT_EQ(s.Live(), 100u);
 }
 
-TEST(ParticleSystem, ABurstIsCutToTheCapacityAndTheCountReadsSo) {
-    StillSystem s;
-    s.system.capacity = 1000;
-    s.system.initialCount = 5000;
-    s.system.Reset();
-    s.system.Restart();
-    EXPECT_EQ(s.Live(), 1000u);
-    EXPECT_EQ(s.system.initialCount, 1000);
-}
-
-TEST(ParticleSystem, ACapacityOfZeroOrBelowStaysEmpty) {
-    for (int capacity : {0, -5}) {
-        SCOPED_TRACE(capacity);
+TEST(ParticleSystem, TheCapacityBoundsBurstsRatesAndStorageAndKeepsItsValue) {
+    struct Case {
+        int capacity;
+        int initialCount;
+        int rate;
+        size_t liveAfter;          // a restart, then one step of 0.1 s
+        int initialCountAfter;     // cut to what the capacity allows
+    };
+    const Case cases[] = {
+        {1000, 5000, 0, 1000, 1000},
+        {0, 10, 1000, 0, 0},
+        {-5, 10, 1000, 0, 0},
+        {2000000000, 50000, 0, 10000, 10000}, // reserving it all would ask for 176 GB
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
         StillSystem s;
-        s.system.capacity = capacity;
-        s.system.initialCount = 10;
-        s.system.emissionRate = 1000;
+        s.system.capacity = c.capacity;
+        s.system.initialCount = c.initialCount;
+        s.system.emissionRate = c.rate;
         s.system.Reset();
+        EXPECT_LE(s.system.GetParticles().capacity(), 10000u);
         s.system.Restart();
         s.system.Update(0.1f);
-        EXPECT_EQ(s.Live(), 0u);
+        EXPECT_EQ(s.Live(), c.liveAfter);
+        EXPECT_EQ(s.system.initialCount, c.initialCountAfter);
+        EXPECT_EQ(s.system.capacity, c.capacity);
     }
-}
-
-TEST(ParticleSystem, AHugeCapacityReservesNoMoreThanTenThousandAndKeepsItsValue) {
-    StillSystem s;
-    s.system.capacity = 2000000000;
-    s.system.initialCount = 50000;
-    s.system.Reset();
-    EXPECT_LE(s.system.GetParticles().capacity(), 10000u);
-    s.system.Restart();
-    EXPECT_EQ(s.Live(), 10000u);
-    EXPECT_EQ(s.system.capacity, 2000000000);
 }
 
 TEST(ParticleSystem, ALoweredCapacityEmitsNothingMoreWhileMoreAreAlive) {

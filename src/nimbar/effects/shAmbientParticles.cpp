@@ -4,16 +4,6 @@
 
 namespace {
 
-constexpr const char* kVertexText = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-out vec2 fragCoord;
-void main() {
-    fragCoord = aTexCoords * iResolution;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
 constexpr const char* kFragmentText = R"(SHADER_HEADER
 #ifdef VELTRIONS
 uniform int SEED;
@@ -147,7 +137,7 @@ void main() {
 } // namespace
 
 void shAmbientParticles::Init() {
-    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
+    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kPixelCoordVertexText, kVertexName);
     if (!GetStage(SHADER_ID_Fragment).source) SetStageSource(SHADER_ID_Fragment, kFragmentText, kFragmentName);
     shShader2D::Init();
 }
