@@ -296,3 +296,16 @@ TEST(fxParticleEmitter, ValuesFromAFileThatAskTooMuchRunWithinTheirLimits) {
     for (const Particle& p : e->system.GetParticles())
         ASSERT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y) && std::isfinite(p.velocity.z));
 }
+
+TEST(fxParticleEmitter, ADestroyedSourceReadsAsNone) {
+    auto text = fxText::CreateInstance(fxText::DeclareAttributes());
+    Emitter e(R"("InitialCount": 3)");
+    e->source.Set(text.get());
+    e->OnPlay();
+    EXPECT_EQ(e->system.sourceNode, text->EvaluateSceneAt(-1.0f));
+    text.reset();
+    EXPECT_EQ(e->GetSourceScene(), nullptr);
+    e->step = 0.1f;
+    e->OnUpdate(); // births on the emitter's path, not in freed memory
+    EXPECT_EQ(e->system.sourceNode, nullptr);
+}
