@@ -1,11 +1,13 @@
 // The production's pictures: the sky, the tunnel, the circuit board, the
-// abstract scene and the finale played at 640 x 360 on the hand-made clock,
-// written as PNG files under the build tree for viewing, and the program
-// itself building its three scene files.
+// camera's turn under the night sky, the abstract scene, the finale and its
+// credits played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/fxParticleEmitter.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -114,6 +116,22 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// What the credits drew in the frame just shown.
+struct CreditsFrame {
+    bool fontLoaded = false;
+    size_t drawnBytes = 0;
+};
+
+CreditsFrame LookAtCredits(Sequence& sequence) {
+    CreditsFrame frame;
+    auto* credits = dynamic_cast<fxTextStash*>(sequence.FindEffectByName("Credits"));
+    if (!credits) return frame;
+    frame.fontLoaded = credits->HasFont();
+    const fxTextStash::ByteRange range = fxTextStash::DrawnRange(credits->GetText().size(), credits->textRange);
+    frame.drawnBytes = range.end - range.begin;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -133,18 +151,21 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, and a tunnel frame between two beats.
+    // The middle of each scene's slot, a tunnel frame between two beats, and
+    // the camera half way through its turn towards the console and at its end.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
+                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    CreditsFrame credits;
     float lastBurst = -1.0f;
     size_t sparks = 0;
     frameHook = [&](int) {
@@ -156,8 +177,9 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheAbstractSceneAndTheFinaleSho
                 lastBurst = beat->lastRestartTime;
                 sparks = beat->system.GetParticles().size();
             }
+        if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
@@ -193,11 +215,15 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheAbstractSceneAndTheFinaleSho
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
     // finale), burst in the first frame that reached it.
     EXPECT_GE(lastBurst, 4.0f);
     EXPECT_LT(lastBurst, 4.1f);
     EXPECT_GE(sparks, 250u);
+    // At 116 s the credits stand over the finale in screen text.
+    EXPECT_TRUE(credits.fontLoaded);
+    EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
 }
