@@ -4,6 +4,7 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxAmbientParticles.h"
 #include "nimbar/effects/fxBasicScene.h"
 #include "nimbar/effects/fxBasicShader2d.h"
 #include "nimbar/effects/fxBasicShader3d.h"
@@ -19,6 +20,7 @@
 #include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxParticleEmitter.h"
 #include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
@@ -87,7 +89,7 @@ const EffectClassRow kEngineClasses[] = {
     {16, &fxShader::DeclareAttributes},
     {17, &fxShader2d::GetClassInfo, &EditShader2d},
     {18, &fxShader3d::DeclareAttributes},
-    {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
+    {19, &fxAmbientParticles::DeclareAttributes},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, &fxMorph::DeclareAttributes},
     {22, &fxText::DeclareAttributes},
@@ -96,7 +98,7 @@ const EffectClassRow kEngineClasses[] = {
     {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
     {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
     {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
-    {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
+    {28, &fxParticleEmitter::DeclareAttributes},
     {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},

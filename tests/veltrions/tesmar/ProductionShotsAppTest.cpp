@@ -7,6 +7,7 @@
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/fxMorph.h"
+#include "nimbar/effects/fxParticleEmitter.h"
 #include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
@@ -153,9 +154,13 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
-    // both reached by steps of 0.05 s.
-    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
+    // around 24 s and 108 s: the beat is 0.5 s, 24.00 falls on one, 24.25
+    // between two, 108.15 just after one, all reached by steps of 0.05 s
+    // (an even number of them, so that the whole tenths come back).
+    static double StepAfter(float time) {
+        const bool nearShot = (time >= 23.9f && time < 24.3f) || (time >= 107.95f && time < 108.25f);
+        return nearShot ? 0.05 : 0.1;
+    }
 };
 
 } // namespace
@@ -169,7 +174,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
-                                               {7200, "tesmar-72s.png"},
+                                               {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
                                                {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
@@ -177,12 +182,19 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     bool pagesDrawn = false;
     int logoRows = -1;
     CreditsFrame credits;
+    float lastBurst = -1.0f;
+    size_t sparks = 0;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
         if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
         if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        if (centiseconds == 10815)
+            if (auto* beat = dynamic_cast<fxParticleEmitter*>(sequence.FindEffectByName("Beat Sparks"))) {
+                lastBurst = beat->lastRestartTime;
+                sparks = beat->system.GetParticles().size();
+            }
         if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
@@ -225,6 +237,11 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
+    // finale), burst in the first frame that reached it.
+    EXPECT_GE(lastBurst, 4.0f);
+    EXPECT_LT(lastBurst, 4.1f);
+    EXPECT_GE(sparks, 250u);
     // At 116 s the credits stand over the finale in screen text.
     EXPECT_TRUE(credits.fontLoaded);
     EXPECT_GT(credits.drawnBytes, 0u);

@@ -64,6 +64,16 @@ void Rotate(Corner& c, float angle, float pivotU, float pivotV) {
 
 } // namespace
 
+const char* const kPixelCoordVertexText = R"(SHADER_HEADER
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aTexCoords;
+out vec2 fragCoord;
+void main() {
+    fragCoord = aTexCoords * iResolution;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
 void shShader2D::Init() {
     if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
     Compile(); // a failed build leaves the program 0; the next Begin tries again

@@ -32,6 +32,10 @@ enum DrawRectFlags_ : int {
     DrawRectFlags_Cover = 0x40,            // the quad covers the viewport; the texture stays on the rectangle
 };
 
+// A vertex stage for full-screen passes that work in pixels: the quad as it
+// is, and fragCoord = aTexCoords x iResolution.
+extern const char* const kPixelCoordVertexText;
+
 class shShader2D : public shShader {
 public:
     static constexpr const char* kVertexName = "shShader2D_vert_glsl";
