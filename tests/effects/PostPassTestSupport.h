@@ -141,6 +141,45 @@ inline std::array<GLboolean, 4> ColorWriteMask() {
     return mask;
 }
 
+// A flat picture of one colour.
+inline Picture FlatPicture(int width, int height, std::array<uint8_t, 4> colour) {
+    return MakePicture(width, height, [colour](int, int) { return colour; });
+}
+
+// The distance of pixel (x, y)'s centre from `centre` in the viewport's
+// device units (-1..1 on both axes, y growing downwards as the passes count it).
+inline float DeviceDistance(const Picture& picture, int x, int y, glm::vec2 centre) {
+    const float px = 2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width) - 1.0f;
+    const float py = 1.0f - 2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height);
+    return std::hypot(px - centre.x, py - centre.y);
+}
+
+// A program's pass limited to a rectangle of the viewport (DrawRect, fractions, y from the top).
+inline void DrawRegionPass(shPostPass& program, const Picture& picture, int flags, float x, float y, float width,
+                           float height) {
+    RenderBuffer::BeginFrame(0.0f, false);
+    WritePicture(picture);
+    program.Begin();
+    SetPostPassState(PostAlpha_Write);
+    program.DrawRect(flags, x, y, width, height);
+    program.End();
+}
+
+// Pixels whose centre lies outside [x0, x1) x [y0, y1) (fractions, y from the
+// top) by at least a pixel: how many differ from `reference`.
+inline int ChangedOutside(const Picture& got, const Picture& reference, float x0, float y0, float x1, float y1) {
+    int changed = 0;
+    for (int y = 0; y < got.height; ++y)
+        for (int x = 0; x < got.width; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(got.width);
+            const float top = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(got.height);
+            const float du = 1.0f / static_cast<float>(got.width), dv = 1.0f / static_cast<float>(got.height);
+            const bool inside = u > x0 - du && u < x1 + du && top > y0 - dv && top < y1 + dv;
+            if (!inside && got.At(x, y) != reference.At(x, y)) ++changed;
+        }
+    return changed;
+}
+
 class PostPassGl : public BufferEffectGl {
 protected:
     void SetUp() override {
