@@ -6,18 +6,25 @@
 // Goal: at most 0.01.
 //
 // Outline fill: one star-shaped ring of 10,000 points with 10 holes of 200,
-// triangulated by the engine's ear clipper (ears searched through a z-order
-// index of the points) against the same clipper testing every candidate ear
+// triangulated by the engine's ear clipper (ears searched through a k-d tree
+// of the points) against the same clipper testing every candidate ear
 // against every remaining point, holes bridged alike. Goal: at most 0.1.
 //
 // Glyph fill: 200 characters of DejaVu Sans flattened as the outline text
-// builds them and grouped into regions as the fill groups them (the outline
-// with the largest box outer, those whose boxes lie inside it its holes),
-// each region triangulated by the same two clippers. Goal: at most 0.8.
+// builds them and grouped into faces as the fill groups them (by nesting
+// and the nonzero rule), each face triangulated by the same two clippers.
+// Goal: at most 0.8.
+//
+// Growth, the same work at two sizes 16 times apart (n log n gives about
+// 21, a square law 256): a comb of 65,536 points against one of 4,096, and
+// a star of as many points drawn twice round, which crosses itself all
+// over. Goal: at most 24 each. The fill of 8,000 separate outlines against
+// 1,000 (n log n gives about 10, a square law 64). Goal: at most 12.
 #include "BenchRatio.h"
 
 #include "support/StarPolygon.h"
 
+#include "nimbar/vector/shapes/OutlineNesting.h"
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/shapes/VectorFont.h"
 #include "nimbar/vector/shapes/VectorShape.h"
@@ -29,6 +36,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <numbers>
 #include <vector>
 
@@ -52,13 +60,13 @@ std::vector<platform::TriangulatorRing> OutlineWithTenHoles() {
     return rings;
 }
 
-void Triangulate(benchmark::State& state, size_t zOrderFrom) {
+void Triangulate(benchmark::State& state, size_t indexFrom) {
     const std::vector<platform::TriangulatorRing> rings = OutlineWithTenHoles();
-    platform::Triangulator triangulator(zOrderFrom);
+    platform::Triangulator triangulator(indexFrom);
     for (auto _ : state) benchmark::DoNotOptimize(triangulator.Triangulate(rings).data());
 }
 
-void BM_EngineTriangulateOutline(benchmark::State& state) { Triangulate(state, platform::Triangulator::kZOrderFrom); }
+void BM_EngineTriangulateOutline(benchmark::State& state) { Triangulate(state, platform::Triangulator::kIndexFrom); }
 void BM_PlainEarClipOutline(benchmark::State& state) { Triangulate(state, std::numeric_limits<size_t>::max()); }
 
 // A wavy polyline of 100,000 points and 1000 lengths spread over it.
@@ -104,32 +112,21 @@ constexpr const char* kBenchText =
 
 using Region = std::vector<platform::TriangulatorRing>;
 
-bool BoxInside(const Bounds2D& inner, const Bounds2D& outer) {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
-           inner.max.y <= outer.max.y;
-}
-
-// The regions of one glyph's outlines, largest box first.
+// The faces of one glyph's outlines, as the fill finds them.
 void AddRegions(const SceneNode& glyph, std::vector<Region>& regions) {
-    std::vector<const VectorShape*> left;
-    for (const auto& shape : glyph.shapes) left.push_back(shape.get());
-    const auto ringOf = [](const VectorShape& shape) {
-        platform::TriangulatorRing ring;
-        for (const glm::vec3& p : shape.points) ring.push_back({p.x, p.y});
-        return ring;
+    std::vector<OutlineRing> rings;
+    for (const auto& shape : glyph.shapes) {
+        OutlineRing& ring = rings.emplace_back();
+        for (const glm::vec3& p : shape->points) ring.emplace_back(p.x, p.y);
+    }
+    const auto triangulatorRing = [](const OutlineRing& ring) {
+        platform::TriangulatorRing points;
+        for (const glm::dvec2& p : ring) points.push_back({p.x, p.y});
+        return points;
     };
-    while (!left.empty()) {
-        auto outer = std::max_element(left.begin(), left.end(), [](const VectorShape* a, const VectorShape* b) {
-            return a->bounds.Area() <= b->bounds.Area(); // the later one among equals
-        });
-        const VectorShape& box = **outer;
-        left.erase(outer);
-        Region region{ringOf(box)};
-        std::erase_if(left, [&](const VectorShape* s) {
-            if (!BoxInside(s->bounds, box.bounds)) return false;
-            region.push_back(ringOf(*s));
-            return true;
-        });
+    for (const OutlineFace& face : FindFilledFaces(rings, OutlineFillRule_NonZero)) {
+        Region region{triangulatorRing(rings[face.outer])};
+        for (const size_t hole : face.holes) region.push_back(triangulatorRing(rings[hole]));
         regions.push_back(std::move(region));
     }
 }
@@ -149,9 +146,9 @@ std::vector<Region> GlyphRegions() {
     return regions;
 }
 
-void TriangulateGlyphs(benchmark::State& state, size_t zOrderFrom) {
+void TriangulateGlyphs(benchmark::State& state, size_t indexFrom) {
     const std::vector<Region> regions = GlyphRegions();
-    platform::Triangulator triangulator(zOrderFrom);
+    platform::Triangulator triangulator(indexFrom);
     for (auto _ : state)
         for (const Region& region : regions) benchmark::DoNotOptimize(triangulator.Triangulate(region).data());
     size_t holes = 0, points = 0;
@@ -165,9 +162,42 @@ void TriangulateGlyphs(benchmark::State& state, size_t zOrderFrom) {
 }
 
 void BM_EngineTriangulateGlyphs(benchmark::State& state) {
-    TriangulateGlyphs(state, platform::Triangulator::kZOrderFrom);
+    TriangulateGlyphs(state, platform::Triangulator::kIndexFrom);
 }
 void BM_PlainEarClipGlyphs(benchmark::State& state) { TriangulateGlyphs(state, std::numeric_limits<size_t>::max()); }
+
+void TriangulateOne(benchmark::State& state, const platform::TriangulatorRing& ring) {
+    const std::vector<platform::TriangulatorRing> rings{ring};
+    platform::Triangulator triangulator;
+    for (auto _ : state) benchmark::DoNotOptimize(triangulator.Triangulate(rings).data());
+    state.counters["triangles"] = static_cast<double>(triangulator.Triangulate(rings).size() / 3);
+}
+
+void BM_TriangulateComb64k(benchmark::State& state) { TriangulateOne(state, MakeComb(65536 / 4)); }
+void BM_TriangulateComb4k(benchmark::State& state) { TriangulateOne(state, MakeComb(4096 / 4)); }
+void BM_TriangulateTangledStar64k(benchmark::State& state) { TriangulateOne(state, MakeTangledStar(65536)); }
+void BM_TriangulateTangledStar4k(benchmark::State& state) { TriangulateOne(state, MakeTangledStar(4096)); }
+
+// `count` separate twelve-sided outlines on a square grid, filled as one node.
+void FillSeparateOutlines(benchmark::State& state, int count) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (auto _ : state) {
+        SceneNode node;
+        for (int k = 0; k < count; ++k) {
+            VectorShape* outline = node.AddShape();
+            for (int j = 0; j <= 12; ++j) {
+                const float angle = static_cast<float>(j) * std::numbers::pi_v<float> / 6.0f;
+                outline->AddPoint({static_cast<float>(k % side) + 0.4f * std::cos(angle),
+                                   static_cast<float>(k / side) + 0.4f * std::sin(angle), 0.0f});
+            }
+        }
+        node.BuildFill(glm::vec4(1.0f), 0.0f, glm::vec4(1.0f));
+        benchmark::DoNotOptimize(node.shapes.front()->indices.data());
+    }
+}
+
+void BM_FillOutlines8000(benchmark::State& state) { FillSeparateOutlines(state, 8000); }
+void BM_FillOutlines1000(benchmark::State& state) { FillSeparateOutlines(state, 1000); }
 
 } // namespace
 
@@ -177,9 +207,25 @@ BENCHMARK(BM_EngineTriangulateOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEarClipOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineTriangulateGlyphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEarClipGlyphs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateComb64k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateComb4k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateTangledStar64k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriangulateTangledStar4k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOutlines8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOutlines1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The fill and the large triangulations allocate and free megabytes per
+    // iteration. glibc would hand such blocks back to the system every time,
+    // and the larger size of a growth pair would then measure page faults
+    // (costly on a loaded machine) more than the work: keep freed memory in
+    // the process for both sizes alike.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     return RunAndPrintRatio(argc, argv, {{"BM_EngineTriangulateOutline", "BM_PlainEarClipOutline", 0.1},
                                          {"BM_EngineSampleShape", "BM_PlainWalkSample", 0.01},
-                                         {"BM_EngineTriangulateGlyphs", "BM_PlainEarClipGlyphs", 0.8}});
+                                         {"BM_EngineTriangulateGlyphs", "BM_PlainEarClipGlyphs", 0.8},
+                                         {"BM_TriangulateComb64k", "BM_TriangulateComb4k", 24.0},
+                                         {"BM_TriangulateTangledStar64k", "BM_TriangulateTangledStar4k", 24.0},
+                                         {"BM_FillOutlines8000", "BM_FillOutlines1000", 12.0}});
 }

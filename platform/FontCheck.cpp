@@ -1,5 +1,7 @@
 #include "platform/FontCheck.h"
 
+#include "platform/FontCheckCff.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -34,7 +36,8 @@ constexpr uint32_t Tag(const char (&t)[5]) {
            static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(t[3]));
 }
 
-// A table's place in the file; absent tables have length 0 and present false.
+// A table's place in the file; absent tables, and those the rasteriser takes
+// for absent, have present false.
 struct Table {
     size_t start = 0;
     size_t length = 0;
@@ -47,7 +50,7 @@ public:
     explicit FontChecker(const std::vector<uint8_t>& bytes) : b(bytes) {}
 
     std::string Run(size_t& fontStart) {
-        if (FindFont(fontStart) && ReadDirectory(fontStart) && CheckMetrics() && CheckCharacterMap() && CheckGlyphs())
+        if (FindFont(fontStart) && ReadDirectory(fontStart) && CheckMetrics() && CheckCharacterMap() && CheckOutlines())
             return {};
         return problem;
     }
@@ -74,6 +77,7 @@ private:
     bool CheckSegmentMap(size_t at, size_t end);
     bool CheckGroupMap(size_t at, size_t end, bool oneGlyphPerGroup);
     bool IsGlyph(uint64_t glyph) const { return glyph < numGlyphs; }
+    bool CheckOutlines();
     bool CheckGlyphs();
     bool GlyphPlace(uint32_t glyph, size_t& start, size_t& end) const;
     bool CheckGlyph(uint32_t glyph, int depth);
@@ -86,7 +90,7 @@ private:
     const std::vector<uint8_t>& b;
     std::string problem;
     std::vector<std::pair<uint32_t, Table>> tables; // in directory order
-    Table head, maxp, hhea, hmtx, loca, glyf, cmap;
+    Table head, maxp, hhea, hmtx, loca, glyf, cff, cmap;
     uint32_t numGlyphs = 0;
     uint32_t locaFormat = 0;
     int64_t coordinateLimit = 0;
@@ -124,7 +128,9 @@ bool FontChecker::ReadDirectory(size_t start) {
     if (!Fits(start + 12, 16 * count, b.size())) return Fail("the table records lie outside the file");
     for (size_t i = 0; i < count; ++i) {
         const size_t record = start + 12 + 16 * i;
-        Table table{U32(record + 8), U32(record + 12), true};
+        // The rasteriser takes a table at offset 0 for one that is missing.
+        const size_t offset = U32(record + 8);
+        Table table{offset, U32(record + 12), offset != 0};
         if (!Fits(table.start, table.length, b.size())) return Fail("a table lies outside the file");
         tables.emplace_back(U32(record), table);
     }
@@ -145,9 +151,13 @@ bool FontChecker::CheckMetrics() {
     hmtx = Find(Tag("hmtx"));
     loca = Find(Tag("loca"));
     glyf = Find(Tag("glyf"));
+    cff = Find(Tag("CFF "));
     cmap = Find(Tag("cmap"));
-    if (!glyf.present) return Fail(Find(Tag("CFF ")).present ? "CFF outlines are not read" : "no glyph table");
-    if (!cmap.present || !loca.present || !hmtx.present) return Fail("a required table is missing");
+    // TrueType outlines when there is a glyph table, else CFF ones.
+    if (!glyf.present && !cff.present) return Fail("no glyph table");
+    if (!cmap.present || !head.present || !hhea.present || !hmtx.present || !maxp.present ||
+        (glyf.present && !loca.present))
+        return Fail("a required table is missing");
     if (head.length < 54 || maxp.length < 6 || hhea.length < 36) return Fail("a header table is too short");
 
     locaFormat = U16(head.start + 50);
@@ -164,7 +174,8 @@ bool FontChecker::CheckMetrics() {
     if (metrics == 0) return Fail("no horizontal metrics");
     const uint64_t needed = metrics >= numGlyphs ? 4 * uint64_t{numGlyphs} : 4 * metrics + 2 * (numGlyphs - metrics);
     if (hmtx.length < needed) return Fail("the horizontal metrics are too short");
-    if (loca.length < (uint64_t{numGlyphs} + 1) * (locaFormat ? 4 : 2)) return Fail("the glyph locations are too short");
+    if (glyf.present && loca.length < (uint64_t{numGlyphs} + 1) * (locaFormat ? 4 : 2))
+        return Fail("the glyph locations are too short");
     return true;
 }
 
@@ -278,6 +289,12 @@ bool FontChecker::GlyphPlace(uint32_t glyph, size_t& start, size_t& end) const {
     start = glyf.start + static_cast<size_t>(first);
     end = glyf.start + static_cast<size_t>(next);
     return true;
+}
+
+bool FontChecker::CheckOutlines() {
+    if (glyf.present) return CheckGlyphs();
+    std::string why = CheckCffOutlines(b.data() + cff.start, cff.length, numGlyphs, coordinateLimit);
+    return why.empty() || Fail(std::move(why));
 }
 
 bool FontChecker::CheckGlyphs() {

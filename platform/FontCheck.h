@@ -15,9 +15,9 @@
 // - every glyph's place in the glyph table and its outline: contour ends,
 //   flags and coordinates within the file and within range of the font's
 //   height; composite glyphs bounded in depth, in components and in points,
-//   and placed by offsets (point matching is not read).
-// Fonts with CFF (OpenType PostScript) outlines are refused: their reader
-// takes its table to be 512 MB long, so no offset in it is checked.
+//   and placed by offsets (point matching is not read);
+// - or, in a font without a glyph table, its CFF (OpenType PostScript)
+//   outlines: every charstring run as the rasteriser runs it (FontCheckCff.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,15 +1,27 @@
 #include "platform/Triangulator.h"
 
+#include "platform/TriangulatorGeometry.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
 namespace {
 
-// Pairs of candidate diagonal and ring point the splitting step may look at
-// in one call: a ring that crosses itself everywhere stops there.
-constexpr int64_t kSplitWork = int64_t{1} << 26;
+// Rings up to this long may try every diagonal (within the work budget);
+// longer ones this many.
+constexpr int kEverySplitUpTo = 256;
+constexpr int kLongRingSplitTries = 64;
+
+// What one call may spend on `points` points: about n log n, with room for
+// the handful of laps a small glyph outline needs.
+int64_t WorkAllowance(size_t points) {
+    const auto n = static_cast<int64_t>(points);
+    return Triangulator::kWorkPerPointLog * (n + 16) * (std::bit_width(points) + 4);
+}
 
 bool IsFinite(const TriangulatorRing& ring) {
     return std::all_of(ring.begin(), ring.end(),
@@ -24,34 +36,6 @@ double SignedArea(const TriangulatorRing& ring) {
     return sum;
 }
 
-bool OnSegment(const TriangulatorPoint& a, const TriangulatorPoint& p, const TriangulatorPoint& b) {
-    return p.x <= std::max(a.x, b.x) && p.x >= std::min(a.x, b.x) && p.y <= std::max(a.y, b.y) &&
-           p.y >= std::min(a.y, b.y);
-}
-
-// Inside the ring or on its boundary (crossing count of a ray to +x).
-bool InsideOrOnRing(const TriangulatorRing& ring, const TriangulatorPoint& p) {
-    bool inside = false;
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const TriangulatorPoint& a = ring[j];
-        const TriangulatorPoint& b = ring[i];
-        if ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x) == 0.0 && OnSegment(a, p, b)) return true;
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
-}
-
-// Inside the counter-clockwise triangle abc or on its edges.
-bool InTriangle(double ax, double ay, double bx, double by, double cx, double cy, double px, double py) {
-    return (cx - px) * (ay - py) >= (ax - px) * (cy - py) && (ax - px) * (by - py) >= (bx - px) * (ay - py) &&
-           (bx - px) * (cy - py) >= (cx - px) * (by - py);
-}
-
-int Orientation(const TriangulatorPoint& u, const TriangulatorPoint& v, const TriangulatorPoint& w) {
-    const double cross = (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
-    return (cross > 0.0) - (cross < 0.0);
-}
-
 // Whether the segments p1–q1 and p2–q2 meet, touching included.
 bool SegmentsMeet(const TriangulatorPoint& p1, const TriangulatorPoint& q1, const TriangulatorPoint& p2,
                   const TriangulatorPoint& q2) {
@@ -61,52 +45,37 @@ bool SegmentsMeet(const TriangulatorPoint& p1, const TriangulatorPoint& q1, cons
            (o3 == 0 && OnSegment(p2, p1, q2)) || (o4 == 0 && OnSegment(p2, q1, q2));
 }
 
-uint32_t SpreadBits(uint32_t v) {
-    v = (v | (v << 8)) & 0x00FF00FFu;
-    v = (v | (v << 4)) & 0x0F0F0F0Fu;
-    v = (v | (v << 2)) & 0x33333333u;
-    v = (v | (v << 1)) & 0x55555555u;
-    return v;
-}
-
 } // namespace
 
-const std::vector<uint32_t>& Triangulator::Triangulate(std::span<const TriangulatorRing> rings) {
+const std::vector<uint32_t>& Triangulator::Triangulate(std::span<const TriangulatorRing> rings,
+                                                       TriangulatorBudget* budget) {
     indices.clear();
     nodes.clear();
     queue.clear();
-    zOrdered = false;
-    splitBudget = kSplitWork;
-    if (rings.empty()) return indices;
-    int outer = BuildRing(rings[0], 0, true);
-    if (outer < 0) return indices;
-    if (rings.size() > 1) outer = EliminateHoles(rings, outer);
-
-    if (nodes.size() >= zOrderFrom) {
-        double maxX = nodes[outer].x, maxY = nodes[outer].y;
-        minX = maxX;
-        minY = maxY;
-        int p = outer;
-        do {
-            minX = std::min(minX, nodes[p].x);
-            minY = std::min(minY, nodes[p].y);
-            maxX = std::max(maxX, nodes[p].x);
-            maxY = std::max(maxY, nodes[p].y);
-            p = nodes[p].next;
-        } while (p != outer);
-        // Keys of 15 bits per axis; a box too large for a finite size is
-        // clipped without the index.
-        const double size = std::max(maxX - minX, maxY - minY);
-        zOrdered = std::isfinite(size) && size > 0.0;
-        invSize = zOrdered ? 32767.0 / size : 0.0;
+    unindexed.clear();
+    index.Clear();
+    indexed = false;
+    ringCount = 1;
+    size_t points = 0;
+    for (const TriangulatorRing& ring : rings) points += ring.size();
+    workLeft = WorkAllowance(points);
+    if (budget) workLeft = std::min(workLeft, std::max<int64_t>(budget->work, 0));
+    const int64_t granted = workLeft;
+    nodes.reserve(points + 2 * rings.size());
+    if (!rings.empty() && workLeft > 0) {
+        int outer = BuildRing(rings[0], 0, true);
+        if (outer >= 0 && rings.size() > 1) outer = EliminateHoles(rings, outer);
+        if (outer >= 0) {
+            if (nodes.size() >= indexFrom) BuildIndex();
+            queue.push_back({outer, 0});
+        }
     }
-
-    queue.push_back({outer, 0});
     while (!queue.empty()) {
         const Work work = queue.back();
         queue.pop_back();
         ClipEars(work.ear, work.pass);
     }
+    if (budget) budget->work -= granted - workLeft;
     return indices;
 }
 
@@ -124,7 +93,10 @@ int Triangulator::BuildRing(const TriangulatorRing& ring, uint32_t firstIndex, b
         for (uint32_t i = n; i-- > 0;) last = AddNode(firstIndex + i, ring[i], last);
     }
     last = FilterPoints(last);
-    if (nodes[last].next == nodes[last].prev) return -1; // two points or fewer
+    if (nodes[last].next == nodes[last].prev) { // two points or fewer
+        DropRing(last);
+        return -1;
+    }
     return last;
 }
 
@@ -146,11 +118,24 @@ int Triangulator::AddNode(uint32_t index, const TriangulatorPoint& point, int la
 }
 
 void Triangulator::RemoveNode(int node) {
-    const Node& p = nodes[node];
+    Node& p = nodes[node];
     nodes[p.next].prev = p.prev;
     nodes[p.prev].next = p.next;
-    if (p.prevZ >= 0) nodes[p.prevZ].nextZ = p.nextZ;
-    if (p.nextZ >= 0) nodes[p.nextZ].prevZ = p.prevZ;
+    p.removed = true;
+    if (gridded) GridEdge(p.prev); // its edge now reaches further
+    if (!indexed) return;
+    index.SetLive(node, false);
+    Refresh(p.prev);
+    Refresh(p.next);
+}
+
+// Marks a ring that will not be clipped, so no index ever holds its points.
+void Triangulator::DropRing(int start) {
+    int p = start;
+    do {
+        nodes[p].removed = true;
+        p = nodes[p].next;
+    } while (p != start);
 }
 
 // Unlinks repeated and collinear points between start and end. Each removal
@@ -162,6 +147,7 @@ int Triangulator::FilterPoints(int start, int end) {
     bool again = false;
     do {
         again = false;
+        Spend(1);
         const int next = nodes[p].next;
         if (Equal(p, next) || Cross(nodes[p].prev, p, next) == 0.0) {
             RemoveNode(p);
@@ -173,81 +159,6 @@ int Triangulator::FilterPoints(int start, int end) {
         }
     } while (again || p != end);
     return end;
-}
-
-// Joins every hole to the outer ring by a pair of edges to a point of the
-// ring it can see, leftmost holes first, so one ring remains.
-int Triangulator::EliminateHoles(std::span<const TriangulatorRing> rings, int outer) {
-    std::vector<int> holes;
-    auto offset = static_cast<uint32_t>(rings[0].size());
-    for (size_t i = 1; i < rings.size(); ++i) {
-        const int list = BuildRing(rings[i], offset, false);
-        offset += static_cast<uint32_t>(rings[i].size());
-        if (list < 0) continue;
-        int leftmost = list, p = list;
-        do {
-            if (nodes[p].x < nodes[leftmost].x || (nodes[p].x == nodes[leftmost].x && nodes[p].y < nodes[leftmost].y))
-                leftmost = p;
-            p = nodes[p].next;
-        } while (p != list);
-        // A bridge from a hole outside the outer ring would cross the ring.
-        if (InsideOrOnRing(rings[0], {nodes[leftmost].x, nodes[leftmost].y})) holes.push_back(leftmost);
-    }
-    std::sort(holes.begin(), holes.end(), [this](int a, int b) {
-        return nodes[a].x < nodes[b].x || (nodes[a].x == nodes[b].x && nodes[a].y < nodes[b].y);
-    });
-    for (const int hole : holes) {
-        const int bridge = FindHoleBridge(hole, outer);
-        if (bridge < 0) continue;
-        const int bridgeBack = SplitPolygon(bridge, hole);
-        FilterPoints(bridgeBack, nodes[bridgeBack].next);
-        outer = FilterPoints(bridge, nodes[bridge].next);
-    }
-    return outer;
-}
-
-// The outer point the hole's leftmost point is joined to: the nearer end of
-// the first edge a ray to -x meets, or a reflex point inside the triangle
-// that ray spans, the one at the smallest angle to the ray.
-int Triangulator::FindHoleBridge(int hole, int outer) const {
-    const double hx = nodes[hole].x, hy = nodes[hole].y;
-    double qx = -INFINITY;
-    int m = -1;
-    int p = outer;
-    do {
-        const Node& a = nodes[p];
-        const Node& b = nodes[a.next];
-        if (hy <= a.y && hy >= b.y && b.y != a.y) {
-            const double x = a.x + (hy - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (x <= hx && x > qx) {
-                qx = x;
-                m = a.x < b.x ? p : a.next;
-                if (x == hx) return m; // the hole touches this edge
-            }
-        }
-        p = a.next;
-    } while (p != outer);
-    if (m < 0) return -1;
-
-    const int stop = m;
-    const double mx = nodes[m].x, my = nodes[m].y;
-    double tanMin = INFINITY;
-    p = m;
-    do {
-        const Node& n = nodes[p];
-        if (hx >= n.x && n.x >= mx && hx != n.x &&
-            InTriangle(hy < my ? hx : qx, hy, mx, my, hy < my ? qx : hx, hy, n.x, n.y)) {
-            const double tan = std::abs(hy - n.y) / (hx - n.x);
-            if (LocallyInside(p, hole) &&
-                (tan < tanMin ||
-                 (tan == tanMin && (n.x > nodes[m].x || (n.x == nodes[m].x && SectorContainsSector(m, p)))))) {
-                m = p;
-                tanMin = tan;
-            }
-        }
-        p = n.next;
-    } while (p != stop);
-    return m;
 }
 
 // Cuts the ring along a–b into two rings; returns b's copy, which starts the
@@ -267,70 +178,162 @@ int Triangulator::SplitPolygon(int a, int b) {
     nodes[a2].prev = b2;
     nodes[bp].next = b2;
     nodes[b2].prev = bp;
+    nodes[a2].ring = nodes[a].ring;
+    nodes[b2].ring = nodes[b].ring;
+    if (indexed) {
+        // The copies join the index at its next rebuild; until then every
+        // ear test looks at them one by one.
+        for (const int copy : {a2, b2}) {
+            nodes[copy].listed = true;
+            unindexed.push_back(copy);
+        }
+        Refresh(a);
+        Refresh(b);
+    }
     return b2;
 }
 
-// Walks the ring clipping ears. A lap without an ear hands the ring on to
-// the next pass instead of recursing, so deep splits cannot exhaust the stack.
-void Triangulator::ClipEars(int ear, int pass) {
-    if (ear < 0) return;
-    if (pass == 0 && zOrdered) IndexByZOrder(ear);
+// Walks the ring's convex corners clipping ears; reflex and flat corners are
+// kept out of the walk, so a long straight or hollow stretch is not crossed
+// again after every ear. A lap without an ear hands the ring on to the next
+// pass instead of recursing, so deep splits cannot exhaust the stack.
+void Triangulator::ClipEars(int start, int pass) {
+    if (start < 0) return;
+    int alive = start; // a point of the ring that is still in it
+    int ear = LinkConvexCorners(start);
     int stop = ear;
-    while (nodes[ear].prev != nodes[ear].next) {
+    while (ear >= 0 && nodes[alive].prev != nodes[alive].next) {
+        if (workLeft <= 0) return; // the rest stays open
         const int prev = nodes[ear].prev;
         const int next = nodes[ear].next;
-        if (zOrdered ? IsEarZOrdered(ear) : IsEar(ear)) {
+        if (indexed ? IsEarIndexed(ear) : IsEar(ear)) {
             Emit(prev, ear, next);
-            RemoveNode(ear);
-            // Going on past the next point leaves fewer slivers.
-            ear = stop = nodes[next].next;
+            alive = prev;
+            ear = stop = ClipConvexCorner(ear);
             continue;
         }
-        ear = next;
-        if (ear != stop) continue;
-        if (pass == 0) {
-            queue.push_back({FilterPoints(ear), 1});
-        } else if (pass == 1) {
-            queue.push_back({CureLocalIntersections(FilterPoints(ear)), 2});
-        } else {
-            SplitAndQueue(ear);
-        }
-        return;
+        ear = nodes[ear].nextConvex;
+        if (ear == stop) break;
+    }
+    if (nodes[alive].prev == nodes[alive].next) return; // all clipped
+    if (pass == 0) {
+        queue.push_back({FilterPoints(alive), 1});
+    } else if (pass == 1) {
+        queue.push_back({CureLocalIntersections(FilterPoints(alive)), 2});
+    } else {
+        SplitAndQueue(alive);
     }
 }
 
-bool Triangulator::IsEar(int ear) const {
+// Links the ring's convex corners in ring order; the first of them, or -1.
+int Triangulator::LinkConvexCorners(int start) {
+    int first = -1, last = -1;
+    int p = start;
+    do {
+        Spend(1);
+        Node& n = nodes[p];
+        n.prevConvex = n.nextConvex = -1;
+        if (IsConvex(p)) {
+            InsertConvex(p, last);
+            if (first < 0) first = p;
+            last = p;
+        }
+        p = n.next;
+    } while (p != start);
+    return first;
+}
+
+// Clips the ear's corner and brings its two neighbours into or out of the
+// convex walk; returns where the walk goes on: past the next point, which
+// leaves fewer slivers than clipping a fan around it. -1 when no convex
+// corner is left.
+int Triangulator::ClipConvexCorner(int ear) {
     const int a = nodes[ear].prev, c = nodes[ear].next;
+    int left = nodes[ear].prevConvex; // the convex corner at or before a
+    if (left == ear) left = -1;
+    UnlinkConvex(ear);
+    RemoveNode(ear);
+    if (IsConvex(a)) {
+        if (nodes[a].nextConvex < 0) InsertConvex(a, left);
+        left = a;
+    } else if (nodes[a].nextConvex >= 0) {
+        const int before = nodes[a].prevConvex;
+        UnlinkConvex(a);
+        left = before == a ? -1 : before;
+    }
+    if (IsConvex(c)) {
+        if (nodes[c].nextConvex < 0) InsertConvex(c, left);
+        return nodes[c].nextConvex;
+    }
+    if (nodes[c].nextConvex >= 0) {
+        const int after = nodes[c].nextConvex;
+        UnlinkConvex(c);
+        return after == c ? -1 : after;
+    }
+    return left < 0 ? -1 : nodes[left].nextConvex;
+}
+
+// Puts the corner after `after` in the circular list of convex corners, or
+// alone in a new list when `after` is -1.
+void Triangulator::InsertConvex(int node, int after) {
+    Node& n = nodes[node];
+    if (after < 0) {
+        n.prevConvex = n.nextConvex = node;
+        return;
+    }
+    n.prevConvex = after;
+    n.nextConvex = nodes[after].nextConvex;
+    nodes[n.nextConvex].prevConvex = node;
+    nodes[after].nextConvex = node;
+}
+
+void Triangulator::UnlinkConvex(int node) {
+    Node& n = nodes[node];
+    if (n.nextConvex != node) {
+        nodes[n.prevConvex].nextConvex = n.nextConvex;
+        nodes[n.nextConvex].prevConvex = n.prevConvex;
+    }
+    n.prevConvex = n.nextConvex = -1;
+}
+
+bool Triangulator::IsConvex(int node) const { return Cross(nodes[node].prev, node, nodes[node].next) > 0.0; }
+
+// The plain test against every point of the ring, for rings too short to
+// be worth an index; it counts as one step of work whatever their length.
+bool Triangulator::IsEar(int ear) {
+    const int a = nodes[ear].prev, c = nodes[ear].next;
+    Spend(1);
     if (Cross(a, ear, c) <= 0.0) return false; // reflex or flat
     for (int p = nodes[c].next; p != a; p = nodes[p].next)
         if (BlocksEar(p, a, ear, c)) return false;
     return true;
 }
 
-// As IsEar, looking only at points whose z-order key lies within the keys
-// of the triangle's box corners, walking from the ear both ways.
-bool Triangulator::IsEarZOrdered(int ear) const {
+// As IsEar, asking the index for the points of this ring inside the
+// triangle; points made since the index was built are tested one by one.
+bool Triangulator::IsEarIndexed(int ear) {
+    if (unindexed.size() > 64 + index.Size() / 4) BuildIndex();
     const int a = nodes[ear].prev, c = nodes[ear].next;
-    if (Cross(a, ear, c) <= 0.0) return false;
-    const Node &na = nodes[a], &nb = nodes[ear], &nc = nodes[c];
-    const double x0 = std::min({na.x, nb.x, nc.x}), y0 = std::min({na.y, nb.y, nc.y});
-    const double x1 = std::max({na.x, nb.x, nc.x}), y1 = std::max({na.y, nb.y, nc.y});
-    const uint32_t minZ = ZOrder(x0, y0), maxZ = ZOrder(x1, y1);
+    int64_t visits = 1;
     const auto blocks = [&](int p) {
         const Node& n = nodes[p];
-        return p != a && p != c && n.x >= x0 && n.x <= x1 && n.y >= y0 && n.y <= y1 && BlocksEar(p, a, ear, c);
+        return !n.removed && n.ring == nodes[ear].ring && p != a && p != ear && p != c && BlocksEar(p, a, ear, c);
     };
-    int p = nb.prevZ, n = nb.nextZ;
-    while (p >= 0 && nodes[p].z >= minZ && n >= 0 && nodes[n].z <= maxZ) {
-        if (blocks(p) || blocks(n)) return false;
-        p = nodes[p].prevZ;
-        n = nodes[n].nextZ;
+    int blocker = -1;
+    if (Cross(a, ear, c) <= 0.0) {
+        blocker = ear; // reflex or flat: no triangle to test
+    } else if (nodes[ear].blocker >= 0 && blocks(nodes[ear].blocker)) {
+        // What kept this corner from being an ear on the last lap mostly still does.
+        blocker = nodes[ear].blocker;
+    } else {
+        const Node &na = nodes[a], &nb = nodes[ear], &nc = nodes[c];
+        blocker = index.FindInTriangle(na.x, na.y, nb.x, nb.y, nc.x, nc.y, visits, blocks);
+        for (size_t k = 0; k < unindexed.size() && blocker < 0; ++k, ++visits)
+            if (blocks(unindexed[k])) blocker = unindexed[k];
+        nodes[ear].blocker = blocker;
     }
-    for (; p >= 0 && nodes[p].z >= minZ; p = nodes[p].prevZ)
-        if (blocks(p)) return false;
-    for (; n >= 0 && nodes[n].z <= maxZ; n = nodes[n].nextZ)
-        if (blocks(n)) return false;
-    return true;
+    Spend(visits);
+    return blocker < 0;
 }
 
 // A reflex or flat point inside the ear (or on its edges) keeps it from
@@ -348,6 +351,7 @@ int Triangulator::CureLocalIntersections(int start) {
     if (start < 0) return start;
     int p = start;
     do {
+        Spend(1);
         const int a = nodes[p].prev;
         const int pn = nodes[p].next;
         const int b = nodes[pn].next;
@@ -363,7 +367,12 @@ int Triangulator::CureLocalIntersections(int start) {
 }
 
 // Finds a diagonal that lies inside the ring and cuts the ring in two along
-// it; both halves start over. Gives up when the work budget is spent.
+// it; both halves start over. Diagonals from a corner to the point that last
+// kept it from being an ear come first: in a ring that does not cross itself
+// such a point is usually in plain sight. Then every pair is tried, as long
+// as the work budget lasts. Each try walks the ring, so a long ring gets a
+// fixed number of tries: one that still has no ear after its local crossings
+// were cut is tangled all over, and no diagonal would help it much.
 void Triangulator::SplitAndQueue(int start) {
     int count = 0;
     int p = start;
@@ -371,43 +380,95 @@ void Triangulator::SplitAndQueue(int start) {
         ++count;
         p = nodes[p].next;
     } while (p != start);
+    Spend(count);
+    int tries = count > kEverySplitUpTo ? kLongRingSplitTries : std::numeric_limits<int>::max();
+    const auto tryDiagonal = [&](int a, int b) {
+        if (b == nodes[a].next || b == nodes[a].prev) return false;
+        --tries;
+        return TrySplit(a, b, count);
+    };
     int a = start;
     do {
+        const int b = nodes[a].blocker;
+        if (b >= 0 && !nodes[b].removed && nodes[b].ring == nodes[a].ring && tryDiagonal(a, b)) return;
+        if (workLeft <= 0 || tries <= 0) return;
+        a = nodes[a].next;
+    } while (a != start);
+    do {
         for (int b = nodes[nodes[a].next].next; b != nodes[a].prev; b = nodes[b].next) {
-            splitBudget -= count;
-            if (splitBudget < 0) return;
-            if (nodes[a].index == nodes[b].index || !IsValidDiagonal(a, b)) continue;
-            int c = SplitPolygon(a, b);
-            a = FilterPoints(a, nodes[a].next);
-            c = FilterPoints(c, nodes[c].next);
-            queue.push_back({a, 0});
-            queue.push_back({c, 0});
-            return;
+            if (tryDiagonal(a, b)) return;
+            if (workLeft <= 0 || tries <= 0) return;
         }
         a = nodes[a].next;
     } while (a != start);
 }
 
-void Triangulator::IndexByZOrder(int start) {
-    sortScratch.clear();
-    int p = start;
-    do {
-        nodes[p].z = ZOrder(nodes[p].x, nodes[p].y);
-        sortScratch.push_back(p);
+// Splits along a–b when that is a diagonal inside the ring, queueing both
+// halves; `count` is the ring's length, what checking the diagonal costs.
+bool Triangulator::TrySplit(int a, int b, int count) {
+    Spend(count);
+    if (nodes[a].index == nodes[b].index || !IsValidDiagonal(a, b)) return false;
+    int c = SplitPolygon(a, b);
+    RenumberSmallerRing(a, c);
+    a = FilterPoints(a, nodes[a].next);
+    c = FilterPoints(c, nodes[c].next);
+    queue.push_back({a, 0});
+    queue.push_back({c, 0});
+    return true;
+}
+
+// Gives the smaller of the rings through a and b a ring number of its own.
+// Walking both at once finds it in steps of its size, so repeated splits
+// cost n log n in all.
+void Triangulator::RenumberSmallerRing(int a, int b) {
+    int p = nodes[a].next, q = nodes[b].next;
+    while (p != a && q != b) {
         p = nodes[p].next;
-    } while (p != start);
-    std::sort(sortScratch.begin(), sortScratch.end(), [this](int a, int b) { return nodes[a].z < nodes[b].z; });
-    for (size_t i = 0; i < sortScratch.size(); ++i) {
-        nodes[sortScratch[i]].prevZ = i > 0 ? sortScratch[i - 1] : -1;
-        nodes[sortScratch[i]].nextZ = i + 1 < sortScratch.size() ? sortScratch[i + 1] : -1;
+        q = nodes[q].next;
+    }
+    const int smaller = p == a ? a : b;
+    const int ring = ringCount++;
+    p = smaller;
+    do {
+        Spend(1);
+        nodes[p].ring = ring;
+        p = nodes[p].next;
+    } while (p != smaller);
+}
+
+// Indexes the points that can block an ear: reflex and flat corners. Clipping
+// only ever makes a corner sharper, so those are nearly all there will be;
+// the rest, and split copies, are kept beside the index, which is rebuilt
+// when they grow too many to test one by one.
+void Triangulator::BuildIndex() {
+    indexScratch.clear();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        nodes[i].listed = false;
+        const int node = static_cast<int>(i);
+        if (!nodes[i].removed && !IsConvex(node)) indexScratch.push_back({node, nodes[i].x, nodes[i].y});
+    }
+    Spend(static_cast<int64_t>(nodes.size() + indexScratch.size() * std::bit_width(indexScratch.size())));
+    index.Build(indexScratch, nodes.size());
+    unindexed.clear();
+    indexed = true;
+    for (const TriangulatorIndexPoint& p : indexScratch) index.SetLive(p.id, true);
+}
+
+// A point blocks ears while it is reflex or flat; only those are live.
+void Triangulator::Refresh(int node) {
+    Node& n = nodes[node];
+    const bool blocks = !n.removed && !IsConvex(node);
+    if (index.Contains(node)) {
+        index.SetLive(node, blocks);
+    } else if (blocks && !n.listed) {
+        n.listed = true;
+        unindexed.push_back(node);
     }
 }
 
-// Interleaves the bits of the point's 15-bit cell coordinates.
-uint32_t Triangulator::ZOrder(double x, double y) const {
-    const double cx = std::clamp((x - minX) * invSize, 0.0, 32767.0);
-    const double cy = std::clamp((y - minY) * invSize, 0.0, 32767.0);
-    return SpreadBits(static_cast<uint32_t>(cx)) | (SpreadBits(static_cast<uint32_t>(cy)) << 1);
+bool Triangulator::Spend(int64_t work) {
+    workLeft -= work;
+    return workLeft > 0;
 }
 
 bool Triangulator::IsValidDiagonal(int a, int b) const {

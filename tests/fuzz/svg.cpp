@@ -2,8 +2,11 @@
 // 1920 x 1080 buffer: the fit, markers, layers, shape groups with their
 // circles, the cache layers' triangles, and the points and edges. Every
 // coordinate kept is finite, every path a start point and whole cubic
-// segments, every edge within its arrays.
+// segments, every edge within its arrays. Each shape's paths, taken as
+// outlines, are also filled by its fill rule, every triangle within the
+// front's points.
 #include "FuzzSupport.h"
+#include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/svg/SvgImage.h"
 #include "nimbar/vector/svg/nanoSVG2Edge.h"
 
@@ -37,6 +40,22 @@ void CheckEdges(const nanoSVG2Edge& svg) {
     }
 }
 
+void CheckFill(const SvgImage& image) {
+    for (const SvgShape* shape = image.shapes; shape; shape = shape->next) {
+        SceneNode node;
+        for (const SvgPath* path = shape->paths; path; path = path->next) {
+            VectorShape* outline = node.AddShape();
+            for (const SvgPoint& p : path->points) outline->AddPoint({p.x, p.y, 0.0f});
+        }
+        const OutlineFillRule rule =
+            shape->fillRule == SvgFillRule_EvenOdd ? OutlineFillRule_EvenOdd : OutlineFillRule_NonZero;
+        node.BuildFill(glm::vec4(1.0f), 0.0f, glm::vec4(1.0f), rule);
+        const VectorShape& front = *node.shapes.front();
+        FUZZ_CHECK(front.indices.size() % 3 == 0);
+        for (const int32_t index : front.indices) FUZZ_CHECK(index >= 0 && size_t(index) < front.points.size());
+    }
+}
+
 } // namespace
 
 void fuzz::Setup() {}
@@ -47,6 +66,7 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     SvgImage* image = SvgParse(text.data(), 96.0f);
     FUZZ_CHECK(image != nullptr);
     CheckImage(*image);
+    CheckFill(*image);
     nanoSVG2Edge svg;
     FUZZ_CHECK(svg.OpenImage(image, 1920, 1080) == 0);
     CheckEdges(svg);

@@ -1,19 +1,13 @@
 #include "platform/GlyphPacker.h"
 
-#include "nimbar/core/FileSystem.h"
 #include "platform/TrueTypeFont.h"
+#include "support/FontBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-std::vector<uint8_t> ScreenFontBytes() {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(FileSystem::Get().ReadFileToVector("font/PIXEARG_.TTF", bytes));
-    return bytes;
-}
 
 int CoveredPixels(const platform::GlyphPacker& packer, const platform::PackedGlyph& g) {
     int covered = 0;
@@ -56,4 +50,22 @@ TEST(GlyphPacker, RefusesAtlasesAndGlyphsThatCannotFit) {
     while (packed < 100 && packer->Pack(*font, 14.0f, 'A' + packed % 26, glyph)) ++packed;
     EXPECT_GT(packed, 0);
     EXPECT_LT(packed, 100) << "a full atlas refuses further glyphs";
+}
+
+// The screen text packs OpenType glyphs too: the packer reads the font
+// through the same bytes the font check passed.
+TEST(GlyphPacker, RasterisesOpenTypeGlyphsWithCffOutlines) {
+    for (const char* name : kOpenTypeFonts) {
+        SCOPED_TRACE(name);
+        const auto font = platform::TrueTypeFont::Load(OpenTypeFontBytes(name));
+        ASSERT_NE(font, nullptr);
+        auto packer = platform::GlyphPacker::Create(128, 64);
+        ASSERT_NE(packer, nullptr);
+        platform::PackedGlyph glyph;
+        ASSERT_TRUE(packer->Pack(*font, 32.0f, 'O', glyph));
+        EXPECT_GT(glyph.x1 - glyph.x0, 10);
+        EXPECT_GT(CoveredPixels(*packer, glyph), 100);
+        const int middle = ((glyph.y0 + glyph.y1) / 2) * packer->GetWidth() + (glyph.x0 + glyph.x1) / 2;
+        EXPECT_EQ(packer->GetPixels()[middle], 0) << "the hole of the O";
+    }
 }

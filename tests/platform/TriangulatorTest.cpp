@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,22 +34,6 @@ TriangulatorRing Reversed(TriangulatorRing ring) {
 
 TriangulatorRing Square(double x0, double y0, double size) {
     return {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
-}
-
-// A comb of `teeth` teeth one unit wide and high on a bar one unit high:
-// many reflex points whose ears must not swallow a neighbouring tooth.
-TriangulatorRing Comb(int teeth) {
-    TriangulatorRing ring{{0.0, 0.0}, {2.0 * teeth - 1.0, 0.0}};
-    for (int t = teeth - 1; t >= 0; --t) {
-        const double x = 2.0 * t;
-        ring.push_back({x + 1.0, 2.0});
-        ring.push_back({x, 2.0});
-        if (t > 0) {
-            ring.push_back({x, 1.0});
-            ring.push_back({x - 1.0, 1.0});
-        }
-    }
-    return ring;
 }
 
 // Every index points into the rings, every triangle is counter-clockwise or
@@ -82,8 +67,8 @@ TEST(Triangulator, FillsEachPolygonCounterClockwiseWithTheExpectedTriangles) {
              {"clockwise triangle", {{{0, 0}, {0, 1}, {1, 0}}}, 1, 0.5},
              {"square", {Square(0, 0, 1)}, 2, 1.0},
              {"clockwise square", {Reversed(Square(0, 0, 1))}, 2, 1.0},
-             {"comb", {Comb(5)}, 18, 9.0 + 5.0},
-             {"clockwise comb", {Reversed(Comb(5))}, 18, 14.0},
+             {"comb", {MakeComb(5)}, 18, 9.0 + 5.0},
+             {"clockwise comb", {Reversed(MakeComb(5))}, 18, 14.0},
              {"clockwise hole", {outer, Reversed(hole)}, 8, 12.0},
              {"counter-clockwise hole", {outer, hole}, 8, 12.0},
              {"clockwise outer ring and hole", {Reversed(outer), hole}, 8, 12.0},
@@ -168,10 +153,161 @@ TEST(Triangulator, FillsARingOfTwoHundredThousandPoints) {
     ExpectCovers(rings, indices, PolygonArea(rings));
 }
 
-TEST(Triangulator, ClipsTheSameWithAndWithoutTheZOrderIndex) {
+TEST(Triangulator, ClipsTheSameWithAndWithoutThePointIndex) {
     const std::vector<TriangulatorRing> rings = MakeStarPolygon(500, 3, 40, 9);
     const std::vector<uint32_t> indexed = Triangulator(3).Triangulate(rings);
     const std::vector<uint32_t> plain = Triangulator(std::numeric_limits<size_t>::max()).Triangulate(rings);
     EXPECT_EQ(indexed.size(), plain.size());
     EXPECT_NEAR(TrianglesArea(rings, indexed), TrianglesArea(rings, plain), 1e-9);
+}
+
+namespace {
+
+bool SegmentsCross(const platform::TriangulatorPoint& a, const platform::TriangulatorPoint& b,
+                   const platform::TriangulatorPoint& c, const platform::TriangulatorPoint& d) {
+    const auto side = [](const platform::TriangulatorPoint& u, const platform::TriangulatorPoint& v,
+                         const platform::TriangulatorPoint& w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+    };
+    return side(a, b, c) * side(a, b, d) < 0.0 && side(c, d, a) * side(c, d, b) < 0.0;
+}
+
+// A simple polygon through `count` random points: a random order untangled
+// by reversing the stretch between two crossing edges until none cross
+// (each reversal shortens the ring, so this ends).
+TriangulatorRing RandomSimpleRing(std::mt19937& random, int count) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TriangulatorRing ring(static_cast<size_t>(count));
+    for (auto& point : ring) point = {unit(random), unit(random)};
+    const auto n = ring.size();
+    for (bool crossed = true; crossed;) {
+        crossed = false;
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1) continue;
+                if (!SegmentsCross(ring[i], ring[i + 1], ring[j], ring[(j + 1) % n])) continue;
+                std::reverse(ring.begin() + static_cast<ptrdiff_t>(i) + 1, ring.begin() + static_cast<ptrdiff_t>(j) + 1);
+                crossed = true;
+            }
+        }
+    }
+    return ring;
+}
+
+// A ring that goes up and down in x order: every other point on a random
+// upper chain, then back along a lower one, with long thin triangles to cut.
+TriangulatorRing RandomMonotoneRing(std::mt19937& random, int count) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    TriangulatorRing lower, upper;
+    for (int k = 0; k < count / 2; ++k) {
+        lower.push_back({k + 0.5 * unit(random), -unit(random)});
+        upper.push_back({k + 0.5 * unit(random), unit(random)});
+    }
+    TriangulatorRing ring = lower;
+    ring.insert(ring.end(), upper.rbegin(), upper.rend());
+    return ring;
+}
+
+bool InsideRings(const std::vector<TriangulatorRing>& rings, const platform::TriangulatorPoint& p) {
+    bool inside = false;
+    for (const TriangulatorRing& ring : rings) {
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            const auto &a = ring[j], &b = ring[i];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// The triangles cover the polygon's area, and the middle of every triangle
+// lies inside the polygon: none reaches outside or into a hole.
+void ExpectFillsExactly(const std::vector<TriangulatorRing>& rings, const std::vector<uint32_t>& indices) {
+    ExpectCovers(rings, indices, PolygonArea(rings));
+    std::vector<platform::TriangulatorPoint> points;
+    for (const auto& ring : rings) points.insert(points.end(), ring.begin(), ring.end());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const auto &a = points[indices[i]], &b = points[indices[i + 1]], &c = points[indices[i + 2]];
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 1e-12) continue; // too thin to place a point in
+        const platform::TriangulatorPoint middle{(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0};
+        ASSERT_TRUE(InsideRings(rings, middle)) << "triangle " << i / 3 << " lies outside";
+    }
+}
+
+} // namespace
+
+TEST(Triangulator, FillsRandomSimplePolygonsExactlyWithAndWithoutTheIndex) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 60; ++round) {
+        const int count = 5 + round * 5;
+        SCOPED_TRACE(count);
+        const std::vector<TriangulatorRing> rings{round % 2 == 0 ? RandomSimpleRing(random, std::min(count, 120))
+                                                                 : RandomMonotoneRing(random, count * 4)};
+        for (const size_t indexFrom : {size_t{3}, std::numeric_limits<size_t>::max()}) {
+            SCOPED_TRACE(indexFrom);
+            Triangulator triangulator(indexFrom);
+            const std::vector<uint32_t>& indices = triangulator.Triangulate(rings);
+            EXPECT_EQ(indices.size(), 3 * (PointCount(rings) - 2));
+            ExpectFillsExactly(rings, indices);
+        }
+    }
+}
+
+TEST(Triangulator, FillsAPlateWithManyHolesExactly) {
+    // Enough holes to join them through the edge grid, rows offset so some
+    // bridges run past other holes; the plate reaches far to the left, so
+    // the first holes' bridges cross many empty cells.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> jitter(-0.1, 0.1);
+    for (const int side : {2, 7, 20}) {
+        SCOPED_TRACE(side);
+        std::vector<TriangulatorRing> rings{{{-3.0 * side, 0}, {1.0 * side, 0}, {1.0 * side, 1.0 * side}, {-3.0 * side, 1.0 * side}}};
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                TriangulatorRing hole;
+                for (int k = 0; k < 6; ++k) {
+                    const double angle = -k * std::numbers::pi / 3.0; // clockwise
+                    hole.push_back({x + 0.5 + 0.5 * (y % 2) * 0.3 + 0.25 * std::cos(angle) + jitter(random) * 0.3,
+                                    y + 0.5 + 0.25 * std::sin(angle)});
+                }
+                rings.push_back(hole);
+            }
+        }
+        const std::vector<uint32_t> indices = Triangulator().Triangulate(rings);
+        EXPECT_EQ(indices.size(), 3 * (PointCount(rings) - 2 + 2 * (rings.size() - 1)));
+        ExpectFillsExactly(rings, indices);
+    }
+}
+
+TEST(Triangulator, SpendsTheCallersBudgetAndStopsWhenItIsGone) {
+    const std::vector<TriangulatorRing> tangle{MakeTangledStar(2000)};
+    const std::vector<TriangulatorRing> square{Square(0, 0, 1)};
+    Triangulator triangulator;
+    platform::TriangulatorBudget budget{int64_t{1} << 40};
+    triangulator.Triangulate(tangle, &budget);
+    const int64_t spent = (int64_t{1} << 40) - budget.work;
+    EXPECT_GT(spent, 0);
+    // n log n for its points: far below the square law of trying every diagonal.
+    EXPECT_LT(spent, Triangulator::kWorkPerPointLog * 2016 * 16);
+
+    struct Case {
+        int64_t budget;
+        size_t squareIndices;
+    };
+    for (const Case& c : std::initializer_list<Case>{{spent / 2, 0}, {0, 0}, {-5, 0}, {spent * 2, 6}}) {
+        SCOPED_TRACE(c.budget);
+        platform::TriangulatorBudget shared{c.budget};
+        triangulator.Triangulate(tangle, &shared);
+        EXPECT_EQ(triangulator.Triangulate(square, &shared).size(), c.squareIndices);
+    }
+}
+
+TEST(Triangulator, FillsLargeCombsAndEndsOnTangledStars) {
+    const std::vector<TriangulatorRing> comb{MakeComb(4096)};
+    const std::vector<uint32_t> indices = Triangulator().Triangulate(comb);
+    EXPECT_EQ(indices.size(), 3 * (PointCount(comb) - 2));
+    ExpectCovers(comb, indices, PolygonArea(comb));
+
+    const std::vector<TriangulatorRing> tangle{MakeTangledStar(16384)};
+    const std::vector<uint32_t> tangled = Triangulator().Triangulate(tangle);
+    for (const uint32_t index : tangled) ASSERT_LT(index, PointCount(tangle));
 }

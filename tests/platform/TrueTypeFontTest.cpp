@@ -4,6 +4,8 @@
 
 #include "support/FontBytes.h"
 
+#include <glm/glm.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,4 +194,143 @@ TEST(TrueTypeFont, RendersCoverageBitmapsAtUsableScalesOnly) {
         EXPECT_FALSE(font->GetGlyphBitmap(o, scale, bitmap));
         EXPECT_TRUE(bitmap.coverage.empty());
     }
+}
+
+TEST(TrueTypeFont, LoadsOpenTypeFontsWithCffOutlines) {
+    for (const char* name : kOpenTypeFonts) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = OpenTypeFontBytes(name);
+        std::string problem;
+        const auto font = platform::TrueTypeFont::Load(bytes, &problem);
+        ASSERT_NE(font, nullptr) << problem;
+        EXPECT_EQ(font->GetGlyphCount(), static_cast<int>(ReadFontField(bytes, FontTableOffset(bytes, "maxp") + 4, 2)));
+        int ascender = 0, descender = 0;
+        font->GetAscenderDescender(ascender, descender);
+        const size_t hhea = FontTableOffset(bytes, "hhea");
+        EXPECT_EQ(ascender, static_cast<int16_t>(ReadFontField(bytes, hhea + 4, 2)));
+        EXPECT_EQ(descender, static_cast<int16_t>(ReadFontField(bytes, hhea + 6, 2)));
+
+        // "O": a ring and its hole, drawn with cubic curves.
+        const int o = font->GetGlyphIndex('O');
+        ASSERT_GT(o, 0);
+        const std::vector<platform::GlyphVertex> outline = font->GetGlyphShape(o);
+        const auto count = [&](uint8_t kind) {
+            return std::count_if(outline.begin(), outline.end(), [&](const auto& v) { return v.kind == kind; });
+        };
+        EXPECT_EQ(count(platform::GlyphVertex::Move), 2);
+        EXPECT_GE(count(platform::GlyphVertex::Cubic), 8) << "four quarters each way round";
+        EXPECT_EQ(count(platform::GlyphVertex::Quadratic), 0);
+        platform::GlyphBitmap bitmap;
+        ASSERT_TRUE(font->GetGlyphBitmap(o, 48.0f / static_cast<float>(ascender - descender), bitmap));
+        EXPECT_GT(bitmap.height, 24);
+        const size_t middle = static_cast<size_t>(bitmap.height / 2 * bitmap.width + bitmap.width / 2);
+        EXPECT_LT(bitmap.coverage[middle], 128) << "the hole of the O";
+        EXPECT_GE(*std::max_element(bitmap.coverage.begin(), bitmap.coverage.end()), 128);
+    }
+}
+
+namespace {
+
+platform::GlyphVertex V(uint8_t kind, int x, int y, int cx = 0, int cy = 0, int cx1 = 0, int cy1 = 0) {
+    return {kind, x, y, cx, cy, cx1, cy1};
+}
+
+void ExpectVertices(const std::vector<platform::GlyphVertex>& actual, const std::vector<platform::GlyphVertex>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        const platform::GlyphVertex &a = actual[i], &e = expected[i];
+        EXPECT_EQ(a.kind, e.kind);
+        EXPECT_EQ(glm::ivec2(a.x, a.y), glm::ivec2(e.x, e.y));
+        if (e.kind != platform::GlyphVertex::Cubic) continue;
+        EXPECT_EQ(glm::ivec4(a.cx, a.cy, a.cx1, a.cy1), glm::ivec4(e.cx, e.cy, e.cx1, e.cy1));
+    }
+}
+
+} // namespace
+
+// The corpus's CFF fonts (tools/make_fuzz_fonts.py, cff_glyphs): "A" is a
+// triangle with a curved side from a local subroutine after a hint mask, "B"
+// a rectangle from a global subroutine, "C" a bump of one hflex; every
+// contour is closed by a line back to its start.
+TEST(TrueTypeFont, DrawsCffCharstringsWithTheirSubroutinesHintsAndFlexes) {
+    using G = platform::GlyphVertex;
+    const std::vector<G> a = {V(G::Move, 100, 0), V(G::Line, 500, 0), V(G::Cubic, 200, 700, 400, 350, 300, 700),
+                              V(G::Line, 100, 0)};
+    const std::vector<G> b = {V(G::Move, 100, 0), V(G::Line, 500, 0), V(G::Line, 500, 600), V(G::Line, 100, 600),
+                              V(G::Line, 100, 0)};
+    const std::vector<G> c = {V(G::Move, 100, 0), V(G::Cubic, 300, 300, 200, 0, 250, 300),
+                              V(G::Cubic, 500, 0, 350, 300, 400, 0), V(G::Line, 100, 0)};
+    for (const char* name : {"cff-glyphs.otf", "cff-cid-glyphs.otf"}) {
+        SCOPED_TRACE(name);
+        std::string problem;
+        const auto font = platform::TrueTypeFont::Load(CorpusFontBytes(name), &problem);
+        ASSERT_NE(font, nullptr) << problem;
+        ASSERT_EQ(font->GetGlyphCount(), 4);
+        EXPECT_TRUE(font->GetGlyphShape(0).empty());
+        ExpectVertices(font->GetGlyphShape(font->GetGlyphIndex('A')), a);
+        ExpectVertices(font->GetGlyphShape(font->GetGlyphIndex('B')), b);
+        ExpectVertices(font->GetGlyphShape(font->GetGlyphIndex('C')), c);
+        EXPECT_EQ(font->GetAdvanceWidth(font->GetGlyphIndex('A')), 600);
+    }
+}
+
+// Each of these would make the rasteriser abort on an assertion, read past
+// the CFF table, or run for minutes; the limits themselves are kept.
+TEST(TrueTypeFont, RefusesCffTablesTheRasteriserCannotReadSafely) {
+    struct Case {
+        const char* file;
+        const char* problem; // empty: the font loads
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"cff-48-operands.otf", ""},
+             {"cff-49-operands.otf", "more than 48 operands"},
+             {"cff-10-subroutine-levels.otf", ""},
+             {"cff-11-subroutine-levels.otf", "deeper than 10 levels"},
+             {"cff-subroutine-calls-itself.otf", "deeper than 10 levels"},
+             {"cff-subroutines-calling-sixteen-times-each.otf", "too many steps"},
+             {"cff-missing-subroutine.otf", "calls a subroutine the font lacks"},
+             {"cff-hint-mask-past-the-end.otf", "hint mask past its end"},
+             {"cff-no-endchar.otf", "without endchar"},
+             {"cff-reserved-operator.otf", "reserved operator"},
+             {"cff-points-out-of-range.otf", "points are out of range"},
+             {"cff-fewer-charstrings-than-glyphs.otf", "fewer charstrings than glyphs"},
+             {"cff-index-offsets-of-5-bytes.otf", "offsets of 5 bytes"},
+             {"cff-index-offsets-out-of-order.otf", "offsets are out of order"},
+             {"cff-charstrings-past-the-end.otf", "INDEX lies outside the CFF table"},
+             {"cff-charstrings-offset-as-a-real.otf", "real number"},
+             {"cff-private-dict-past-the-end.otf", "private DICT lies outside"},
+             {"cff-charstring-type-1.otf", "type 1"},
+             {"cff-cid-glyphs-without-font-dict.otf", "leaves glyphs without a font DICT"},
+             {"cff-cid-font-dict-the-font-lacks.otf", "font DICT the font lacks"},
+         }) {
+        SCOPED_TRACE(c.file);
+        std::string problem;
+        const auto font = platform::TrueTypeFont::Load(CorpusFontBytes(c.file), &problem);
+        EXPECT_EQ(font != nullptr, *c.problem == '\0');
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+// A CFF table cut short anywhere, or one at offset 0 (which the rasteriser
+// takes for missing), leaves no font.
+TEST(TrueTypeFont, RefusesOpenTypeFontsCutShortOrWithoutOutlines) {
+    const std::vector<uint8_t> whole = OpenTypeFontBytes(kOpenTypeFonts[0]);
+    ASSERT_GT(whole.size(), 1000u);
+    const size_t record = FontTableRecord(whole, "CFF ");
+    ASSERT_GT(record, 0u);
+    const uint32_t length = ReadFontField(whole, record + 12, 4);
+    for (const uint32_t kept : {0u, 3u, 40u, length / 3, length / 2, length - 1}) {
+        SCOPED_TRACE(kept);
+        std::vector<uint8_t> bytes = whole;
+        WriteFontField(bytes, record + 12, 4, kept);
+        std::string problem;
+        EXPECT_EQ(platform::TrueTypeFont::Load(bytes, &problem), nullptr);
+        EXPECT_FALSE(problem.empty());
+    }
+    std::vector<uint8_t> bytes = whole;
+    WriteFontField(bytes, record + 8, 4, 0);
+    std::string problem;
+    EXPECT_EQ(platform::TrueTypeFont::Load(bytes, &problem), nullptr);
+    EXPECT_EQ(problem, "no glyph table");
 }

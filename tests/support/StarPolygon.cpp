@@ -44,6 +44,32 @@ std::vector<platform::TriangulatorRing> MakeStarPolygon(int outerPoints, int hol
     return rings;
 }
 
+platform::TriangulatorRing MakeComb(int teeth) {
+    platform::TriangulatorRing ring{{0.0, 0.0}, {2.0 * teeth - 1.0, 0.0}};
+    for (int t = teeth - 1; t >= 0; --t) {
+        const double x = 2.0 * t;
+        ring.push_back({x + 1.0, 2.0});
+        ring.push_back({x, 2.0});
+        if (t > 0) {
+            ring.push_back({x, 1.0});
+            ring.push_back({x - 1.0, 1.0});
+        }
+    }
+    return ring;
+}
+
+platform::TriangulatorRing MakeTangledStar(int points) {
+    platform::TriangulatorRing ring;
+    ring.reserve(static_cast<size_t>(points));
+    for (int k = 0; k < points; ++k) {
+        // Half a step short of closing each lap, so the laps do not meet point on point.
+        const double angle = 2.0 * std::numbers::pi * 2.0 * k / (points + 0.5);
+        const double radius = k % 2 == 0 ? 1.0 : 0.6;
+        ring.push_back({radius * std::cos(angle), radius * std::sin(angle)});
+    }
+    return ring;
+}
+
 double TrianglesArea(const std::vector<platform::TriangulatorRing>& rings, const std::vector<uint32_t>& indices) {
     std::vector<platform::TriangulatorPoint> points;
     for (const auto& ring : rings) points.insert(points.end(), ring.begin(), ring.end());

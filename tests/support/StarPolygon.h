@@ -12,6 +12,16 @@
 std::vector<platform::TriangulatorRing> MakeStarPolygon(int outerPoints, int holeCount, int holePoints, uint32_t seed,
                                                         bool clockwiseHoles = true, double innerRadius = 0.5);
 
+// A comb of `teeth` teeth one unit wide and high on a bar one unit high,
+// counter-clockwise: many reflex points whose ears must not swallow a
+// neighbouring tooth, and a bar whose triangles span the whole comb.
+platform::TriangulatorRing MakeComb(int teeth);
+
+// A star of `points` points (radii 1 and 0.6 in turn) drawn twice round, so
+// every stretch of it crosses the other lap: no ear survives the first
+// laps and no diagonal is free of crossings.
+platform::TriangulatorRing MakeTangledStar(int points);
+
 // Twice the area a triangle list covers, with its sign (counter-clockwise
 // triangles count positive), over the rings' points taken one after the other.
 double TrianglesArea(const std::vector<platform::TriangulatorRing>& rings, const std::vector<uint32_t>& indices);

@@ -2,6 +2,7 @@
 
 #include "nimbar/core/Log.h"
 #include "support/GlEnvironment.h"
+#include "support/FontBytes.h"
 #include "support/GlReadBack.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +196,34 @@ TEST(StashFont, ANewContextStartsWithoutTheOldFont) {
     ASSERT_TRUE(font.LoadFont("font/PIXEARG_.TTF"));
     font.DeleteContext();
     EXPECT_EQ(font.GetFontId(), -1) << "deleting the context takes the font along";
+}
+
+// The screen text reads fonts through the same check as the vector text: an
+// OpenType font draws, and one the check refuses is logged and left out.
+TEST(StashFont, DrawsOpenTypeFontsAndRefusesDamagedOnesWithTheirProblem) {
+    TestTarget target(128, 128);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    StashFont font;
+    ASSERT_TRUE(font.LoadFont(OpenTypeFontPath(kOpenTypeFonts[0])));
+    font.BeginDraw();
+    font.GetContext()->SetSize(kSize);
+    font.GetContext()->SetAlign(GlyphAlign_Left | GlyphAlign_Top);
+    const char* text = "O";
+    font.GetContext()->DrawText(10.0f, 10.0f, text, text + 1);
+    font.EndDraw();
+    const Box box = LitBox(target);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GT(box.right - box.left, 20);
+    EXPECT_GT(box.bottom - box.top, 20);
+
+    Log::Get().Clear();
+    const std::vector<uint8_t> damaged = CorpusFontBytes("cff-hint-mask-past-the-end.otf");
+    EXPECT_EQ(font.GetContext()->AddFontMemory("damaged.otf", reinterpret_cast<const char*>(damaged.data()),
+                                               static_cast<int>(damaged.size())),
+              -1);
+    EXPECT_NE(Log::Get().GetText().find("[GlyphAtlas] damaged.otf is not a usable font: a glyph's charstring has a "
+                                        "hint mask past its end"),
+              std::string::npos)
+        << Log::Get().GetText();
 }

@@ -126,6 +126,29 @@ bool LoadAndRead(std::vector<uint8_t> bytes) {
     return true;
 }
 
+// Where a variant's bytes are changed: `count` bytes from `first`.
+struct Span {
+    size_t first = 0;
+    size_t count = 0;
+};
+
+// Loads `variants` copies of `whole`, each with `flips` bytes changed at
+// random within its span; how many of them loaded.
+int CountLoadedWithBytesChanged(const std::vector<uint8_t>& whole, int variants, int flips, uint32_t seed,
+                                const std::function<Span(int)>& span) {
+    std::mt19937 random(seed);
+    int loaded = 0;
+    for (int variant = 0; variant < variants; ++variant) {
+        SCOPED_TRACE(variant);
+        std::vector<uint8_t> bytes = whole;
+        const Span s = span(variant);
+        for (int flip = 0; flip < flips; ++flip)
+            bytes[s.first + random() % s.count] ^= static_cast<uint8_t>(1 + random() % 255);
+        loaded += LoadAndRead(bytes) ? 1 : 0;
+    }
+    return loaded;
+}
+
 } // namespace
 
 // Fonts made from the good one's bytes: those that cannot be read safely are
@@ -161,13 +184,22 @@ TEST(VectorFont, MalformedFontsAreRefusedOrReadSafely) {
     EXPECT_TRUE(LoadAndRead(whole));
 
     // Bytes changed at random all over the file.
-    std::mt19937 random(17);
-    int loaded = 0;
-    for (int variant = 0; variant < 100; ++variant) {
-        SCOPED_TRACE(variant);
-        std::vector<uint8_t> bytes = whole;
-        for (int flip = 0; flip < 8; ++flip) bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1 + random() % 255);
-        loaded += LoadAndRead(bytes) ? 1 : 0;
-    }
+    const int loaded = CountLoadedWithBytesChanged(whole, 100, 8, 17, [&](int) { return Span{0, whole.size()}; });
     EXPECT_GT(loaded, 0) << "some changes leave a readable font";
+}
+
+// The same for an OpenType font, its bytes changed within the CFF table: its
+// INDEXes, DICTs and charstrings. Every change either is refused or reads
+// and draws without fault.
+TEST(VectorFont, MalformedCffOutlinesAreRefusedOrReadSafely) {
+    const std::vector<uint8_t> whole = OpenTypeFontBytes(kOpenTypeFonts[0]);
+    ASSERT_GT(whole.size(), 10000u);
+    const size_t cff = FontTableOffset(whole, "CFF ");
+    const size_t length = ReadFontField(whole, FontTableRecord(whole, "CFF ") + 12, 4);
+    ASSERT_TRUE(LoadAndRead(whole));
+    // The table's start (header, INDEXes, DICTs) half the time, anywhere in it otherwise.
+    const int loaded =
+        CountLoadedWithBytesChanged(whole, 60, 4, 23, [&](int variant) { return Span{cff, variant % 2 ? 200 : length}; });
+    EXPECT_GT(loaded, 0) << "some changes leave a readable font";
+    EXPECT_LT(loaded, 60) << "some are refused";
 }

@@ -4,6 +4,8 @@
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/shapes/VectorTextGlyphs.h"
 #include "nimbar/vector/shapes/VectorTextStyle.h"
+#include "support/CountOf.h"
+#include "support/FontBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,59 @@ TEST(VectorText, OutlinesOfOAndColonAreClosedContours) {
         EXPECT_LT(std::max(a.max.y, b.max.y), 40.0f);
         const int glyphIndex = font.fontInfo->GetGlyphIndex(c.text[0]);
         EXPECT_FLOAT_EQ(style.penX, static_cast<float>(font.fontInfo->GetAdvanceWidth(glyphIndex)) * style.glyphScale);
+    }
+}
+
+// OpenType fonts draw with cubic curves: their "O" comes out as two closed
+// contours filling the glyph's box, flattened to within a font unit, and as
+// a ring of triangles in the polygon style.
+TEST(VectorText, OpenTypeOInOutlineAndPolygonStylesFollowsItsCubicOutline) {
+    for (const char* name : kOpenTypeFonts) {
+        SCOPED_TRACE(name);
+        VectorFont* font = VectorFont::GetOrLoad(OpenTypeFontPath(name));
+        ASSERT_NE(font, nullptr);
+        const platform::TrueTypeFont& info = *font->fontInfo;
+        const int glyph = info.GetGlyphIndex('O');
+        const std::vector<platform::GlyphVertex> vertices = info.GetGlyphShape(glyph);
+        int ascender = 0, descender = 0;
+        info.GetAscenderDescender(ascender, descender);
+        const float glyphScale = 40.0f / static_cast<float>(ascender - descender);
+        // The glyph's box from its on-curve points (a well-made O has one at each extreme).
+        Bounds2D box;
+        for (const platform::GlyphVertex& v : vertices)
+            GrowBounds2D(box, glm::vec2(static_cast<float>(v.x), static_cast<float>(v.y)) * glyphScale);
+
+        VectorTextStyle style = Style("O", 40.0f);
+        SceneNode outline;
+        VectorFont::BuildOutlineText(font, style, outline, kRed);
+        EXPECT_FLOAT_EQ(style.glyphScale, glyphScale);
+        EXPECT_FLOAT_EQ(style.penX, static_cast<float>(info.GetAdvanceWidth(glyph)) * glyphScale);
+        ASSERT_EQ(outline.children.size(), 1u);
+        const SceneNode& contours = *outline.children[0];
+        ASSERT_EQ(contours.shapes.size(), 2u) << "the ring and its hole";
+        size_t points = 0;
+        for (const auto& contour : contours.shapes) {
+            EXPECT_EQ(contour->points.front(), contour->points.back()) << "closed";
+            points += contour->points.size();
+        }
+        EXPECT_GT(points, 2 * vertices.size()) << "cubic curves cut into pieces";
+        Bounds2D drawn;
+        contours.GrowBounds(drawn);
+        const float unit = 2.0f * glyphScale;
+        EXPECT_NEAR(drawn.min.x, box.min.x, unit);
+        EXPECT_NEAR(drawn.min.y, box.min.y, unit);
+        EXPECT_NEAR(drawn.max.x, box.max.x, unit);
+        EXPECT_NEAR(drawn.max.y, box.max.y, unit);
+        const float ring = std::abs(std::abs(RingArea(*contours.shapes[0])) - std::abs(RingArea(*contours.shapes[1])));
+
+        VectorTextStyle polyStyle = Style("O", 40.0f);
+        SceneNode poly;
+        VectorFont::BuildPolyText(font, polyStyle, poly, kRed, 0.5f, glm::vec4(0.2f, 0.2f, 0.2f, 1));
+        ASSERT_EQ(poly.children.size(), 1u);
+        const SceneNode& glyphNode = *poly.children[0];
+        ASSERT_EQ(glyphNode.shapes.size(), 1u);
+        EXPECT_NEAR(TrianglesArea(*glyphNode.shapes[0]), ring, ring * 1e-4f) << "the ring less its hole, facing front";
+        EXPECT_EQ(glyphNode.children.size(), 2u) << "walls and back";
     }
 }
 
@@ -346,6 +401,61 @@ TEST(VectorText, RasterStylesRenderOnlyUpTo256Pixels) {
             const std::string log = Log::Get().GetText();
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.builds ? 0 : 1) << log;
         }
+    }
+}
+
+namespace {
+
+// The bytes a tree holds: its nodes, its shapes and their point, length and
+// index arrays, with a heap block's bookkeeping for each allocation.
+size_t StoredBytes(const SceneNode& node) {
+    constexpr size_t kBlock = 16;
+    const auto array = [&](size_t bytes) { return bytes == 0 ? 0 : bytes + kBlock; };
+    size_t bytes = sizeof(SceneNode) + kBlock + array(node.shapes.capacity() * sizeof(void*)) +
+                   array(node.children.capacity() * sizeof(void*));
+    for (const auto& shape : node.shapes) {
+        bytes += sizeof(VectorShape) + kBlock + array(shape->points.capacity() * sizeof(glm::vec3)) +
+                 array(shape->GetRunningLengths().capacity() * sizeof(float)) +
+                 array(shape->indices.capacity() * sizeof(int32_t)) +
+                 array(shape->simplifiedIndices.capacity() * sizeof(int32_t));
+    }
+    for (const auto& child : node.children) bytes += StoredBytes(*child);
+    return bytes;
+}
+
+} // namespace
+
+// One dot per lit pixel at 256 pixels a glyph is some 7 MB a character: the
+// raster styles stop, with one log line, before a text grows past its bound.
+TEST(VectorText, RasterTextOfAThousandCharactersStaysUnder64MB) {
+    VectorFont& font = TestFont();
+    const size_t kLimit = size_t{64} << 20;
+    struct Case {
+        const char* what;
+        Builder builder;
+        float size, scale;
+        size_t characters;
+        bool whole; // every character built
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"dots at 256 pixels", VectorFont::BuildDotText, 128, 2, 1000, false},
+             {"dots at 20 pixels", VectorFont::BuildDotText, 20, 1, 1000, true},
+             {"lines at 256 pixels", VectorFont::BuildLineText, 128, 2, 1000, true},
+             {"more lines at 256 pixels", VectorFont::BuildLineText, 128, 2, 3000, false},
+         }) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        while (text.size() < c.characters) text += "Sphinx of black quartz, judge my vow! ";
+        text.resize(c.characters);
+        VectorTextStyle style = Style(text, c.size);
+        style.scale = c.scale;
+        SceneNode root;
+        Log::Get().Clear();
+        c.builder(&font, style, root, kRed);
+        EXPECT_LT(StoredBytes(root), kLimit);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "[VectorFont]"), c.whole ? 0 : 1) << Log::Get().GetText();
+        if (c.whole) EXPECT_EQ(root.children.size(), c.characters);
+        else EXPECT_GT(root.children.size(), 1u) << "the text starts";
     }
 }
 

@@ -365,9 +365,28 @@ void ExpectSoundImage(const SvgImage& image) {
     }
 }
 
+// The icons taken from real themes draw inside their page; the hand-written
+// files test limits and may draw anywhere.
+bool IsRealWorldFile(const std::string& path) {
+    const std::filesystem::path file(path);
+    return file.filename().string().rfind("adwaita-", 0) == 0 && file.extension() == ".svg";
+}
+
+// Every shape within the image, give or take a tenth of its larger side.
+void ExpectShapesWithinThePage(const SvgImage& image) {
+    const float margin = 0.1f * std::max(image.width, image.height);
+    ASSERT_GT(margin, 0.0f);
+    for (const SvgShape* shape : ShapesOf(image)) {
+        EXPECT_GE(shape->bounds[0], -margin);
+        EXPECT_GE(shape->bounds[1], -margin);
+        EXPECT_LE(shape->bounds[2], image.width + margin);
+        EXPECT_LE(shape->bounds[3], image.height + margin);
+    }
+}
+
 } // namespace
 
-TEST(SvgParser, ReadsEveryCorpusFileAndEveryPrefixOfTheSmallOnes) {
+TEST(SvgParser, ReadsEveryCorpusFileWithinItsPageAndEveryPrefixOfTheSmallOnes) {
     const std::vector<std::string> files = CorpusFiles();
     ASSERT_GE(files.size(), 30u);
     for (const std::string& file : files) {
@@ -376,6 +395,7 @@ TEST(SvgParser, ReadsEveryCorpusFileAndEveryPrefixOfTheSmallOnes) {
         SvgImagePtr image = ParseSvgText(text);
         ASSERT_TRUE(image);
         ExpectSoundImage(*image);
+        if (IsRealWorldFile(file)) ExpectShapesWithinThePage(*image);
         // The hand-written ones, cut anywhere.
         if (text.size() > 2000 || file.find("adwaita") != std::string::npos) continue;
         for (size_t length = 0; length < text.size(); ++length) {

@@ -119,6 +119,32 @@ TEST(nanoSVG2Edge, CutsLongEdgesIntoShortenedPieces) {
     }
 }
 
+TEST(nanoSVG2Edge, CutsEveryEdgeShorterThanTheMaximum) {
+    struct Case {
+        float length, maxEdgeLength;
+        int pieces; // the set ten at least, more where ten would stay too long
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {200, 50, 10}, {1000, 50, 20}, {3000, 50, 60}, {1000, 7, 143}, {10, 0.5f, 20}, {40, 50, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.length << " cut for " << c.maxEdgeLength);
+        nanoSVG2Edge svg;
+        svg.maxEdgeLength = c.maxEdgeLength;
+        const std::string length = std::to_string(c.length);
+        ASSERT_EQ(OpenText(svg, "<line x1=\"0\" y1=\"1\" x2=\"" + length + "\" y2=\"1\"/>", 3000), 0);
+        ASSERT_EQ(svg.edgeCount, c.pieces);
+        float covered = 0.0f, previousEnd = -1e9f;
+        for (int k = 0; k < svg.edgeCount; ++k) {
+            const glm::vec2 a = Point(svg, svg.edges[k].start), b = Point(svg, svg.edges[k].end);
+            EXPECT_LE(glm::distance(a, b), c.maxEdgeLength * (1.0f + 1e-6f)) << k;
+            EXPECT_GT(b.x, a.x) << "a piece runs forwards " << k;
+            EXPECT_GT(a.x, previousEnd) << "pieces never share a point " << k;
+            previousEnd = b.x;
+            covered = b.x;
+        }
+        EXPECT_NEAR(covered - Point(svg, svg.edges[0].start).x, c.length, 1e-2f) << "the pieces reach the end";
+    }
+}
+
 TEST(nanoSVG2Edge, OpensEmptyAndMarkerOnlyFilesWithNoEdges) {
     for (const char* body : {"", "<path id=\"PIVOT\" d=\"M1 1\"/><path id=\"m\" d=\"M2 2\"/>"}) {
         SCOPED_TRACE(body);

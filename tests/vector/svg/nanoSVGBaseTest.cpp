@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <cstdlib>
 #include <string>
 
@@ -202,5 +203,30 @@ TEST(nanoSVGBase, TriangulatesCacheLayersWithTheirHole) {
         EXPECT_EQ(record.indexCount, static_cast<int>(record.indices16.size()));
         EXPECT_EQ(record.indexCount, 8 * 3) << "a square ring around a square hole";
         EXPECT_EQ(record.vertexArray, 0u) << "no GPU objects before the upload";
+    }
+}
+
+TEST(nanoSVGBase, CacheLayersShareOneTriangulationBudgetPerOpen) {
+    // A ring of 500 scattered points crosses itself all over and spends
+    // whatever it is given; the square after it needs next to nothing.
+    std::mt19937 random(7);
+    std::string tangle = "M0 0";
+    for (int k = 0; k < 500; ++k) tangle += " L" + std::to_string(random() % 200) + " " + std::to_string(random() % 100);
+    const std::string body = Path("CACHE1", tangle + " Z") + Path("CACHE2", "M0 0 L100 0 L100 100 L0 100 Z");
+    struct Case {
+        int64_t budget;
+        int squareTriangles;
+        int logged;
+    };
+    for (const Case& c : std::initializer_list<Case>{{kSvgMaxTriangulationWork, 2, 0}, {20000, 0, 1}}) {
+        SCOPED_TRACE(c.budget);
+        Log::Get().Clear();
+        nanoSVGBase svg;
+        svg.maxTriangulationWork = c.budget;
+        ASSERT_EQ(OpenText(svg, body), 1);
+        ASSERT_EQ(svg.layers.size(), 2u);
+        EXPECT_GT(svg.layers[0]->indexCount, 0) << "the tangle is filled in part";
+        EXPECT_EQ(svg.layers[1]->indexCount, 3 * c.squareTriangles);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "[SVG] triangulation budget spent"), c.logged);
     }
 }

@@ -1,9 +1,9 @@
 // Closed outlines filled into a front face and extruded along z into side
-// walls and a back face. Nesting is decided by boxes only: the outline with
-// the largest box is an outer boundary, every outline whose box lies inside
-// it a hole of it.
+// walls and a back face. Which outlines are outer boundaries and which are
+// holes follows from how they nest and the fill rule (OutlineNesting.h).
 #include "nimbar/vector/shapes/SceneNode.h"
 
+#include "nimbar/vector/shapes/OutlineNesting.h"
 #include "platform/Triangulator.h"
 
 #include <cmath>
@@ -31,42 +31,67 @@ namespace {
 
 using Outlines = std::vector<std::unique_ptr<VectorShape>>;
 
-// The outline with the largest box; the later one among equals.
-size_t FindOuter(const Outlines& outlines) {
-    size_t outer = 0;
-    float largest = -1.0f;
-    for (size_t i = 0; i < outlines.size(); ++i) {
-        const float area = outlines[i]->bounds.Area();
-        if (area >= largest) largest = area, outer = i;
-    }
-    return outer;
-}
-
-bool BoxInside(const Bounds2D& inner, const Bounds2D& outer) {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
-           inner.max.y <= outer.max.y;
-}
-
-// The next region taken out of `outlines`: its outer outline first, then its holes in list order.
-Outlines TakeRegion(Outlines& outlines) {
-    Outlines region;
-    const size_t outer = FindOuter(outlines);
-    region.push_back(std::move(outlines[outer]));
-    outlines.erase(outlines.begin() + static_cast<ptrdiff_t>(outer));
-    const Bounds2D& box = region.front()->bounds;
-    Outlines rest;
-    for (auto& outline : outlines)
-        (BoxInside(outline->bounds, box) ? region : rest).push_back(std::move(outline));
-    outlines = std::move(rest);
-    return region;
-}
-
-platform::TriangulatorRing RingOf(const VectorShape& outline) {
-    platform::TriangulatorRing ring;
+OutlineRing RingOf(const VectorShape& outline) {
+    OutlineRing ring;
     ring.reserve(outline.points.size());
-    for (const glm::vec3& p : outline.points) ring.push_back({p.x, p.y});
+    for (const glm::vec3& p : outline.points) ring.emplace_back(p.x, p.y);
     return ring;
 }
+
+// Fills the front with the faces the rule fills. Each outline enters the
+// front (and the walls) once, where it is first used: a hole of one face is
+// often the outer outline of the next.
+class FaceFiller {
+public:
+    FaceFiller(const Outlines& outlines, VectorShape& front, VectorShape* walls, const glm::vec3& offset)
+        : outlines(outlines), front(front), walls(walls), offset(offset), firstPoint(outlines.size(), -1) {
+        size_t points = 0;
+        rings.reserve(outlines.size());
+        for (const auto& outline : outlines) {
+            rings.push_back(RingOf(*outline));
+            points += outline->points.size();
+        }
+        front.points.reserve(points);
+    }
+
+    void Fill(OutlineFillRule rule) {
+        for (const OutlineFace& face : FindFilledFaces(rings, rule)) Triangulate(face);
+        for (size_t k = 0; k < outlines.size(); ++k) Place(k); // outlines no face uses: points without triangles
+    }
+
+private:
+    void Place(size_t k) {
+        if (firstPoint[k] >= 0) return;
+        firstPoint[k] = static_cast<int32_t>(front.points.size());
+        if (walls) walls->AppendExtrusion(*outlines[k], offset);
+        front.Append(*outlines[k]);
+    }
+
+    void Triangulate(const OutlineFace& face) {
+        // Resized, not cleared: each ring keeps its memory for the next face.
+        faceRings.resize(face.holes.size() + 1);
+        frontIndex.clear();
+        for (size_t k = 0; k <= face.holes.size(); ++k) {
+            const size_t ring = k == 0 ? face.outer : face.holes[k - 1];
+            Place(ring);
+            faceRings[k].clear();
+            for (const glm::dvec2& p : rings[ring]) faceRings[k].push_back({p.x, p.y});
+            for (size_t j = 0; j < rings[ring].size(); ++j)
+                frontIndex.push_back(firstPoint[ring] + static_cast<int32_t>(j));
+        }
+        for (const uint32_t index : triangulator.Triangulate(faceRings)) front.indices.push_back(frontIndex[index]);
+    }
+
+    const Outlines& outlines;
+    VectorShape& front;
+    VectorShape* walls; // null without a depth
+    glm::vec3 offset;
+    std::vector<OutlineRing> rings;
+    std::vector<int32_t> firstPoint; // of each outline in the front, -1 before it is placed
+    platform::Triangulator triangulator;
+    std::vector<platform::TriangulatorRing> faceRings;
+    std::vector<int32_t> frontIndex; // of each point of the face's rings taken one after the other
+};
 
 void SwapWinding(std::vector<int32_t>& indices) {
     for (size_t i = 0; i + 2 < indices.size(); i += 3) std::swap(indices[i + 1], indices[i + 2]);
@@ -80,7 +105,8 @@ void Paint(VectorShape& shape, const glm::vec4& color, uint32_t mask) {
 
 } // namespace
 
-void SceneNode::BuildFill(const glm::vec4& frontColor, float depth, const glm::vec4& depthColor) {
+void SceneNode::BuildFill(const glm::vec4& frontColor, float depth, const glm::vec4& depthColor,
+                          OutlineFillRule rule) {
     if (shapes.empty()) return;
     // A depth that is not a number would put every wall and back point there.
     if (!std::isfinite(depth)) depth = 0.0f;
@@ -88,21 +114,9 @@ void SceneNode::BuildFill(const glm::vec4& frontColor, float depth, const glm::v
     const glm::vec3 offset(0.0f, 0.0f, -depth);
     auto front = std::make_unique<VectorShape>();
     auto walls = std::make_unique<VectorShape>();
-    platform::Triangulator triangulator;
-    std::vector<platform::TriangulatorRing> rings;
-    Outlines outlines = std::move(shapes);
+    const Outlines outlines = std::move(shapes);
     shapes.clear();
-    while (!outlines.empty()) {
-        const Outlines region = TakeRegion(outlines);
-        const auto base = static_cast<int32_t>(front->points.size());
-        rings.clear();
-        for (const auto& outline : region) {
-            if (extrude) walls->AppendExtrusion(*outline, offset);
-            front->Append(*outline);
-            rings.push_back(RingOf(*outline));
-        }
-        for (uint32_t index : triangulator.Triangulate(rings)) front->indices.push_back(base + static_cast<int32_t>(index));
-    }
+    FaceFiller(outlines, *front, extrude ? walls.get() : nullptr, offset).Fill(rule);
     if (depth < 0.0f) SwapWinding(front->indices);
     Paint(*front, frontColor, kShapeMaskFront);
     if (extrude) {

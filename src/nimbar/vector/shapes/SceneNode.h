@@ -17,6 +17,7 @@
 // The drawing calls without a display take the current render buffer's
 // vector display and draw nothing without one. Main thread only.
 #include "nimbar/core/rvTransform.h"
+#include "nimbar/vector/shapes/OutlineNesting.h"
 #include "nimbar/vector/shapes/VectorShape.h"
 
 #include <glm/glm.hpp>
@@ -92,7 +93,10 @@ public:
 
     // The outlines among the own shapes become a filled front face and, with
     // a depth, walls and a back face in two new children (OutlineFill.cpp).
-    void BuildFill(const glm::vec4& frontColor, float depth, const glm::vec4& depthColor);
+    // The rule decides what the nested outlines fill; glyph outlines use
+    // nonzero, as font rasterisers do.
+    void BuildFill(const glm::vec4& frontColor, float depth, const glm::vec4& depthColor,
+                   OutlineFillRule rule = OutlineFillRule_NonZero);
 
     rvTransform* sharedTransform = nullptr; // owned elsewhere
     bool ownMatrix = false;

@@ -14,6 +14,12 @@ namespace {
 // characters would take gigabytes of shapes.
 constexpr float kMaxRasterPixels = 256.0f;
 constexpr int kLitCoverage = 128;
+// Shapes one raster text may hold, all its characters together: a dot-style
+// glyph at the largest size is some 33,000 shapes (7 MB), so without a bound
+// the tree grows with the text's length. About 200 bytes a shape keeps a
+// text under some 45 MB; at the usual sizes (a few hundred pixels a glyph)
+// a text of a thousand characters stays whole.
+constexpr size_t kMaxRasterShapes = 200000;
 
 // The glyph scale in pixels per font unit, when the style can be rendered.
 bool GetRasterGlyphScale(const platform::TrueTypeFont& font, const VectorTextStyle& style, const char* styleName,
@@ -41,14 +47,26 @@ void BuildRasterText(const VectorFont* vectorFont, VectorTextStyle& style, Scene
     if (!font || !GetRasterGlyphScale(*font, style, styleName, glyphScale)) return;
     style.glyphScale = glyphScale;
     platform::GlyphBitmap bitmap;
+    size_t shapes = 0, characters = 0;
     for (const char c : style.text) {
+        ++characters;
         if (c == '\n' && lineFeed == LineFeed::PenToLeft) {
             style.penX = 0.0f;
             continue;
         }
         const int glyph = GetGlyphOfByte(*font, c);
         font->GetGlyphBitmap(glyph, glyphScale, bitmap);
-        addRows(bitmap, *node.AddChild());
+        SceneNode& child = *node.AddChild();
+        addRows(bitmap, child);
+        shapes += child.shapes.size();
+        if (shapes > kMaxRasterShapes) {
+            // The glyph that goes past the bound is taken back whole.
+            node.children.pop_back();
+            Log::Get().Print("[VectorFont] %s text stops before character %zu of %zu: it would hold more than "
+                             "%zu shapes\n",
+                             styleName, characters, style.text.size(), kMaxRasterShapes);
+            return;
+        }
         style.penX += static_cast<float>(font->GetAdvanceWidth(glyph)) * glyphScale;
     }
 }

@@ -28,6 +28,12 @@ int ArgumentCount(char command) {
 
 bool IsSeparator(char c) { return SvgIsSpace(c) || c == ','; }
 
+// The large-arc and sweep flags of an arc are one character each and need no
+// separator: "a7 7 0 100 14" is radii 7 7, rotation 0, flags 1 and 0, end 0 14.
+bool IsArcFlag(char command, int argument) {
+    return (command == 'A' || command == 'a') && (argument == 3 || argument == 4);
+}
+
 double VectorAngle(double ux, double uy, double vx, double vy) {
     const double r = (ux * vx + uy * vy) / (std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy));
     const double angle = std::acos(r < -1.0 ? -1.0 : (r > 1.0 ? 1.0 : r));
@@ -215,9 +221,14 @@ void SvgParser::ParsePathData(const char* s) {
             continue;
         }
         if (SvgIsNumberStart(*s)) {
-            char token[kSvgNumberTokenChars + 1];
-            s = SvgReadNumberToken(s, token);
-            const float value = SvgToFloat(SvgConvertNumberToken(token));
+            float value = 0.0f;
+            if (required != 0 && IsArcFlag(command, count) && (*s == '0' || *s == '1')) {
+                value = static_cast<float>(*s++ - '0');
+            } else {
+                char token[kSvgNumberTokenChars + 1];
+                s = SvgReadNumberToken(s, token);
+                value = SvgToFloat(SvgConvertNumberToken(token));
+            }
             if (required == 0) {
                 // Numbers without a command that takes them set the current point.
                 args[0] = args[1];

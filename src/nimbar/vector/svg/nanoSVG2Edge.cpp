@@ -7,6 +7,7 @@
 
 #include "nimbar/core/SafeRound.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,16 @@ int IndexOf(float stored) { return static_cast<int>(stored); }
 } // namespace
 
 nanoSVG2Edge::~nanoSVG2Edge() { nanoSVG2Edge::Clear(); }
+
+// At least the set number of pieces, more when the pieces would still be
+// longer than the maximum edge length: no edge left is longer than that. A
+// maximum that no piece can keep to (0 or less) leaves the set number.
+int nanoSVG2Edge::PiecesFor(float length, int setPieces) const {
+    if (!(maxEdgeLength > 0.0f)) return setPieces;
+    const double needed = std::ceil(double{length} / double{maxEdgeLength});
+    if (!(needed < kMaxPiecesPerEdge)) return kMaxPiecesPerEdge;
+    return std::max(setPieces, static_cast<int>(needed));
+}
 
 int nanoSVG2Edge::Open(const char* path) {
     if (nanoSVGBase::Open(path) == -1) return -1;
@@ -187,7 +198,7 @@ void nanoSVG2Edge::BuildEdges() {
         workPoints.push_back(b);
         workEdges.push_back(EdgeRecord{first, first + 1.0f, 0.0f});
     };
-    const int pieces = std::clamp(TruncateToInt32Saturated(piecesPerEdge), 1, kMaxPiecesPerEdge);
+    const int setPieces = std::clamp(TruncateToInt32Saturated(piecesPerEdge), 1, kMaxPiecesPerEdge);
     for (int i = 0; i < edgeCount; ++i) {
         const int ia = IndexOf(edges[i].start), ib = IndexOf(edges[i].end);
         if (ia < 0 || ib < 0 || ia >= pointCount || ib >= pointCount) continue;
@@ -196,12 +207,15 @@ void nanoSVG2Edge::BuildEdges() {
         const glm::vec2 pa(a.x, a.y), pb(b.x, b.y);
         const float length = glm::distance(pa, pb);
         // Short edges, and long ones past the budget, are copied whole.
+        const int pieces = PiecesFor(length, setPieces);
         if (!(length > maxEdgeLength) || pieces < 2 || !SpendPoints(2 * int64_t{pieces})) {
             addEdge(a, b);
             continue;
         }
         const glm::vec2 step = (pb - pa) / static_cast<float>(pieces);
-        const glm::vec2 gap = kGap * glm::normalize(pb - pa);
+        // Pieces never share a point; the gap stays below half a piece so that
+        // a piece never turns back on itself when the maximum is tiny.
+        const glm::vec2 gap = std::min(kGap, 0.5f * glm::length(step)) * glm::normalize(pb - pa);
         for (int k = 0; k < pieces; ++k) {
             const glm::vec2 from = pa + static_cast<float>(k) * step;
             const glm::vec2 to = pa + static_cast<float>(k + 1) * step - (k + 1 < pieces ? gap : glm::vec2(0.0f));

@@ -59,12 +59,13 @@ public:
     int pointCount = 0;
     int edgeCount = 0;
     float maxEdgeLength = 50.0f; // image units; longer edges are cut
-    float piecesPerEdge = 10.0f;
+    float piecesPerEdge = 10.0f; // pieces of a long edge at least; more where they would stay too long
 
 private:
     int BuildPointsAndEdges();
     void FillPath(const SvgPath& path, std::vector<glm::vec2>& flat);
     int StorePoint(glm::vec2 p, uint8_t breakFlag);
     void EndOpenEdge();
+    int PiecesFor(float length, int setPieces) const;
     int edgeTotal = 0; // edges the counting pass found room for
 };

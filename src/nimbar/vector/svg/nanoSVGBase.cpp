@@ -266,12 +266,17 @@ std::vector<glm::vec2> nanoSVGBase::BuildRing(const SvgPath& path) {
 }
 
 void nanoSVGBase::BuildFillBuffers() {
+    platform::Triangulator triangulator;
+    platform::TriangulatorBudget budget{maxTriangulationWork};
     for (const std::unique_ptr<SvgLayerRecord>& record : layers) {
-        if (record->cache) TriangulateLayer(*record);
+        if (record->cache) TriangulateLayer(*record, triangulator, budget);
     }
+    if (budget.work <= 0)
+        Log::Get().Print("[SVG] triangulation budget spent: later cache layers stay partly unfilled\n");
 }
 
-void nanoSVGBase::TriangulateLayer(SvgLayerRecord& record) {
+void nanoSVGBase::TriangulateLayer(SvgLayerRecord& record, platform::Triangulator& triangulator,
+                                   platform::TriangulatorBudget& budget) {
     // Only the first two rings count: an outline and its hole.
     std::vector<platform::TriangulatorRing> rings;
     for (SvgShape* shape : record.shapes) {
@@ -291,8 +296,7 @@ void nanoSVGBase::TriangulateLayer(SvgLayerRecord& record) {
         }
         pointCount += ring.size();
     }
-    platform::Triangulator triangulator;
-    const std::vector<uint32_t>& indices = triangulator.Triangulate(rings);
+    const std::vector<uint32_t>& indices = triangulator.Triangulate(rings, &budget);
     record.indexCount = static_cast<int>(indices.size());
     // 16-bit indices when every point fits them, which halves the index buffer.
     if (pointCount <= 65536) {

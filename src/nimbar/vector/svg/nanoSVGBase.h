@@ -24,10 +24,20 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform {
+class Triangulator;
+struct TriangulatorBudget;
+} // namespace platform
+
 // Points a single open may emit while flattening curves and cutting edges.
 // Beyond it a segment emits only its end point and a long edge stays whole;
 // the budget also keeps point indices exact in floats.
 constexpr int64_t kSvgMaxFlattenedPoints = int64_t{1} << 22;
+// Triangulation work (about one ear test or one point visited in a repair
+// each) a single open may spend over all its cache layers. A file of many
+// hostile layers shares it instead of buying a fresh allowance per layer;
+// ordinary artwork uses a small part of it.
+constexpr int64_t kSvgMaxTriangulationWork = int64_t{1} << 25;
 // Rounds of the smallest-circle walk; a set needs a handful.
 constexpr int kMinCircleMaxRounds = 256;
 
@@ -109,6 +119,7 @@ public:
     float pixelSize = 0.0f;
     std::vector<std::unique_ptr<SvgShapeGroup>> groups;
     int64_t maxFlattenedPoints = kSvgMaxFlattenedPoints; // the budget each open starts with
+    int64_t maxTriangulationWork = kSvgMaxTriangulationWork; // likewise, over every cache layer
 
 protected:
     // Spends `points` of this open's flattening budget; false (logged once)
@@ -120,7 +131,8 @@ private:
     void FindPivot();
     void ApplyNameFlags(SvgLayerRecord& record);
     std::vector<glm::vec2> BuildRing(const SvgPath& path);
-    void TriangulateLayer(SvgLayerRecord& record);
+    void TriangulateLayer(SvgLayerRecord& record, platform::Triangulator& triangulator,
+                          platform::TriangulatorBudget& budget);
 
     std::unordered_map<std::string_view, SvgShape*> shapeIndex; // first shape of each id
     bool budgetLogged = false;
