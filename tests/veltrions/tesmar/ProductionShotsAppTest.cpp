@@ -1,6 +1,8 @@
-// The production's pictures: the sky, the tunnel and the finale played at
-// 640 x 360 on the hand-made clock, written as PNG files under the build tree
-// for viewing, and the program itself building its three scene files.
+// The production's pictures: the sky, the tunnel with its ring, the tape
+// glitch over the cut and the finale played at 640 x 360 on the hand-made
+// clock, written as PNG files under the build tree for viewing, the post
+// passes built on the way, and the program itself building its three scene
+// files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -74,20 +76,25 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
-    // both reached by steps of 0.05 s.
-    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
+    // around 20 s and 24 s: the beat is 0.5 s, 20.00 and 24.00 fall on one,
+    // 20.25 and 24.25 between two, reached by steps of 0.05 s.
+    static double StepAfter(float time) {
+        const bool nearBeat = (time >= 19.9f && time < 20.3f) || (time >= 23.9f && time < 24.3f);
+        return nearBeat ? 0.05 : 0.1;
+    }
 };
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, and a tunnel frame between two beats.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2400, "tesmar-24s.png"},
-                                               {2425, nullptr}, {11200, "tesmar-112s.png"}}; // centiseconds
+    // The middle of each scene's slot, a tunnel frame between two beats, the
+    // ring a quarter second after a kick, and the glitch over the cut.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
+                                               {2400, "tesmar-24s.png"}, {2425, nullptr},
+                                               {3200, "tesmar-32s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
@@ -115,8 +122,19 @@ TEST_F(ProductionShots, TheSkyTheTunnelAndTheFinaleShowFollowingTheMusic) {
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
+    EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     const std::string log = Log::Get().GetText();
-    EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(log.find(heading), std::string::npos) << log;
+    }
+    // Every post pass was built on the way, and the tape's noise picture loaded.
+    for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), 1) << log;
+    }
+    EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
