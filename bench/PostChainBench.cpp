@@ -6,6 +6,7 @@
 // active uniform at the value the engine's program holds, the same textures
 // on the same units, the same write masks. glFinish per frame on both sides.
 #include "BenchRatio.h"
+#include "ProductionBench.h"
 #include "RawGl.h"
 #include "RawUniforms.h"
 
@@ -57,9 +58,7 @@ constexpr Pass kPasses[] = {{"Ring", PostAlpha_Write, 0},
 
 // A timeline of the named items in the production's track order, each moved to start at 0.
 std::unique_ptr<Sequence> LoadChain(const Json::Value& production) {
-    Json::Value timeline;
-    timeline["FramerateBPM"] = production["FramerateBPM"];
-    timeline["FramerateSubdiv"] = production["FramerateSubdiv"];
+    Json::Value tracks(Json::arrayValue);
     for (const Json::Value& track : production["Tracks"])
         for (Json::Value item : track["Items"]) {
             const std::string name = item["FX"]["Properties"]["Name"].asString();
@@ -68,15 +67,9 @@ std::unique_ptr<Sequence> LoadChain(const Json::Value& production) {
             if (!wanted) continue;
             item["FrameEnd"] = item["FrameEnd"].asInt() - item["FrameStart"].asInt();
             item["FrameStart"] = 0;
-            Json::Value moved;
-            moved["Items"].append(item);
-            timeline["Tracks"].append(moved);
+            tracks.append(Json::Value())["Items"].append(item);
         }
-    auto sequence = std::make_unique<Sequence>(0);
-    sequence->Parse(timeline, true, true);
-    sequence->playing = true;
-    sequence->SetAllEffectStates(2);
-    return sequence;
+    return PlayableTimeline(production, tracks);
 }
 
 // A fixed picture: a gradient with a bright band the rays and the ring can work on.
@@ -103,22 +96,9 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("PostChainBench", kWidth, kHeight);
-    FileSystem::SetDataFolder("DataTesmar");
-    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
-    InstallEngineEffectClasses();
-    InstallDriverKinds();
-    InstallTextureVariables();
-    CreateBuiltinShaders();
-    RenderBuffer::SetDefaultFormat(0, FramebufferFlag_HalfFloat); // the production's "Default"
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    tesmar::RegisterProductionVariables();
-    VariableManager::LoadConfig();
-
-    std::string text;
     Json::Value production;
-    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
-        std::exit(1);
+    // The production's "Default": half-float colour.
+    setup.window = OpenProduction("PostChainBench", kWidth, kHeight, FramebufferFlag_HalfFloat, production);
     setup.chain = LoadChain(production);
     setup.picture = FixedPicture();
     return setup;
@@ -228,12 +208,6 @@ int main(int argc, char** argv) {
     Setup& setup = GetSetup();
     setup.chain->Clear();
     setup.chain.reset();
-    VariableManager::Clear();
-    TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseProduction(setup.window);
     return result;
 }

@@ -5,6 +5,7 @@
 // uniform set to the value the engine's program holds, the same textures on
 // the same units, six vertices drawn. glFinish per frame on both sides.
 #include "BenchRatio.h"
+#include "ProductionBench.h"
 #include "RawGl.h"
 #include "RawUniforms.h"
 
@@ -53,15 +54,9 @@ std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* n
     for (const Json::Value& track : production["Tracks"])
         for (const Json::Value& item : track["Items"]) {
             if (item["FX"]["Properties"]["Name"].asString() != name) continue;
-            Json::Value timeline;
-            timeline["FramerateBPM"] = production["FramerateBPM"];
-            timeline["FramerateSubdiv"] = production["FramerateSubdiv"];
-            timeline["Tracks"][0]["Items"][0] = item;
-            auto sequence = std::make_unique<Sequence>(0);
-            sequence->Parse(timeline, true, true);
-            sequence->playing = true;
-            sequence->SetAllEffectStates(2);
-            return sequence;
+            Json::Value tracks;
+            tracks[0]["Items"][0] = item;
+            return PlayableTimeline(production, tracks);
         }
     std::fprintf(stderr, "no item %s in the production's timeline\n", name);
     std::exit(1);
@@ -75,20 +70,8 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("ProductionScenesBench", kWidth, kHeight);
-    FileSystem::SetDataFolder("DataTesmar");
-    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
-    InstallEngineEffectClasses();
-    InstallTextureVariables();
-    CreateBuiltinShaders();
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    tesmar::RegisterProductionVariables();
-    VariableManager::LoadConfig();
-
-    std::string text;
     Json::Value production;
-    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
-        std::exit(1);
+    setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, FramebufferFlag_Byte, production);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
     return setup;
 }
@@ -190,12 +173,6 @@ int main(int argc, char** argv) {
         scene->Clear();
         scene.reset();
     }
-    VariableManager::Clear();
-    TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseProduction(setup.window);
     return result;
 }

@@ -8,6 +8,7 @@
 //   const Picture before = GradientPicture(64, 37);
 //   DrawOver(*s, before, 1.5f);    // BeginFrame, the picture in "Default", the timeline at 1.5 s
 //   const Picture after = ReadDefault();  ... EndFrame();
+//   const Picture got = DrawPass("fxPostVHS", "", before, 1.5f);   // the same in one call
 //
 // The gradient: red grows to the right, green upwards, blue falls to the
 // right, and alpha runs from 0 in the left column to 1 in the right one.
@@ -112,6 +113,25 @@ inline void DrawOver(Sequence& sequence, const Picture& picture, float time) {
     WritePicture(picture);
     sequence.time = time;
     sequence.Update(0.0f);
+}
+
+// One frame of a timeline of `className` over `in` at `time`, read back.
+inline Picture DrawPass(const char* className, const std::string& properties, const Picture& in, float time) {
+    auto sequence = PostTimeline(className, properties);
+    DrawOver(*sequence, in, time);
+    Picture got = ReadDefault();
+    EndFrame();
+    return got;
+}
+
+// At a few sizes of "Default", odd and even, the pass gives the gradient back byte for byte.
+inline void ExpectGradientBackByteForByte(const char* className, const std::string& properties, float time) {
+    for (const glm::ivec2 size : {glm::ivec2(64, 37), glm::ivec2(100, 100), glm::ivec2(256, 145)}) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + " " + properties);
+        UseDefault(size.x, size.y, FramebufferFlag_Byte);
+        const Picture in = GradientPicture(size.x, size.y);
+        EXPECT_EQ(DrawPass(className, properties, in, time).rgba, in.rgba);
+    }
 }
 
 // How many pixels differ from `reference` in red, green or blue.

@@ -90,11 +90,7 @@ TEST_F(fxPostColorBasicGl, EveryPixelFollowsTheFormulaForEachRowOfSettings) {
     plain.vignette = 1.0f;
     for (const Settings& s : {Settings{}, brighter, plain}) {
         SCOPED_TRACE(Properties(s));
-        auto sequence = PostTimeline("fxPostColorBasic", Properties(s));
-        DrawOver(*sequence, in, 1.0f);
-        const Picture got = ReadDefault();
-        EndFrame();
-        ExpectFormula(s, in, got);
+        ExpectFormula(s, in, DrawPass("fxPostColorBasic", Properties(s), in, 1.0f));
         // The centre: (s x mul + add)^gamma, the vignette's factor 1 there.
         const std::array<float, 4> centre = Expected(s, in, 32, 32);
         for (size_t c = 0; c < 3; ++c)
@@ -117,10 +113,7 @@ TEST_F(fxPostColorBasicGl, AlphaModesProcessAndClearAsTheirTableSays) {
             s.process = process;
             s.clear = clear;
             SCOPED_TRACE(Properties(s));
-            auto sequence = PostTimeline("fxPostColorBasic", Properties(s));
-            DrawOver(*sequence, in, 1.0f);
-            const Picture got = ReadDefault();
-            EndFrame();
+            const Picture got = DrawPass("fxPostColorBasic", Properties(s), in, 1.0f);
             ExpectFormula(s, in, got);
             const std::array<uint8_t, 4> half = got.At(32, 10);
             const float source = in.Value(32, 10, 0);

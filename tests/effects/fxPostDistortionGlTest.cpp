@@ -46,16 +46,7 @@ FrontCount CountAroundFront(const Picture& got, const Picture& in, glm::vec2 cen
 } // namespace
 
 TEST_F(fxPostDistortionGl, BeforeItsStartThePictureComesBackByteForByte) {
-    for (const glm::ivec2 size : {glm::ivec2(64, 37), glm::ivec2(100, 100), glm::ivec2(256, 145)}) {
-        SCOPED_TRACE(size.x);
-        UseDefault(size.x, size.y, FramebufferFlag_Byte);
-        const Picture in = GradientPicture(size.x, size.y);
-        auto sequence = PostTimeline("fxPostDistortion", R"("  BumpStart": 1.0, "  BumpAttenuation": 1)");
-        DrawOver(*sequence, in, 0.75f);
-        const Picture got = ReadDefault();
-        EndFrame();
-        EXPECT_EQ(got.rgba, in.rgba);
-    }
+    ExpectGradientBackByteForByte("fxPostDistortion", R"("  BumpStart": 1.0, "  BumpAttenuation": 1)", 0.75f);
 }
 
 TEST_F(fxPostDistortionGl, AfterItsStartTheRingChangesPixelsBehindItsFrontAndNoneBeyond) {
@@ -67,13 +58,11 @@ TEST_F(fxPostDistortionGl, AfterItsStartTheRingChangesPixelsBehindItsFrontAndNon
     };
     for (const Case& c : {Case{{0.0f, 0.0f}, 0.1f}, Case{{0.5f, -0.25f}, 0.12f}}) {
         SCOPED_TRACE(c.sinceStart);
-        auto sequence = PostTimeline("fxPostDistortion",
+        const Picture got = DrawPass("fxPostDistortion",
                                      R"("  BumpStart": 2.0, "  BumpAttenuation": 1, "  BumpSpeed": 20, "  BumpPeriod": 3,
                                      "Position.x": )" + std::to_string(c.position.x) +
-                                         ", \"Position.y\": " + std::to_string(c.position.y));
-        DrawOver(*sequence, in, 2.0f + c.sinceStart);
-        const Picture got = ReadDefault();
-        EndFrame();
+                                         ", \"Position.y\": " + std::to_string(c.position.y),
+                                     in, 2.0f + c.sinceStart);
         const FrontCount count = CountAroundFront(got, in, c.position, c.sinceStart * 20.0f / 3.0f, 0.03f);
         EXPECT_EQ(count.changedBeyond, 0);
         EXPECT_GT(count.changedBehind, count.behind / 4);
@@ -109,11 +98,8 @@ TEST_F(fxPostDistortionGl, TheColourScalesWithTheFactorOnlyAsMuchAsBumpColorSays
     for (const float scaling : {0.0f, 1.0f}) {
         SCOPED_TRACE(scaling);
         UseDefault(96, 96, FramebufferFlag_Byte);
-        auto sequence = PostTimeline("fxPostDistortion", R"("  BumpAttenuation": 1, "  BumpColor": )" +
-                                                            std::to_string(scaling));
-        DrawOver(*sequence, grey, 0.1f);
-        const Picture got = ReadDefault();
-        EndFrame();
+        const Picture got =
+            DrawPass("fxPostDistortion", R"("  BumpAttenuation": 1, "  BumpColor": )" + std::to_string(scaling), grey, 0.1f);
         // A flat picture bent stays flat; only a scaled colour shows the ring.
         if (scaling == 0.0f) {
             EXPECT_EQ(got.rgba, grey.rgba);
@@ -131,11 +117,8 @@ TEST_F(fxPostDistortionGl, AFactorOfExactlyZeroSamplesNoUndefinedPlace) {
     // samples itself instead of 0 / 0 (which reads the far corner).
     UseDefault(65, 65, FramebufferFlag_Byte);
     const Picture in = GradientPicture(65, 65);
-    auto sequence = PostTimeline("fxPostDistortion", R"(">.BumpHeights.x": -1, ">.BumpHeights.y": -1,
-        "  BumpAttenuation": 0, "  BumpColor": 0)");
-    DrawOver(*sequence, in, 2.0f);
-    const Picture got = ReadDefault();
-    EndFrame();
+    const Picture got = DrawPass("fxPostDistortion", R"(">.BumpHeights.x": -1, ">.BumpHeights.y": -1,
+        "  BumpAttenuation": 0, "  BumpColor": 0)", in, 2.0f);
     EXPECT_EQ(got.At(32, 32), in.At(32, 32));
 }
 

@@ -91,10 +91,7 @@ TEST_F(fxPostGodRayGl, ADiscCastsRaysTwentyPixelsOutWhereTheMaskLetsItsColourIn)
                           Case{R"("MaskMaxRGBA.x": 0.5, "MaskMaxRGBA.y": 0.5, "MaskMaxRGBA.z": 0.5, "MaskMaxRGBA.w": 0)", true, 0, 0}}) {
         SCOPED_TRACE(std::string(c.properties) + (c.disc ? " disc" : " black"));
         const Picture in = DiscPicture(c.disc);
-        auto sequence = PostTimeline("fxPostGodRay", c.properties);
-        DrawOver(*sequence, in, 0.5f);
-        const Picture got = ReadDefault();
-        EndFrame();
+        const Picture got = DrawPass("fxPostGodRay", c.properties, in, 0.5f);
         EXPECT_GE(got.At(84, 64)[0], c.atLeast);
         EXPECT_LE(got.At(84, 64)[0], c.atMost);
         EXPECT_TRUE(SameAlpha(got, in)) << "alpha is not written";
@@ -183,16 +180,8 @@ TEST_F(fxPostGodRayGl, FarFromACentreOutsideThePictureTheSpotlightGivesBlackNotN
 
 TEST_F(fxPostGodRayGl, AnEnormousSampleCountDrawsAsThirtyTwo) {
     const Picture in = DiscPicture();
-    Picture pictures[2];
-    int i = 0;
-    for (const char* count : {"2000000000", "32"}) {
-        SCOPED_TRACE(count);
-        auto sequence = PostTimeline("fxPostGodRay", std::string("\"Iterations\": ") + count);
-        DrawOver(*sequence, in, 0.5f);
-        pictures[i++] = ReadDefault();
-        EndFrame();
-    }
-    EXPECT_EQ(pictures[0].rgba, pictures[1].rgba);
+    const Picture enormous = DrawPass("fxPostGodRay", R"("Iterations": 2000000000)", in, 0.5f);
+    EXPECT_EQ(enormous.rgba, DrawPass("fxPostGodRay", R"("Iterations": 32)", in, 0.5f).rgba);
 }
 
 } // namespace god_ray_gl

@@ -41,18 +41,7 @@ constexpr const char* kFullMonochrome = R"(">>Monochrome": 1)";
 } // namespace
 
 TEST_F(fxPostVHSGl, EveryAmountAtOrBelowItsThresholdGivesThePictureBackByteForByte) {
-    for (const glm::ivec2 size : {glm::ivec2(64, 37), glm::ivec2(256, 145)}) {
-        for (const char* amount : {"0", "0.0001", "-1"}) {
-            SCOPED_TRACE(std::to_string(size.x) + " at " + amount);
-            UseDefault(size.x, size.y, FramebufferFlag_Byte);
-            const Picture in = GradientPicture(size.x, size.y);
-            auto sequence = PostTimeline("fxPostVHS", AllAmounts(amount));
-            DrawOver(*sequence, in, 1.25f);
-            const Picture got = ReadDefault();
-            EndFrame();
-            EXPECT_EQ(got.rgba, in.rgba);
-        }
-    }
+    for (const char* amount : {"0", "0.0001", "-1"}) ExpectGradientBackByteForByte("fxPostVHS", AllAmounts(amount), 1.25f);
 }
 
 TEST_F(fxPostVHSGl, TheDefaultsChangeThePictureAndLeaveItsAlpha) {

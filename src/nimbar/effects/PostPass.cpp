@@ -10,23 +10,10 @@ const glm::vec2 kWholeScale{1.0f, 1.0f};
 
 } // namespace
 
-const char* const kPostVertexTexCoords = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-out vec2 TexCoords;
-void main() {
-    TexCoords = aTexCoords;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
-const char* const kPostVertexPixels = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-out vec2 FragCoord;
-void main() {
-    FragCoord = aTexCoords * iResolution;
-    gl_Position = vec4(aPos, 0.0, 1.0);
+const char* const kPostRegionGlsl = R"(
+bool RegionUV(vec2 uv0, out vec2 uv) {
+    uv = vec2(uv0.x - iRegionUV.x, 1.0 - uv0.y - iRegionUV.y) / iRegionUV.zw;
+    return all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0)));
 }
 )";
 

@@ -4,7 +4,7 @@
 //
 //   class shPostGlow : public shPostProgram<shPostGlow> {
 //   public:
-//       shPostGlow() : shPostProgram({"shPostGlow_vert_glsl", kVertex, "shPostGlow_frag_glsl", kFragment}) {}
+//       shPostGlow() : shPostProgram({"shPostGlow_vert_glsl", kVertexText, "shPostGlow_frag_glsl", kFragment}) {}
 //       void Begin() override { BeginWithCopy(); UploadUniforms(); }
 //       auto Uniforms() { return std::tie(frame, strength); }  // every record, looked up after each build
 //       StoredUniform<int> frame{"sFrame", 0};                 // the copy's unit
@@ -37,10 +37,10 @@ struct PostPassStages {
     const char* fragmentText;
 };
 
-// Vertex stages of the passes (engine source form): the quad's texture
-// coordinate 0..1 as "TexCoords", or times "iResolution" (pixels) as "FragCoord".
-extern const char* const kPostVertexTexCoords;
-extern const char* const kPostVertexPixels;
+// GLSL for fragment stages with "uniform vec4 iRegionUV" (PostRegion):
+// RegionUV(viewport point 0..1, out uv) gives the point in the region's own
+// coordinates (0..1, y from the top) and whether it lies inside.
+extern const char* const kPostRegionGlsl;
 
 class shPostPass : public shCopyColor2D {
 public:

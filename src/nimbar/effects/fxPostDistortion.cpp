@@ -1,9 +1,11 @@
 #include "nimbar/effects/fxPostDistortion.h"
 
+#include <string>
+
 namespace {
 
-constexpr const char* kFragmentText = R"(SHADER_HEADER
-in vec2 FragCoord;
+constexpr const char* kUniforms = R"(SHADER_HEADER
+in vec2 fragCoord;
 out vec4 FragColor;
 uniform sampler2D iChannel0;
 uniform vec4 iRegionUV;
@@ -17,16 +19,17 @@ uniform float BUMP_ATTENUATION;
 uniform float BUMP_START;
 uniform float BUMP_COLOR;
 uniform bool BUMP_DEBUG;
+)";
+
+constexpr const char* kMain = R"(
 void main() {
-    vec2 uv0 = FragCoord / iResolution;
-    vec2 corner = iRegionUV.xy;
-    vec2 size = iRegionUV.zw;
-    float top = 1.0 - uv0.y;
-    if (uv0.x < corner.x || uv0.x > corner.x + size.x || top < corner.y || top > corner.y + size.y) {
+    vec2 uv0 = fragCoord / iResolution;
+    vec2 p;
+    if (!RegionUV(uv0, p)) {
         FragColor = texture(iChannel0, uv0);
         return;
     }
-    vec2 p = vec2((uv0.x - corner.x) / size.x, (top - corner.y) / size.y) * 2.0 - 1.0;
+    p = p * 2.0 - 1.0;
     float dist = length(p - POSITION);
     float t = (iTime - BUMP_START) * BUMP_SPEED - dist * BUMP_PERIOD;
     float factor = 1.0;
@@ -40,7 +43,7 @@ void main() {
         p /= factor;
         if (BUMP_DEBUG) debugRed = dist <= BUMP_RANGE_RADIUS ? 1.0 : 0.0;
     }
-    p = (p + 1.0) * 0.5 * size + corner;
+    p = (p + 1.0) * 0.5 * iRegionUV.zw + iRegionUV.xy;
     p.y = 1.0 - p.y;
     vec4 colour = texture(iChannel0, p) + vec4(debugRed, 0.0, 0.0, 0.0);
     colour.rgb *= mix(1.0, factor, BUMP_COLOR);
@@ -48,10 +51,15 @@ void main() {
 }
 )";
 
+const char* FragmentText() {
+    static const std::string text = std::string(kUniforms) + kPostRegionGlsl + kMain;
+    return text.c_str();
+}
+
 } // namespace
 
 shPostDistortion::shPostDistortion()
-    : shPostRegionProgram({"shPostDistortion_vert_glsl", kPostVertexPixels, "shPostDistortion_frag_glsl", kFragmentText}) {}
+    : shPostRegionProgram({"shPostDistortion_vert_glsl", kPixelVertexText, "shPostDistortion_frag_glsl", FragmentText()}) {}
 
 void shPostDistortion::Begin() {
     BeginWithCopy();

@@ -2,12 +2,14 @@
 
 #include "nimbar/effects/fxDemoGlobalParams.h"
 
+#include <string>
+
 namespace {
 
 // The treatments in the order the tape wears the picture; each runs only
 // when its switch is 1. y counts from the top inside the region.
-constexpr const char* kFragmentText = R"(SHADER_HEADER
-in vec2 FragCoord;
+constexpr const char* kUniforms = R"(SHADER_HEADER
+in vec2 fragCoord;
 out vec4 FragColor;
 uniform sampler2D iChannel0;
 uniform sampler2D iChannel1;
@@ -35,7 +37,9 @@ uniform float NOISE_LINES;
 uniform float NOISE_LINES_FREQ;
 uniform float WOBBLE;
 uniform float WOBBLE_BAND;
+)";
 
+constexpr const char* kTreatments = R"(
 const float PI = 3.14159265;
 const vec4 LUMINANCE = vec4(0.2126, 0.7152, 0.0722, 0.0);
 
@@ -67,7 +71,7 @@ vec2 Jump(vec2 uv) {
 }
 
 vec4 Wobble(vec2 uv) {
-    float w = 0.01 * WOBBLE * Rand(iTime, FragCoord.y);
+    float w = 0.01 * WOBBLE * Rand(iTime, fragCoord.y);
     float tv = tan(0.15 * iTime + uv.y * PI * 0.67);
     float band = WOBBLE_BAND * w * min(0.0, tv);
     vec4 c1 = Sample(uv + vec2(w + band, 0.0));
@@ -79,9 +83,9 @@ vec4 Wobble(vec2 uv) {
 
 vec3 NoiseLines(vec3 rgb) {
     float period = 450.0 / (1.0 + NOISE_LINES_FREQ * 9.0);
-    float r = Rand(iTime, FragCoord.y);
-    float on = floor(float(int(FragCoord.y + iTime * r * 1000.0) % int(period + 1.0)) / period);
-    float s = pow(texture(iChannel1, mod(FragCoord + iTime, 256.0) / iResolution).r, 7.0);
+    float r = Rand(iTime, fragCoord.y);
+    float on = floor(float(int(fragCoord.y + iTime * r * 1000.0) % int(period + 1.0)) / period);
+    float s = pow(texture(iChannel1, mod(fragCoord + iTime, 256.0) / iResolution).r, 7.0);
     return min(vec3(1.0), rgb + NOISE_LINES * s * on);
 }
 
@@ -115,15 +119,12 @@ vec3 Monochrome(vec4 colour) {
 }
 
 void main() {
-    vec2 uv0 = FragCoord / iResolution;
-    vec2 corner = iRegionUV.xy;
-    vec2 size = iRegionUV.zw;
-    float top = 1.0 - uv0.y;
-    if (uv0.x < corner.x || uv0.x > corner.x + size.x || top < corner.y || top > corner.y + size.y) {
+    vec2 uv0 = fragCoord / iResolution;
+    vec2 uv;
+    if (!RegionUV(uv0, uv)) {
         FragColor = texture(iChannel0, uv0);
         return;
     }
-    vec2 uv = vec2((uv0.x - corner.x) / size.x, (top - corner.y) / size.y);
     if (ENABLE_SCREEN_DISTORTION == 1) uv = Distort(uv);
     if (ENABLE_JUMPS == 1) uv = Jump(uv);
     vec4 colour = Sample(uv);
@@ -139,6 +140,11 @@ void main() {
 }
 )";
 
+const char* FragmentText() {
+    static const std::string text = std::string(kUniforms) + kPostRegionGlsl + kTreatments;
+    return text.c_str();
+}
+
 bool On(float amount) { return amount > shPostVHS::kSwitchOffAtOrBelow; }
 
 } // namespace
@@ -153,7 +159,7 @@ PostVHSNoise& PostVHSNoise::Get() {
 }
 
 shPostVHS::shPostVHS()
-    : shPostRegionProgram({"shPostVHS_vert_glsl", kPostVertexPixels, "shPostVHS_frag_glsl", kFragmentText}) {}
+    : shPostRegionProgram({"shPostVHS_vert_glsl", kPixelVertexText, "shPostVHS_frag_glsl", FragmentText()}) {}
 
 void shPostVHS::Init() {
     // A failed load leaves an empty image attached under the same name, so

@@ -35,6 +35,11 @@ enum DrawRectFlags_ : int {
 class shShader2D : public shShader {
 public:
     static constexpr const char* kVertexName = "shShader2D_vert_glsl";
+    // The default vertex stage: "TexCoords" = the quad's texture coordinate x "vTexLod".
+    static const char* const kVertexText;
+    // A vertex stage for passes that work in pixels: "fragCoord" = the quad's
+    // texture coordinate x "iResolution".
+    static const char* const kPixelVertexText;
 
     void Init() override;
     void Begin() override;
