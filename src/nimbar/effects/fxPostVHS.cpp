@@ -153,9 +153,12 @@ const char* const shPostVHS::kSwitchNames[PostVHSSwitch_Count] = {
     "ENABLE_SCREEN_DISTORTION", "ENABLE_VIGNETTE",    "ENABLE_MONOCHROME",  "ENABLE_NOISE", "ENABLE_HBL_LINES",
     "ENABLE_JUMPS",             "ENABLE_WHITE_LINES", "ENABLE_NOISE_LINES", "ENABLE_WOBBLE"};
 
+// Never destroyed: its image goes with every other one at shutdown
+// (TextureImage::FreeAll) while the context exists; a destructor at exit
+// would run after the context and the log are gone.
 PostVHSNoise& PostVHSNoise::Get() {
-    static PostVHSNoise noise;
-    return noise;
+    static PostVHSNoise* noise = new PostVHSNoise;
+    return *noise;
 }
 
 shPostVHS::shPostVHS()

@@ -25,8 +25,8 @@
 #include <tuple>
 
 // The noise picture every VHS pass samples: one texture for the process,
-// repeating, linearly filtered, built with the engine's globals and
-// destroyed at exit.
+// repeating, linearly filtered, built with the engine's globals and kept
+// until the process ends.
 struct PostVHSNoise {
     static constexpr const char* kFile = "img/Shadertoy/RGBANoiseMedium256.png";
 
