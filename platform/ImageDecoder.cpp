@@ -104,6 +104,19 @@ bool WalkRadiancePixels(RadianceCursor& in, long width, long height) {
     return true;
 }
 
+// The decoder converts the channels of a PNM file of more than 8 bits a
+// sample with its 8-bit routine, then reads twice the bytes that made: past
+// its own buffer. Such files are refused.
+bool IsWidePnm(const uint8_t* bytes, int length) {
+    return length >= 2 && bytes[0] == 'P' && (bytes[1] == '5' || bytes[1] == '6') &&
+           stbi_is_16_bit_from_memory(bytes, length);
+}
+
+// What every call checks before the decoder sees the data.
+bool IsDecodable(const uint8_t* bytes, int length) {
+    return bytes && length > 0 && IsRadianceDataSound(bytes, length) && !IsWidePnm(bytes, length);
+}
+
 } // namespace
 
 void DecodedImageFree::operator()(void* pixels) const { stbi_image_free(pixels); }
@@ -127,13 +140,19 @@ bool IsRadianceDataSound(const uint8_t* bytes, int length) {
 
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info) {
     info = {};
-    if (!bytes || length <= 0 || !IsRadianceDataSound(bytes, length)) return false;
-    return stbi_info_from_memory(bytes, length, &info.width, &info.height, &info.channels) != 0;
+    if (!IsDecodable(bytes, length)) return false;
+    // The header reader takes a size of 0 (a PNM header cut short, say),
+    // which no decode gives pixels for.
+    if (stbi_info_from_memory(bytes, length, &info.width, &info.height, &info.channels) && info.width > 0 &&
+        info.height > 0)
+        return true;
+    info = {};
+    return false;
 }
 
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically) {
     DecodedImage image;
-    if (!bytes || length <= 0 || !IsRadianceDataSound(bytes, length)) return image;
+    if (!IsDecodable(bytes, length)) return image;
     stbi_set_flip_vertically_on_load_thread(flipVertically ? 1 : 0);
     image.pixels.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &image.channels, 4));
     if (!image.pixels) image.width = image.height = image.channels = 0;
@@ -142,7 +161,7 @@ DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertica
 
 DecodedFloatImage DecodeImageRgbFloat(const uint8_t* bytes, int length, bool flipVertically) {
     DecodedFloatImage image;
-    if (!bytes || length <= 0 || !IsRadianceDataSound(bytes, length)) return image;
+    if (!IsDecodable(bytes, length)) return image;
     stbi_set_flip_vertically_on_load_thread(flipVertically ? 1 : 0);
     int channels = 0;
     image.pixels.reset(stbi_loadf_from_memory(bytes, length, &image.width, &image.height, &channels, 3));

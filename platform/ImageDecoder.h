@@ -15,7 +15,9 @@
 // The decoder trusts Radiance data: a run-length count of 0 inside a scanline
 // (also what it reads past the end of the data) makes it loop forever. Every
 // call here first walks Radiance scanlines by the decoder's own rules and
-// refuses a zero count or data that ends early (IsRadianceDataSound).
+// refuses a zero count or data that ends early (IsRadianceDataSound). It also
+// reads past its own buffer for binary PNM files of 16 bits a sample, which
+// every call refuses.
 #include <cstdint>
 #include <memory>
 
@@ -44,8 +46,9 @@ struct DecodedFloatImage {
     int width = 0, height = 0;
 };
 
-// The size and channel count from the header, without decoding; false when
-// the data is not an image the decoder reads (or unsound Radiance data).
+// The size and channel count from the header, without decoding; false (and
+// all zeros) when the data is not an image the decoder reads, its size is not
+// positive, or it is unsound Radiance data.
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info);
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically);
 // Radiance data as it is; other formats converted to linear floats.

@@ -53,7 +53,7 @@ std::vector<ProfileRecord> ProfilerGetRecords() {
 void ProfilerClear() {
     Ring& ring = GetRing();
     std::lock_guard lock(ring.mutex);
-    ring.records.clear();
+    std::vector<ProfileRecord>().swap(ring.records);
     ring.next = 0;
 }
 

@@ -40,6 +40,6 @@ private:
 };
 
 std::vector<ProfileRecord> ProfilerGetRecords(); // oldest first
-void ProfilerClear();
+void ProfilerClear(); // every record, and the ring's memory
 
 } // namespace platform

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes small TrueType and OpenType (CFF) fonts for the font fuzz program's corpus.
+"""Writes small TrueType and OpenType (CFF) fonts for the corpora of the font and glyph fuzz programs.
 
     make_fuzz_fonts.py <folder>
 
@@ -20,6 +20,9 @@ CID font selector leaves out. The font tests read them from the corpus.
 import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fuzz_corpus import write_files  # noqa: E402
 
 
 def simple_glyph(points):
@@ -256,10 +259,7 @@ def main():
         "collection-header-12-bytes.ttc": collection[:12],
         **cff_inputs(),
     }
-    os.makedirs(folder, exist_ok=True)
-    for name, data in inputs.items():
-        with open(os.path.join(folder, name), "wb") as out:
-            out.write(data)
+    write_files(folder, inputs)
 
 
 if __name__ == "__main__":

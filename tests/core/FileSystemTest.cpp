@@ -174,6 +174,33 @@ TEST(FileSystem, KeepsTwoPathsWithOneCrcApart) {
     EXPECT_EQ(layer.reports.size(), 2u);
 }
 
+TEST(FileSystem, FindsMemoryFilesBeforeTheArchiveUncachedUntilTheyAreRemoved) {
+    Layer layer(TestArchivePath());
+    const FileSystem::MemoryFiles files{{layer.fs.CacheKey("fs/forms.txt"), "held in memory"},
+                                        {layer.fs.CacheKey("fs/only-here.txt"), std::string("a\0b", 3)},
+                                        {layer.fs.CacheKey("fs/blank.txt"), ""}};
+    layer.fs.SetMemoryFiles(&files);
+    struct Case {
+        const char* path;
+        std::string read;
+    };
+    for (const Case& c : {Case{"./FS/Forms.txt", "held in memory"}, Case{"Data/fs/only-here.txt", std::string("a\0b", 3)},
+                          Case{"fs/blank.txt", ""}, Case{"fs/Mixed/Case.txt", "upper and lower case\n"},
+                          Case{"fs/nothing-here.txt", "<missing>"}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(layer.Read(c.path), c.read);
+    }
+    int length = -1;
+    const char* blank = layer.fs.ReadFile("fs/blank.txt", length);
+    ASSERT_NE(blank, nullptr) << "an empty memory file exists";
+    EXPECT_EQ(blank[0], '\0');
+    EXPECT_EQ(layer.reports, (std::vector<int>{21, 0})) << "only the archive's reads are reported";
+
+    layer.fs.SetMemoryFiles(nullptr);
+    EXPECT_EQ(layer.Read("fs/forms.txt"), "one file, many path forms\n") << "never cached";
+    EXPECT_EQ(layer.Read("fs/only-here.txt"), "<missing>");
+}
+
 TEST(FileSystem, ALayerOverAnArchiveMountedBeforeLeavesItMountedWhenItGoes) {
     Layer first(TestArchivePath());
     {

@@ -96,6 +96,38 @@ TEST(ImageDecoder, ReadsSizesAndChannelsWithoutDecoding) {
     EXPECT_FALSE(platform::ReadImageInfo(text, sizeof(text), info));
 }
 
+TEST(ImageDecoder, RefusesBinaryPnmOfSixteenBitsASampleAndDecodesEightBits) {
+    struct Case {
+        std::string bytes;
+        bool decodes;
+    };
+    for (const Case& c : {Case{std::string("P5\n2 1\n65535\n\x01\x02\x03\x04", 15), false},
+                          Case{std::string("P6\n1 1\n1000\n\x01\x02\x03\x04\x05\x06", 16), false},
+                          Case{"P550 84\n10946\n", false}, // what the fuzzer found: no pixels at all
+                          Case{std::string("P5\n2 1\n255\n\x10\x20", 13), true}}) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        const int length = static_cast<int>(c.bytes.size());
+        platform::ImageInfo info;
+        EXPECT_EQ(platform::ReadImageInfo(bytes, length, info), c.decodes);
+        EXPECT_EQ(platform::DecodeImageRgba8(bytes, length, false).pixels != nullptr, c.decodes);
+        EXPECT_EQ(platform::DecodeImageRgbFloat(bytes, length, true).pixels != nullptr, c.decodes);
+    }
+}
+
+TEST(ImageDecoder, AHeaderOfNoSizeReadsAsNoImage) {
+    // PNM headers whose size reads as 0: cut short, or 0 as written.
+    for (const std::string header : {"P5\nINRW[`nrw{", "P6\n0 4\n255\n", "P5\n8 0\n255\n"}) {
+        SCOPED_TRACE(header);
+        platform::ImageInfo info{1, 1, 1};
+        EXPECT_FALSE(platform::ReadImageInfo(reinterpret_cast<const uint8_t*>(header.data()),
+                                             static_cast<int>(header.size()), info));
+        EXPECT_EQ(info.width, 0);
+        EXPECT_EQ(info.height, 0);
+        EXPECT_EQ(info.channels, 0);
+    }
+}
+
 TEST(ImageDecoder, DecodesRowsFromTheBottomWhenFlipped) {
     const std::vector<uint8_t> bytes = ReadTestFile("img/quadrants.png");
     const int length = static_cast<int>(bytes.size());

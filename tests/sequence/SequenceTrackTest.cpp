@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -378,4 +379,24 @@ TEST(SequenceTrackFps, DrawsABarPerTickGroupScaledByFramesPerSecond) {
     track.DrawTimeline(dimmed, 0.0f, 0.0f, 100.0f, 43.0f, 0, 2.5f); // groups of 3 ticks
     ASSERT_EQ(dimmed.rects.size(), 2u);
     EXPECT_EQ(dimmed.rects[0].color, 0x800000ffu) << "the longest sample of the group, half alpha";
+}
+
+TEST(SequenceTrack, ListsExactlyTheFrameTimeTracksThatExistWhateverOrderTheyGoIn) {
+    const size_t before = SequenceTrackFps::GetAll().size();
+    // Which of five tracks go, in this order; the others must stay listed.
+    for (const std::vector<int>& going : std::initializer_list<std::vector<int>>{
+             {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4}, {1, 3}, {}}) {
+        std::vector<std::unique_ptr<SequenceTrack>> tracks;
+        for (int i = 0; i < 5; ++i) tracks.push_back(SequenceTrack::Create(SequenceTrackType_FrameTime));
+        for (const int i : going) tracks[static_cast<size_t>(i)].reset();
+        std::vector<const SequenceTrack*> listed(SequenceTrackFps::GetAll().begin() + static_cast<std::ptrdiff_t>(before),
+                                                 SequenceTrackFps::GetAll().end());
+        std::vector<const SequenceTrack*> alive;
+        for (const auto& track : tracks)
+            if (track) alive.push_back(track.get());
+        std::sort(listed.begin(), listed.end());
+        std::sort(alive.begin(), alive.end());
+        EXPECT_EQ(listed, alive);
+    }
+    EXPECT_EQ(SequenceTrackFps::GetAll().size(), before);
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -162,4 +163,32 @@ TEST(fxReference, TheCopysSpanIsWorkedOutIn64BitsAndKeptWithinInt32) {
         EXPECT_EQ(start, c.frameStart);
         EXPECT_EQ(end, c.frameEnd);
     }
+}
+
+// A timeline of many references to one file would read and build that file
+// once for each of them.
+TEST(fxReference, ReferencesStartedInOnePassShareOneReadingOfTheirFile) {
+    RegisterRecorder();
+    TickRate rate(60.0f);
+    const std::string item = R"({"FrameStart": 0, "FrameEnd": 600, "FX": {"Class": "fxReference",
+        "Properties": {"Sequence File": "ref/host.seq", "Fx Name": "N"}}})";
+    // Each reading of ref/host.seq loads its "M", which is never copied.
+    const auto readings = [] { return std::count(Recorded().begin(), Recorded().end(), "M OnAttributeChanged Name"); };
+    Recorded().clear();
+    {
+        Sequence timeline(0);
+        fxReference& first = LoadReference(timeline, R"({"Tracks": [{"Items": [)" + item + "," + item + "," + item + "]}]}");
+        EXPECT_EQ(readings(), 1);
+        EXPECT_EQ(fxRecorder::Alive(), 3) << "three copies; the reading went with the pass";
+        for (const SequenceItem& each : timeline.tracks[0]->items) {
+            const auto* copy = dynamic_cast<const fxRecorder*>(dynamic_cast<fxReference&>(*each.effect).GetClone());
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->Label, "copied");
+        }
+        first.SetState(0);
+        first.SetState(1); // started alone: it reads the file itself
+        EXPECT_EQ(readings(), 2);
+        EXPECT_EQ(fxRecorder::Alive(), 3);
+    }
+    EXPECT_EQ(fxRecorder::Alive(), 0);
 }

@@ -8,6 +8,7 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
+#include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
 #include "sequence/SequenceTestEffects.h"
 #include "support/CountOf.h"
@@ -205,6 +206,42 @@ TEST(fxSequence, AMissingOrMalformedNestedFilePlaysNothingAndNeverCrashes) {
         EXPECT_TRUE(NestAt(*outer, 0, 0).nested.tracks.empty()) << value;
     }
     EXPECT_EQ(SequenceLogLines(), 0);
+}
+
+// A few small files nesting one another many times over would multiply into
+// millions of effects: past the limit of all nested timelines together a file
+// is refused, and what a nested timeline held is given back when it empties.
+TEST(fxSequence, NestedTimelinesTogetherHoldNoMoreEffectsThanTheirLimit) {
+    RegisterProbeClasses();
+    TickRate rate(60.0f);
+    constexpr int kLeafEffects = 200, kNests = 400;
+    const int64_t fits = fxSequence::kMaxNestedEffects / kLeafEffects;
+    std::string leaf, fan;
+    for (int i = 0; i < kLeafEffects; ++i) leaf += (i ? "," : "") + ProbeItem("Leaf", 0, 9);
+    for (int i = 0; i < kNests; ++i) fan += (i ? "," : "") + NestItem("Nest", "seq/leaf.seq");
+    const FileSystem::MemoryFiles files{{FileSystem::Get().CacheKey("seq/leaf.seq"), OneTrack(leaf)}};
+    FileSystem::Get().SetMemoryFiles(&files);
+    const int64_t before = fxSequence::GetNestedEffectCount();
+    ASSERT_EQ(before, 0) << "no nested timeline left by another test";
+    Log::Get().Clear();
+    {
+        auto outer = ParseSequence(OneTrack(fan), false);
+        int loaded = 0;
+        for (const SequenceItem& item : outer->tracks[0]->items)
+            loaded += !dynamic_cast<fxSequence&>(*item.effect).nested.tracks.empty();
+        EXPECT_EQ(loaded, fits);
+        EXPECT_EQ(fxSequence::GetNestedEffectCount(), fits * kLeafEffects);
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "more than 65536 effects"), kNests - fits) << "one line for each refusal";
+
+        fxSequence& first = NestAt(*outer, 0, 0);
+        first.SetState(1);
+        first.SetState(0); // the kill empties it
+        EXPECT_EQ(fxSequence::GetNestedEffectCount(), (fits - 1) * kLeafEffects);
+        EXPECT_TRUE(first.ApplySequenceFile()) << "room again for one file";
+        EXPECT_EQ(fxSequence::GetNestedEffectCount(), fits * kLeafEffects);
+    }
+    EXPECT_EQ(fxSequence::GetNestedEffectCount(), 0);
+    FileSystem::Get().SetMemoryFiles(nullptr);
 }
 
 TEST(fxSequence, PlayStopAndKillMoveTheNestedEffectsAndARestartLoadsTheFileAgain) {

@@ -1,6 +1,7 @@
 #include "support/GlEnvironment.h"
 
 #include "support/GlReadBack.h"
+#include "support/HiddenGlWindow.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -48,21 +49,11 @@ void CreateGlTestWindow() {
         std::fprintf(stderr, "glfwInit failed: the GL tests need a display (run them under xvfb-run)\n");
         std::exit(1);
     }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 8);
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window = glfwCreateWindow(256, 256, "gl_tests", nullptr, nullptr);
+    window = CreateHiddenGlWindow("gl_tests", 256, 256, true);
     if (!window) {
         std::fprintf(stderr, "no OpenGL 4.5 core window\n");
         std::exit(1);
     }
-    glfwMakeContextCurrent(window);
-    gladLoadGL(glfwGetProcAddress);
     InstallGlErrorCallback();
 }
 

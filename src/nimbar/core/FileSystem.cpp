@@ -233,6 +233,13 @@ const char* FileSystem::ReadFile(const std::string& path, int& length) {
     if (path.empty()) return nullptr;
     lastPath = ResolveDataPath(path);
     NormalizePath(lastPath);
+    if (memoryFiles) {
+        const auto held = memoryFiles->find(ToLowerAscii(lastPath));
+        if (held != memoryFiles->end() && held->second.size() < INT_MAX) {
+            length = static_cast<int>(held->second.size());
+            return held->second.c_str();
+        }
+    }
     if (const CacheEntry* hit = FindCached()) {
         length = hit->length;
         return hit->data.get();

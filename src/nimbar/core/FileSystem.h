@@ -19,10 +19,14 @@
 //
 // Every uncached read reports its length (0 when missing) to the read
 // observer; the loader bar draws a frame from it.
+//
+// Files held in memory (SetMemoryFiles) are found before the archive: the
+// fuzz programs answer an effect's reads from their input this way.
 #include "nimbar/core/ZipDirectory.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +68,13 @@ public:
 
     void SetReadObserver(std::function<void(int length)> observer) { readObserver = std::move(observer); }
 
+    // Files by CacheKey, read before the archive while set (null: none).
+    // Their bytes are handed out as they are (a std::string ends in a 0),
+    // neither cached nor reported to the read observer; the caller keeps the
+    // map unchanged while anything it handed out may still be read.
+    using MemoryFiles = std::map<std::string, std::string>;
+    void SetMemoryFiles(const MemoryFiles* files) { memoryFiles = files; }
+
 private:
     struct CacheEntry {
         uint32_t hash;
@@ -88,4 +99,5 @@ private:
     std::string lastPath;
     uint32_t lastHash = 0;
     std::function<void(int)> readObserver;
+    const MemoryFiles* memoryFiles = nullptr;
 };

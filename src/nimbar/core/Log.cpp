@@ -71,8 +71,11 @@ void Log::PrintV(const char* format, va_list args) {
 
 void Log::Clear() {
     std::lock_guard lock(mutex);
-    text.clear();
-    lineOffsets.assign(1, 0);
+    // The memory goes too: a program that clears the log between runs of a
+    // piece of work (the fuzz programs, between inputs) keeps nothing of one
+    // run in the next.
+    std::string().swap(text);
+    std::vector<int>{0}.swap(lineOffsets);
 }
 
 std::string Log::GetText() const {

@@ -24,6 +24,7 @@ public:
 
     void Print(const char* format, ...) NIMBAR_PRINTF(2, 3);
     void PrintV(const char* format, va_list args);
+    // Empties the text and releases its memory.
     void Clear();
 
     // Copies, taken under the lock.

@@ -1,5 +1,6 @@
 #include "nimbar/sequence/Sequence.h"
 
+#include "nimbar/sequence/EffectNameIndex.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceJson.h"
 #include "nimbar/sequence/SequenceTrack.h"
@@ -28,6 +29,11 @@ std::string WithoutCarriageReturns(const char* bytes, int length) {
 
 bool HasElements(const Json::Value* list) { return list && !list->empty(); }
 
+// Look-ups of a pass that walk the items before the pass builds its name
+// index: a frame of a usual timeline looks up a few names, if any, and
+// indexing every effect each frame would cost more than it saves.
+constexpr int kWalksPerPass = 8;
+
 // A music effect's "Volume", when its music opened.
 void SetOpenMusicVolume(fxBase& effect, float volume) {
     if (!effect.IsKindOf("fxMusic")) return;
@@ -38,6 +44,23 @@ void SetOpenMusicVolume(fxBase& effect, float volume) {
 }
 
 } // namespace
+
+// Marks a pass over every item; nested passes (the end of the timeline
+// passed inside a frame) share the outermost one's index.
+class Sequence::Pass {
+public:
+    explicit Pass(Sequence& sequence_) : sequence(sequence_) { ++sequence.passDepth; }
+    ~Pass() {
+        if (--sequence.passDepth > 0) return;
+        sequence.ForgetNameIndex();
+        sequence.passReferencedTimelines.clear();
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+private:
+    Sequence& sequence;
+};
 
 Sequence::Sequence(int rootFlag_) : rootFlag(rootFlag_) {}
 
@@ -81,6 +104,7 @@ void Sequence::Parse(const Json::Value& document, bool initEffects_, bool setGlo
         ReadTracks(*trackList);
     else if (HasElements(legacyList))
         ReadLegacyItems(*legacyList);
+    ForgetNameIndex();
     UpdateEndTick(nullptr);
     ApplyFrameTimeSamples();
     if (setGlobalRate) SetRateFromFile();
@@ -154,6 +178,7 @@ void Sequence::SetRateFromFile() {
 // Playing
 
 void Sequence::Update(float dt) {
+    const Pass pass(*this);
     previousTime = time;
     if (playing) time += dt;
     const float t = time;
@@ -226,12 +251,14 @@ void Sequence::Clear() {
     // stopping effect may look up any other); then everything goes at once.
     // Erasing track by track from the front would cost the square of the tracks.
     SetAllEffectStates(0);
+    ForgetNameIndex();
     tracks.clear();
 }
 
 SequenceTrack& Sequence::AppendTrack() {
     std::unique_ptr<SequenceTrack> track = SequenceTrack::Create(SequenceTrackType_Effects);
     if (!tracks.empty()) track->color = tracks.back()->color;
+    ForgetNameIndex();
     tracks.push_back(std::move(track));
     return *tracks.back();
 }
@@ -246,6 +273,7 @@ std::pair<int, int> Sequence::AddEffect(std::unique_ptr<fxBase>&& effect) {
     SequenceTrack& track = AddTrack();
     const int itemIndex = track.InsertEffect(std::move(effect), *this);
     if (itemIndex < 0) return {-1, -1};
+    ForgetNameIndex();
     UpdateEndTick(&track.items[static_cast<size_t>(itemIndex)]);
     return {static_cast<int>(tracks.size()) - 1, itemIndex};
 }
@@ -279,11 +307,22 @@ void Sequence::ForEachEffect(const std::function<void(fxBase&)>& visit) const {
 }
 
 void Sequence::SetAllEffectStates(int target) {
+    const Pass pass(*this);
     ForEachItem([target](SequenceTrack&, SequenceItem& item) { item.effect->SetState(target); });
 }
 
 void Sequence::ResetMusicVolume() {
     ForEachEffect([](fxBase& effect) { SetOpenMusicVolume(effect, 1.0f); });
+}
+
+std::shared_ptr<Sequence> Sequence::ReadReferencedTimeline(const std::string& file) {
+    const std::string key = FileSystem::Get().CacheKey(file);
+    if (passDepth > 0)
+        if (const auto kept = passReferencedTimelines.find(key); kept != passReferencedTimelines.end()) return kept->second;
+    auto larger = std::make_shared<Sequence>(0);
+    if (!larger->LoadSequence(file, false, false)) larger.reset();
+    if (passDepth > 0) passReferencedTimelines[key] = larger;
+    return larger;
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +335,20 @@ fxBase* Sequence::FindEffectByName(std::string_view name) const {
     return nullptr;
 }
 
+void Sequence::ForgetNameIndex() const {
+    nameIndex.reset();
+    passLookups = 0;
+}
+
 fxBase* Sequence::FindEffect(const char* name, const char* className, bool searchParents) const {
+    if (name && passDepth > 0 && ++passLookups > kWalksPerPass) {
+        if (!nameIndex) {
+            nameIndex = std::make_unique<EffectNameIndex>();
+            nameIndex->Build(tracks);
+        }
+        if (fxBase* found = nameIndex->Find(name, className)) return found;
+        return FindInParents(name, className, searchParents);
+    }
     for (const auto& track : tracks) {
         for (const SequenceItem& item : track->items) {
             const fxBase& effect = *item.effect;
@@ -305,6 +357,10 @@ fxBase* Sequence::FindEffect(const char* name, const char* className, bool searc
             return item.effect.get();
         }
     }
+    return FindInParents(name, className, searchParents);
+}
+
+fxBase* Sequence::FindInParents(const char* name, const char* className, bool searchParents) const {
     if (!searchParents || !owner || !owner->sequence) return nullptr;
     return owner->sequence->FindEffect(name, className, true);
 }

@@ -24,12 +24,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class EffectNameIndex;
 class SequenceItem;
 class SequenceTrack;
 
@@ -85,6 +87,14 @@ public:
     // A start equal to the current loop start resets it to 0. The clock does not move.
     void SetPlayRange(int32_t startTick, int32_t endTick);
 
+    // The larger file a reference effect of this timeline copies from, read
+    // into a timeline of its own whose effects stay in state 0; null when it
+    // cannot be read. References started in one pass over every item share
+    // one reading of each file until the pass ends (a timeline of N
+    // references would otherwise read and build its file N times); outside a
+    // pass each call reads the file.
+    std::shared_ptr<Sequence> ReadReferencedTimeline(const std::string& file);
+
     float GetTime() const override { return time; }
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
@@ -106,6 +116,8 @@ public:
     std::string path = "seq";
 
 private:
+    class Pass;
+
     void ReadTracks(const Json::Value& list);
     void ReadLegacyItems(const Json::Value& list);
     // A new effect track (the last track's colour), the end tick left alone.
@@ -118,4 +130,15 @@ private:
     static void UpdateItem(SequenceItem& item, float t);
     void PassEnd();
     void RestartAtLoopStart();
+    // FindEffect's search of the timelines around this one.
+    fxBase* FindInParents(const char* name, const char* className, bool searchParents) const;
+    // Drops the name index: the items it points at changed.
+    void ForgetNameIndex() const;
+
+    // A pass over every item (a frame, every effect to a state) that looks up
+    // many names uses an index built for it; it goes when the pass ends.
+    int passDepth = 0;
+    mutable int passLookups = 0;
+    mutable std::unique_ptr<EffectNameIndex> nameIndex;
+    std::map<std::string, std::shared_ptr<Sequence>> passReferencedTimelines; // by the file's cache key
 };

@@ -32,12 +32,20 @@ uint32_t PackColor(int red, int green, int blue, int alpha) {
 
 const std::vector<SequenceTrackFps*>& SequenceTrackFps::GetAll() { return Registry(); }
 
-SequenceTrackFps::SequenceTrackFps() {
+SequenceTrackFps::SequenceTrackFps() : listIndex(Registry().size()) {
     type = SequenceTrackType_FrameTime;
     Registry().push_back(this);
 }
 
-SequenceTrackFps::~SequenceTrackFps() { std::erase(Registry(), this); }
+// The last track takes this one's place: a timeline of many frame-time tracks
+// is torn down in time linear in their count, not in its square.
+SequenceTrackFps::~SequenceTrackFps() {
+    std::vector<SequenceTrackFps*>& list = Registry();
+    SequenceTrackFps* last = list.back();
+    list[listIndex] = last;
+    last->listIndex = listIndex;
+    list.pop_back();
+}
 
 void SequenceTrackFps::DrawTimeline(TimelineCanvas& canvas, float x0, float y0, float x1, float y1,
                                     int32_t firstTick, float ticksPerPixel) {

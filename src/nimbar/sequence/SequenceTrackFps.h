@@ -8,7 +8,9 @@
 //   fps.ApplySamples(limit);              // ...until the timeline knows its end (Sequence::Parse)
 //   track->Save(out);                     // + "Fps": [{"f": tick, "dt": seconds}, ...]
 //
-// Every frame-time track is listed in GetAll() while it exists.
+// Every frame-time track is listed in GetAll() while it exists; a destroyed
+// track's place goes to the last one listed, so the list's order is that of
+// creation only until a track is destroyed.
 #include "nimbar/sequence/SequenceTrack.h"
 
 #include <cstdint>
@@ -56,4 +58,5 @@ private:
     };
     std::vector<ReadSample> readSamples; // from Load until ApplySamples
     int unreadableTicks = 0;             // "f" values that are not an int
+    size_t listIndex = 0;                // this track's place in GetAll()
 };

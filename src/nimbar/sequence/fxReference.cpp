@@ -67,16 +67,14 @@ void fxReference::OnStartDemo() {
     DeleteClone();
     // Played nested inside the larger file, the real effect draws already.
     if (FxName.empty() || SequenceFile.empty() || !sequence || sequence->GetOwner()) return;
+    auto* own = dynamic_cast<Sequence*>(sequence);
+    if (!own) return;
     // Its effects stay in state 0: only the copy is ever started.
-    Sequence larger(0);
-    if (!larger.LoadSequence(SequenceFile, false, false)) return;
-    MakeClone(larger);
+    if (const std::shared_ptr<Sequence> larger = own->ReadReferencedTimeline(SequenceFile)) MakeClone(*larger, *own);
 }
 
-void fxReference::MakeClone(Sequence& larger) {
-    const auto* own = dynamic_cast<const Sequence*>(sequence);
-    if (!own) return;
-    const SequenceItem* host = FindHost(larger, own->path);
+void fxReference::MakeClone(const Sequence& larger, const Sequence& own) {
+    const SequenceItem* host = FindHost(larger, own.path);
     const SequenceItem* sourceItem = host ? FindSource(larger, FxName, *host) : nullptr;
     if (!sourceItem) return;
 

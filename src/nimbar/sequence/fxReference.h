@@ -63,7 +63,8 @@ private:
     // The clone's item, which owns the clone; null without one.
     std::unique_ptr<SequenceItem> cloneItem;
 
-    void MakeClone(Sequence& larger);
+    // The copy of the source `larger` holds for the host that plays `own`'s file.
+    void MakeClone(const Sequence& larger, const Sequence& own);
     void DeleteClone();
     // The clone's node of the same full name as `attribute` (classes lay out their fields differently).
     FxAttribute* FindCloneAttribute(const FxAttribute& attribute) const;

@@ -13,11 +13,23 @@ namespace {
 // An empty value or a folder ("seq/", the value a new effect starts with) names no file.
 bool NamesAFile(const std::string& path) { return !path.empty() && path.back() != '/' && path.back() != '\\'; }
 
+int64_t& NestedEffects() {
+    static int64_t count = 0;
+    return count;
+}
+
+void LogTooManyNestedEffects(const std::string& path) {
+    Log::Get().Print("[fxSequence] \"%s\" not loaded: nested timelines would hold more than %lld effects\n", path.c_str(),
+                     static_cast<long long>(fxSequence::kMaxNestedEffects));
+}
+
 } // namespace
 
 fxSequence::fxSequence(FxClassInfo* info) : FxClass(info) { nested.owner = this; }
 
-fxSequence::~fxSequence() { nested.Clear(); }
+fxSequence::~fxSequence() { EmptyNested(); }
+
+int64_t fxSequence::GetNestedEffectCount() { return NestedEffects(); }
 
 void fxSequence::DeclareRecord(FxClassInfo& info) {
     info.group = "Global";
@@ -64,21 +76,44 @@ const char* fxSequence::RefusalOf(const std::string& path) const {
 bool fxSequence::ApplySequenceFile() {
     emptiedByKill = false;
     if (!NamesAFile(SequenceFile)) {
-        nested.Clear();
+        EmptyNested();
         return false;
     }
     // A file nesting itself, directly or through others, would load without end.
     if (const char* refusal = RefusalOf(SequenceFile)) {
         Log::Get().Print("[fxSequence] \"%s\" %s: not loaded\n", SequenceFile.c_str(), refusal);
-        nested.Clear();
+        EmptyNested();
+        return false;
+    }
+    // Once the nested timelines are full, no file is read at all.
+    if (NestedEffects() - countedEffects >= kMaxNestedEffects) {
+        LogTooManyNestedEffects(SequenceFile);
+        EmptyNested();
         return false;
     }
     // While the holding file is read, `sequence` is the timeline being read.
     const auto* holder = dynamic_cast<const Sequence*>(sequence);
     const bool initEffects = !holder || holder->initEffects;
-    if (nested.LoadSequence(SequenceFile, initEffects, false)) return true;
+    if (nested.LoadSequence(SequenceFile, initEffects, false)) return CountNestedEffects();
     Log::Get().Print("[fxSequence] Couldn't read the sequence file \"%s\"\n", SequenceFile.c_str());
     return false;
+}
+
+bool fxSequence::CountNestedEffects() {
+    NestedEffects() -= countedEffects; // what the timeline held before this load
+    countedEffects = 0;
+    nested.ForEachEffect([this](fxBase&) { ++countedEffects; });
+    NestedEffects() += countedEffects;
+    if (NestedEffects() <= kMaxNestedEffects) return true;
+    LogTooManyNestedEffects(SequenceFile);
+    EmptyNested();
+    return false;
+}
+
+void fxSequence::EmptyNested() {
+    nested.Clear();
+    NestedEffects() -= countedEffects;
+    countedEffects = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -90,7 +125,7 @@ void fxSequence::OnStartDemo() {
 }
 
 void fxSequence::OnKillDemo() {
-    nested.Clear();
+    EmptyNested();
     emptiedByKill = true;
 }
 

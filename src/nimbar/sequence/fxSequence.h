@@ -14,8 +14,11 @@
 // A file that a timeline above already plays (the one holding this effect,
 // or one holding an fxSequence above it, paths compared as the file system
 // resolves them) is refused with one log line, as is a nesting deeper than
-// kMaxDepth: the nested timeline then stays empty. The nested timeline's
-// ticks count at the root rate; its file's rate is ignored.
+// kMaxDepth: the nested timeline then stays empty. So is a file that would
+// take the effects of all nested timelines together past kMaxNestedEffects:
+// a few small files, each nesting the next several times over, would
+// otherwise multiply into millions of effects. The nested timeline's ticks
+// count at the root rate; its file's rate is ignored.
 //
 // The effect also holds the slots through which the sequence drivers of the
 // effects inside it expose their attributes as attributes of this effect
@@ -33,6 +36,10 @@ public:
     static constexpr const char* kClassName = "fxSequence";
     // Timelines nested inside one another at most; deeper files are refused.
     static constexpr int kMaxDepth = 32;
+    // Effects of every nested timeline of the process together at most.
+    static constexpr int64_t kMaxNestedEffects = 1 << 16;
+    // The effects the nested timelines of the process hold now.
+    static int64_t GetNestedEffectCount();
 
     explicit fxSequence(FxClassInfo* info);
     // The nested timeline goes first, while the rest of this effect is still
@@ -74,6 +81,13 @@ public:
 private:
     // Why the file cannot be nested here; null when it can.
     const char* RefusalOf(const std::string& path) const;
+    // Counts what the nested timeline holds after a load; false (and the
+    // timeline emptied) when that takes the process past kMaxNestedEffects.
+    bool CountNestedEffects();
+    // Empties the nested timeline and takes its effects off the count.
+    void EmptyNested();
+
+    int64_t countedEffects = 0; // the nested timeline's effects in GetNestedEffectCount()
 
     bool emptiedByKill = false; // OnKillDemo emptied the nested timeline: a restart loads the file again
 };

@@ -1,6 +1,8 @@
 #include "nimbar/effects/framework/rvpersist.h"
 
 #include "nimbar/core/JsonRead.h"
+#include "nimbar/core/Log.h"
+#include "support/CountOf.h"
 #include "support/ScopedWorkingDirectory.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,37 @@ TEST(rvpersist, ReplacesTheKeyListOrEmptiesIt) {
     EXPECT_TRUE(fields.keys.empty());
     // An empty list is the one field that is not written.
     EXPECT_FALSE(Saved(fields).isMember("_aKeys"));
+}
+
+TEST(rvpersist, KeepsTheFirstKeysUpToTheLimitAndLogsTheRest) {
+    // Elements that are no object do not count; the limit's last key is kept.
+    const size_t limit = rvpersist::kMaxKeys;
+    struct Case {
+        size_t objects;
+        size_t kept;
+        int lines;
+    };
+    for (const Case& c : {Case{limit - 1, limit - 1, 0}, Case{limit, limit, 0}, Case{limit + 1, limit, 1},
+                          Case{2 * limit, limit, 1}}) {
+        SCOPED_TRACE(c.objects);
+        Json::Value list(Json::arrayValue);
+        list.append(Json::Value(3));
+        for (size_t i = 0; i < c.objects; ++i) {
+            Json::Value key(Json::objectValue);
+            key["f"] = static_cast<int>(i);
+            list.append(std::move(key));
+        }
+        Json::Value document(Json::objectValue);
+        document["_aKeys"] = std::move(list);
+        Log::Get().Clear();
+        AllKinds fields;
+        fields.Load(document);
+        ASSERT_EQ(fields.keys.size(), c.kept);
+        EXPECT_EQ(fields.keys.back().tick, static_cast<int>(c.kept) - 1) << "the first keys, in file order";
+        EXPECT_EQ(CountOf(Log::Get().GetText(), "[rvpersist] \"_aKeys\" of \"AllKinds\" holds more than 65536 keys"),
+                  c.lines);
+    }
+    Log::Get().Clear();
 }
 
 TEST(rvpersist, SavesEveryFieldInItsJsonKindAlsoAtItsDefault) {

@@ -28,6 +28,12 @@ protected:
         if (advance) RenderState::clock.decayIndex = (RenderState::clock.decayIndex + 1) % 32;
     }
     int Red(int row) const { return Read(32, row)[0]; }
+    // Rows under `row` in column 32 with any red.
+    int LitRowsBelow(int row) const {
+        int n = 0;
+        for (int y = 0; y < row; ++y) n += Red(y) > 0 ? 1 : 0;
+        return n;
+    }
 };
 
 } // namespace
@@ -100,6 +106,21 @@ TEST_F(VectorDecayHistoryGl, DecayCameraKeepsOldFramesWhereTheyWereSeen) {
         EXPECT_EQ(Red(decayCamera ? 20 : 10), 0);
         camera.camera.mvp = Mvp();
     }
+}
+
+// Old slots keep the quads they were widened into only while the thickness
+// they were widened with holds.
+TEST_F(VectorDecayHistoryGl, TrailsFollowAThicknessChange) {
+    SolidTexture brush({255, 255, 255, 255});
+    VectorDisplay& d = MakeDisplay();
+    d.params.lineTexture = brush.name;
+    LineFrame(16);
+    LineFrame(48);
+    const int thin = LitRowsBelow(32); // the trail of row 16
+    EXPECT_GE(thin, 5);
+    d.params.thicknessFactor = 2.0f;
+    LineFrame(48);
+    EXPECT_NEAR(LitRowsBelow(32), 2 * thin, 1);
 }
 
 TEST_F(VectorDecayHistoryGl, ResizeAndANewGenerationClearTheTrails) {

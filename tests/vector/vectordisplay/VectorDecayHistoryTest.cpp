@@ -50,29 +50,27 @@ TEST(VectorDecayHistory, StartsNotReadyWithIdentityCameras) {
     EXPECT_EQ(history.cameras[31], glm::mat4(1.0f));
 }
 
-TEST(VectorDecayHistory, StripWindowsAreTheOnesTheLineShaderDraws) {
+TEST(VectorDecayHistory, StripPiecesAreTheWindowsTheLineProgramDrawsWithTheirExtras) {
+    constexpr uint32_t X = kStripExtraPiece;
     struct Case {
         const char* name;
         std::vector<int32_t> flags;
-        std::vector<uint32_t> firsts; // each window: first .. first + 3
+        std::vector<uint32_t> pieces; // a window's first vertex, its extra piece before it
     };
     const int32_t mapped = 8 | 16 | (0x7f << 24); // mapping bits and coordinates do not mark
     for (const Case& c : std::initializer_list<Case>{
-             {"one segment", {1, 0, 0, 2}, {0}},
-             {"a strip of three points", {1, 0, 0, 0, 2}, {0, 1}},
+             {"one segment: no neighbours, no extra", {1, 0, 0, 2}, {0}},
+             {"a strip of three points: each window has a neighbour", {1, 0, 0, 0, 2}, {0 | X, 0, 1 | X, 1}},
              {"two segments: no window across the markers", {1, 0, 0, 2, 1, 0, 0, 2}, {0, 4}},
              {"a lone point between its end markers", {1, 0, 2, 2}, {0}},
-             {"mapped flags count as plain", {1, mapped, mapped, 2}, {0}},
+             {"mapped flags count as plain", {1, mapped, mapped, mapped, 2}, {0 | X, 0, 1 | X, 1}},
              {"too short", {1, 0, 2}, {}},
              {"empty", {}, {}}}) {
         SCOPED_TRACE(c.name);
         std::vector<VectorVertex> strips(c.flags.size());
         for (size_t i = 0; i < strips.size(); ++i) strips[i].flags = c.flags[i];
-        std::vector<uint32_t> indices = {99};
-        CollectStripWindows(strips, indices);
-        std::vector<uint32_t> want;
-        for (uint32_t first : c.firsts)
-            for (uint32_t k = 0; k < 4; ++k) want.push_back(first + k);
-        EXPECT_EQ(indices, want);
+        std::vector<uint32_t> pieces = {99};
+        CollectStripPieces(strips, pieces);
+        EXPECT_EQ(pieces, c.pieces);
     }
 }

@@ -111,6 +111,28 @@ TEST_F(VectorDisplayDrawGl, RepeatedPointsAndZeroSegmentsKeepTheirNeighbours) {
     }
 }
 
+// Every third segment reaches far beyond the picture: some quads of one draw
+// need clipping, their neighbours do not, and all of them show.
+TEST_F(VectorDisplayDrawGl, SegmentsReachingBeyondThePictureDrawBesideTheOthers) {
+    SolidTexture brush(kWhite);
+    VectorDisplay& d = MakeDisplay();
+    d.params.lineTexture = brush.name;
+    constexpr int kSegments = 15;
+    const auto column = [](int i) { return 2 + 4 * i; };
+    const auto reachesFar = [](int i) { return i % 3 == 0; };
+    for (int i = 0; i < kSegments; ++i) {
+        const float x = At(column(i)), reach = reachesFar(i) ? 3.0f : 0.5f;
+        d.AddSegment(Point(x, -reach, 0.0f, {1, 1, 1}, 0.02f), Point(x, reach, 0.0f, {1, 1, 1}, 0.02f));
+    }
+    Render();
+    for (int i = 0; i < kSegments; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Read(column(i), 32)[0], 255);
+        EXPECT_EQ(Read(column(i), 1)[0] > 0, reachesFar(i));
+        EXPECT_EQ(Read(column(i) + 2, 32)[0], 0); // a band of 2.56 pixels
+    }
+}
+
 namespace {
 
 // A triangle over most of the picture, counter-clockwise (front facing).

@@ -20,7 +20,9 @@ TEST_F(VectorDisplayGl, BuildsItsFiveProgramsAndNamedTargets) {
         EXPECT_NE(p.program, 0u);
         EXPECT_TRUE(glIsProgram(p.program));
     }
-    EXPECT_GE(d.GetPrograms()[VectorProgram_Line].location[VectorUniform_MITER_LIMIT], 0);
+    // Lines widen their strips in a compute pass: the miter limit is that pass's.
+    EXPECT_NE(d.GetPrograms()[VectorProgram_Line].expander, 0u);
+    EXPECT_GE(d.GetPrograms()[VectorProgram_Line].expanderLocation[VectorUniform_MITER_LIMIT], 0);
     EXPECT_EQ(d.GetOffscreen().GetName(), "Test.Vector");
     EXPECT_EQ(d.GetOffscreen().GetWidth(), 96);
     EXPECT_EQ(d.GetOffscreen().GetHeight(), 64);

@@ -2,6 +2,7 @@
 
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/core/JsonWrite.h"
+#include "nimbar/core/Log.h"
 
 #include <json/writer.h>
 
@@ -30,19 +31,22 @@ void LoadFloats(const Json::Value& member, float* values, int count) {
     }
 }
 
-// The list is replaced by the array's objects in order; a member of a key that
-// is missing or does not fit reads 0, an element that is not an object is skipped.
-void LoadKeys(const Json::Value& member, std::vector<KeyRecord>& keys) {
-    if (!member.isArray()) return;
+// The list is replaced by the array's objects in order, the first kMaxKeys of
+// them; a member of a key that is missing or does not fit reads 0, an element
+// that is not an object is skipped. True when objects beyond the limit were left.
+bool LoadKeys(const Json::Value& member, std::vector<KeyRecord>& keys) {
+    if (!member.isArray()) return false;
     keys.clear();
     for (const Json::Value& element : member) {
         if (!element.isObject()) continue;
+        if (keys.size() == rvpersist::kMaxKeys) return true;
         KeyRecord key;
         JsonRead::Read(element, "f", key.tick);
         JsonRead::Read(element, "v", key.value);
         JsonRead::Read(element, "i", key.id);
         keys.push_back(key);
     }
+    return false;
 }
 
 Json::Value SaveFloats(const float* values, int count) {
@@ -74,7 +78,12 @@ void rvpersist::Load(const Json::Value& v) {
         std::visit(Overloaded{
                        [member](auto* single) { JsonRead::Get(*member, *single); },
                        [member](FloatArray array) { LoadFloats(*member, array.values, array.count); },
-                       [member](std::vector<KeyRecord>* keys) { LoadKeys(*member, *keys); },
+                       [&](std::vector<KeyRecord>* keys) {
+                           if (LoadKeys(*member, *keys))
+                               Log::Get().Print("[rvpersist] \"%s\" of \"%s\" holds more than %zu keys; the rest are "
+                                                "left out\n",
+                                                field.key.c_str(), name.c_str(), kMaxKeys);
+                       },
                    },
                    field.value);
     }

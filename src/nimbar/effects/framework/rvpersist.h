@@ -17,9 +17,13 @@
 // that is absent, null or of a kind that does not fit (see JsonRead.h) leaves
 // the field as it was. Saving writes every field, defaults included, except an
 // empty key list; floats go through JsonWrite::Float (infinities as the largest
-// float, NaN as null), so a saved file always reads back.
+// float, NaN as null), so a saved file always reads back. A key list loads at
+// most kMaxKeys keys (with a log line when there were more): each three-byte
+// "{}" of a file would otherwise become a key, and a key's saved form takes a
+// hundred times the bytes.
 #include <json/value.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +39,10 @@ struct KeyRecord {
 
 class rvpersist {
 public:
+    // Keys a key list takes from a file at most: a key on every tick of 18
+    // minutes at 60 ticks per second.
+    static constexpr size_t kMaxKeys = 1 << 16;
+
     explicit rvpersist(std::string name);
     virtual ~rvpersist() = default;
     rvpersist(const rvpersist&) = delete;

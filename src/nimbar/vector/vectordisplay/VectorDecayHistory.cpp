@@ -2,7 +2,19 @@
 
 #include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The expanders' storage buffers: points, pieces (strips) and the quads written.
+constexpr GLuint kPointsBinding = 0;
+constexpr GLuint kPiecesBinding = 1;
+constexpr GLuint kCornersBinding = 2;
+constexpr int kQuadsPerGroup = 64;       // the expanders' local size
+constexpr int kMaxGroupsInARow = 65535;  // the least work group count GL guarantees per dimension
+
+} // namespace
 
 float ClampDecaySteps(float steps) {
     if (!(steps >= 1.0f)) return 1.0f; // NaN too
@@ -15,14 +27,17 @@ float DecayAlpha(int age, float steps, float initial, float final, float ramp) {
     return initial + (final - initial) * std::pow(x, ramp); // pow(0, 0) is 1
 }
 
-void CollectStripWindows(std::span<const VectorVertex> strips, std::vector<uint32_t>& indices) {
-    indices.clear();
-    // The low byte without the mapping bits, as the line shader reads it.
+void CollectStripPieces(std::span<const VectorVertex> strips, std::vector<uint32_t>& pieces) {
+    pieces.clear();
+    // The low byte without the mapping bits, as the line program reads it.
     const auto marks = [&strips](size_t i) { return strips[i].flags & 0xff & ~PTF_TEXTURE_MAPPING; };
     for (size_t i = 0; i + 3 < strips.size(); ++i) {
         if (((marks(i) | marks(i + 1)) & PTF_LINE_STRIPEND) || ((marks(i + 2) | marks(i + 3)) & PTF_LINE_STRIPSTART))
             continue;
-        for (uint32_t k = 0; k < 4; ++k) indices.push_back(static_cast<uint32_t>(i) + k);
+        const uint32_t first = static_cast<uint32_t>(i);
+        // Without a neighbour both ends are open caps that always fold into the quad.
+        if (marks(i) == 0 || marks(i + 3) == 0) pieces.push_back(first | kStripExtraPiece);
+        pieces.push_back(first);
     }
 }
 
@@ -37,11 +52,14 @@ void VectorDecayHistory::Clear() {
         for (SlotBuffer& kind : slot) {
             glCreateBuffers(1, &kind.buffer);
             glCreateVertexArrays(1, &kind.vertexArray);
-            SetVectorVertexLayout(kind.vertexArray, kind.buffer);
         }
-        SlotBuffer& strips = slot[VectorHistory_Strips];
-        glCreateBuffers(1, &strips.windows);
-        glVertexArrayElementBuffer(strips.vertexArray, strips.windows);
+        SetVectorVertexLayout(slot[VectorHistory_Triangles].vertexArray, slot[VectorHistory_Triangles].buffer);
+        for (const int widened : {VectorHistory_Dots, VectorHistory_Strips}) {
+            SlotBuffer& kind = slot[static_cast<size_t>(widened)];
+            glCreateBuffers(1, &kind.corners);
+            SetVectorCornerLayout(kind.vertexArray, kind.corners);
+        }
+        glCreateBuffers(1, &slot[VectorHistory_Strips].pieces);
     }
     ready = true;
 }
@@ -50,7 +68,10 @@ void VectorDecayHistory::Reset(int newGeneration) {
     generation = newGeneration;
     totals.fill(0);
     for (auto& slot : slots) {
-        for (SlotBuffer& kind : slot) kind.count = kind.capacity = kind.windowIndices = kind.windowCapacity = 0;
+        for (SlotBuffer& kind : slot) {
+            kind.count = kind.capacity = kind.pieceCount = kind.pieceCapacity = kind.quadCapacity = 0;
+            kind.widened = false;
+        }
     }
 }
 
@@ -59,8 +80,8 @@ void VectorDecayHistory::Release() {
     for (auto& slot : slots) {
         for (SlotBuffer& kind : slot) {
             if (kind.vertexArray) glDeleteVertexArrays(1, &kind.vertexArray);
-            if (kind.buffer) glDeleteBuffers(1, &kind.buffer);
-            if (kind.windows) glDeleteBuffers(1, &kind.windows);
+            for (const GLuint buffer : {kind.buffer, kind.pieces, kind.corners})
+                if (buffer) glDeleteBuffers(1, &buffer);
             kind = {};
         }
     }
@@ -71,7 +92,8 @@ void VectorDecayHistory::ForgetSlot(int index) {
     for (int k = 0; k < VectorHistory_KindCount; ++k) {
         SlotBuffer& kind = slots[static_cast<size_t>(index)][static_cast<size_t>(k)];
         totals[static_cast<size_t>(k)] -= kind.count;
-        kind.count = kind.windowIndices = 0;
+        kind.count = kind.pieceCount = 0;
+        kind.widened = false;
     }
 }
 
@@ -79,26 +101,43 @@ void VectorDecayHistory::Upload(int index, int kind, const void* data, int count
     SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
     totals[static_cast<size_t>(kind)] += count;
     slot.count = count;
-    if (count <= 0 || !slot.buffer) return;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * entrySize;
-    if (count > slot.capacity) {
-        // glNamedBufferData, not storage: the buffer grows again later.
-        glNamedBufferData(slot.buffer, bytes, data, GL_DYNAMIC_DRAW);
-        slot.capacity = count;
-    } else {
-        glNamedBufferSubData(slot.buffer, 0, bytes, data);
-    }
+    slot.widened = false;
+    UploadGrowing(slot.buffer, slot.capacity, count, static_cast<size_t>(entrySize), data);
 }
 
-void VectorDecayHistory::UploadWindows(int index, const std::vector<uint32_t>& indices) {
+void VectorDecayHistory::UploadPieces(int index, const std::vector<uint32_t>& pieces) {
     SlotBuffer& slot = slots[static_cast<size_t>(index)][VectorHistory_Strips];
-    slot.windowIndices = static_cast<int>(indices.size());
-    if (indices.empty() || !slot.windows) return;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t));
-    if (slot.windowIndices > slot.windowCapacity) {
-        glNamedBufferData(slot.windows, bytes, indices.data(), GL_DYNAMIC_DRAW);
-        slot.windowCapacity = slot.windowIndices;
-    } else {
-        glNamedBufferSubData(slot.windows, 0, bytes, indices.data());
+    slot.pieceCount = static_cast<int>(pieces.size());
+    slot.widened = false;
+    UploadGrowing(slot.pieces, slot.pieceCapacity, slot.pieceCount, sizeof(uint32_t), pieces.data());
+}
+
+int VectorDecayHistory::QuadCount(int index, int kind) const {
+    const SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
+    return kind == VectorHistory_Strips ? slot.pieceCount : slot.count;
+}
+
+void VectorDecayHistory::Widen(int index, int kind) {
+    SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
+    const int quads = QuadCount(index, kind);
+    if (quads <= 0 || !slot.corners) return;
+    const GLsizeiptr quadBytes = static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(kVectorQuadBytes);
+    if (quads > slot.quadCapacity) {
+        glNamedBufferData(slot.corners, quadBytes, nullptr, GL_DYNAMIC_DRAW);
+        slot.quadCapacity = quads;
     }
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPointsBinding, slot.buffer, 0,
+                      static_cast<GLsizeiptr>(slot.count) * static_cast<GLsizeiptr>(sizeof(VectorVertex)));
+    if (kind == VectorHistory_Strips)
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPiecesBinding, slot.pieces, 0,
+                          static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(sizeof(uint32_t)));
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kCornersBinding, slot.corners, 0, quadBytes);
+    const int groups = (quads + kQuadsPerGroup - 1) / kQuadsPerGroup;
+    const int row = std::min(groups, kMaxGroupsInARow);
+    glDispatchCompute(static_cast<GLuint>(row), static_cast<GLuint>((groups + row - 1) / row), 1);
+}
+
+void UnbindVectorWidening() {
+    for (const GLuint binding : {kPointsBinding, kPiecesBinding, kCornersBinding})
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
 }

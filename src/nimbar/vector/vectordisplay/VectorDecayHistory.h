@@ -1,6 +1,7 @@
 #pragma once
 // The last 32 frames of a vector display on the GPU: per slot and per kind
-// (dots, strip vertices, triangles) a buffer with its vertex array and count,
+// (dots, strip vertices, triangles) a buffer with its vertex array and count
+// (dots and strip pieces drawn as quads, see VectorVertexLayout.h),
 // and the camera matrix the slot was drawn with. A render writes the slot of
 // the frame clock's decay index and draws older slots with fading alpha, so
 // moving graphics leave trails.
@@ -37,11 +38,26 @@ float DecayAlpha(int age, float steps, float initial, float final, float ramp);
 // Decay steps clamped to 1..32; NaN becomes 1.
 float ClampDecaySteps(float steps);
 
-// The strip windows the line shader draws, as indices of lines with
-// adjacency: four a window, the segment between the middle two. Windows
-// across a strip's markers are left out (the shader would skip them), so a
-// slot's strips still go in one draw with a quarter of the shader runs.
-void CollectStripWindows(std::span<const VectorVertex> strips, std::vector<uint32_t>& indices);
+// The pieces the line program draws, one quad each: the first vertex of
+// a window of four strip vertices (the segment between the middle two), and
+// before it, for a window with a neighbour on either side, the same with
+// kStripExtraPiece set (the triangle closing a sharp corner, or a cap the
+// segment's quad cannot hold). Windows across a strip's markers are left
+// out, so a slot's strips still go in one draw.
+constexpr uint32_t kStripExtraPiece = 0x80000000u;
+void CollectStripPieces(std::span<const VectorVertex> strips, std::vector<uint32_t>& pieces);
+
+// What a slot's dots or strips were widened into quads with; while these stay
+// the same (a still camera, or Decay Camera's recorded one) the quads are
+// drawn again as they are.
+struct VectorQuadInputs {
+    glm::mat4 mvp{1.0f};
+    glm::vec2 viewport{0.0f};
+    glm::vec2 thicknessRange{0.0f};
+    float thicknessFactor = 0.0f;
+    glm::vec4 projectionPlan{0.0f};
+    bool operator==(const VectorQuadInputs&) const = default;
+};
 
 class VectorDecayHistory : public Dependency {
 public:
@@ -50,9 +66,13 @@ public:
         GLuint buffer = 0;
         int count = 0;    // dots and strip vertices in vertices, triangles in triangles
         int capacity = 0; // of the buffer, in the same entries
-        GLuint windows = 0;   // strips: the element buffer of the drawn windows
-        int windowIndices = 0;
-        int windowCapacity = 0;
+        GLuint pieces = 0;     // strips: the storage buffer of CollectStripPieces
+        int pieceCount = 0;
+        int pieceCapacity = 0;
+        GLuint corners = 0;    // dots and strips: the widened quads the vertex array draws
+        int quadCapacity = 0;
+        bool widened = false;  // the quads hold the points as they are now, widened with `widenedWith`
+        VectorQuadInputs widenedWith;
     };
 
     VectorDecayHistory();
@@ -71,8 +91,14 @@ public:
     // Uploads `count` entries of `entrySize` bytes into slot `index`'s buffer
     // of `kind`, growing it when needed; counts and totals follow.
     void Upload(int index, int kind, const void* data, int count, int entrySize);
-    // The window indices of slot `index`'s strips (CollectStripWindows).
-    void UploadWindows(int index, const std::vector<uint32_t>& indices);
+    // The pieces of slot `index`'s strips (CollectStripPieces).
+    void UploadPieces(int index, const std::vector<uint32_t>& pieces);
+    // The number of quads slot `index` of `kind` (dots or strips) widens into.
+    int QuadCount(int index, int kind) const;
+    // Widens slot `index` of `kind` into its quads with the bound expander
+    // (its uniforms set by the caller); a memory barrier before drawing them
+    // is the caller's too.
+    void Widen(int index, int kind);
 
     bool ready = false;
     std::array<int, VectorHistory_KindCount> totals{};
@@ -80,3 +106,6 @@ public:
     std::array<std::array<SlotBuffer, VectorHistory_KindCount>, kVectorHistorySlots> slots{};
     std::array<glm::mat4, kVectorHistorySlots> cameras;
 };
+
+// Unbinds the storage buffers Widen binds.
+void UnbindVectorWidening();

@@ -22,6 +22,7 @@
 #include "nimbar/vector/vectordisplay/VectorDrawList.h"
 #include "nimbar/vector/vectordisplay/VectorPrograms.h"
 #include "nimbar/vector/vectordisplay/VectorScreenQuad.h"
+#include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
 
 #include <glad/gl.h>
 #include <glm/glm.hpp>
@@ -112,6 +113,7 @@ private:
     // Programs (VectorDisplayPrograms.cpp).
     bool CreatePrograms();
     bool BuildProgram(int id);
+    bool LinkStages(std::span<const GLuint> stages, const VectorProgramRecipe& recipe, GLuint& program);
     GLuint CompileStage(GLenum type, const char* source);
     bool CheckLink(GLuint program);
     void ReportGlLog(const char* format, GLuint object, void (*deleteObject)(GLuint));
@@ -128,14 +130,16 @@ private:
 
     // Render steps (VectorDisplayRender.cpp).
     VectorDecayHistory& ChooseHistory();
-    void SetCommonUniforms(const VectorProgram& program, const glm::mat4& mvp, float alpha);
+    void SetCommonUniforms(const VectorUniformLocations& location, const glm::mat4& mvp, float alpha);
+    float GetSlotAlpha(const VectorDecayHistory& history, int kind, int index, int age) const;
+    void WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
     void DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp);
     void DrawTexturedTriangles(const glm::mat4& mvp);
     void FillTexturedBuffer();
     void DrawTexturedRuns();
     void DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
     void DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                   const VectorProgram& program, GLenum mode);
+                   const VectorProgram& program);
     void FreeGlObjects();
 
     GLint savedViewport[4] = {0, 0, 0, 0};
@@ -157,5 +161,6 @@ private:
     int texturedCapacity = 0;
     glm::mat4 lightMatrix{1.0f};
     VectorDecayHistory ownHistory;
-    std::vector<uint32_t> stripWindows; // reused each frame
+    std::vector<uint32_t> stripPieces; // reused each frame
+    VectorQuadRuns quadRuns;
 };

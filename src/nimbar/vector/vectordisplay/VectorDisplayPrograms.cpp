@@ -6,6 +6,7 @@
 #include "nimbar/render/gl/GlInfoLog.h"
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,7 @@ public:
         for (GLuint stage : stages) glDeleteShader(stage);
     }
     void Add(GLuint stage) { stages.push_back(stage); }
-    void AttachTo(GLuint program) const {
-        for (GLuint stage : stages) glAttachShader(program, stage);
-    }
-    void DetachFrom(GLuint program) const {
-        for (GLuint stage : stages) glDetachShader(program, stage);
-    }
+    std::span<const GLuint> Get() const { return stages; }
 
 private:
     std::vector<GLuint> stages;
@@ -51,16 +47,24 @@ void BindAttributes(GLuint program, bool vertexAttributes) {
 }
 
 // Every sampler starts on unit 0; the triangle program's three are spread over units 0..2.
-void SetSamplersAndConstants(const VectorProgram& p) {
+void SetSamplersAndConstants(GLuint program, const VectorUniformLocations& location) {
     const GLint units[][2] = {{VectorUniform_tex0, 0},
                               {VectorUniform_TEXTURE_RGBH, 0},
                               {VectorUniform_TEXTURE_NAOR, 1},
                               {VectorUniform_TEXTURE_SHADOW, 2}};
     for (const auto& [uniform, unit] : units)
-        if (p.location[static_cast<size_t>(uniform)] >= 0)
-            glProgramUniform1i(p.program, p.location[static_cast<size_t>(uniform)], unit);
-    if (p.location[VectorUniform_MITER_LIMIT] >= 0)
-        glProgramUniform1f(p.program, p.location[VectorUniform_MITER_LIMIT], 0.75f);
+        if (location[static_cast<size_t>(uniform)] >= 0)
+            glProgramUniform1i(program, location[static_cast<size_t>(uniform)], unit);
+    if (location[VectorUniform_MITER_LIMIT] >= 0)
+        glProgramUniform1f(program, location[VectorUniform_MITER_LIMIT], 0.75f);
+}
+
+// The recipe's uniforms in `program` (-1: not in it), samplers and constants set.
+void LookUpUniforms(GLuint program, const VectorProgramRecipe& recipe, VectorUniformLocations& location) {
+    if (!program) return;
+    for (int uniform : recipe.uniforms)
+        location[static_cast<size_t>(uniform)] = glGetUniformLocation(program, GetVectorUniformName(uniform));
+    SetSamplersAndConstants(program, location);
 }
 
 } // namespace
@@ -96,25 +100,39 @@ void VectorDisplay::ReportGlLog(const char* format, GLuint object, void (*delete
 
 bool VectorDisplay::BuildProgram(int id) {
     const VectorProgramRecipe& recipe = GetVectorProgramRecipe(id);
-    StageObjects stages;
+    StageObjects drawStages, computeStages;
     for (const VectorProgramStage& stage : recipe.stages) {
         const GLuint object = CompileStage(stage.type, vectorShaderSources[stage.source]);
         if (!object) return ReportError("Failed to compile shader %s", stage.name);
-        stages.Add(object);
+        (stage.type == GL_COMPUTE_SHADER ? computeStages : drawStages).Add(object);
     }
     VectorProgram& p = programs[static_cast<size_t>(id)];
     p = VectorProgram();
-    const GLuint program = glCreateProgram();
-    if (!program) return ReportError("Failed to create %s", recipe.name);
-    stages.AttachTo(program);
-    BindAttributes(program, recipe.vertexAttributes);
-    glLinkProgram(program);
-    if (!CheckLink(program)) return ReportError("Failed to link %s", recipe.name);
-    stages.DetachFrom(program);
+    GLuint program = 0, expander = 0;
+    if (!LinkStages(drawStages.Get(), recipe, program)) return false;
+    if (!LinkStages(computeStages.Get(), recipe, expander)) {
+        glDeleteProgram(program);
+        return false;
+    }
     p.program = program;
-    for (int uniform : recipe.uniforms)
-        p.location[static_cast<size_t>(uniform)] = glGetUniformLocation(program, GetVectorUniformName(uniform));
-    SetSamplersAndConstants(p);
+    p.expander = expander;
+    LookUpUniforms(program, recipe, p.location);
+    LookUpUniforms(expander, recipe, p.expanderLocation);
+    return true;
+}
+
+// A new program of `stages` in `program` (0 and true without stages).
+bool VectorDisplay::LinkStages(std::span<const GLuint> stages, const VectorProgramRecipe& recipe, GLuint& program) {
+    program = 0;
+    if (stages.empty()) return true;
+    const GLuint linked = glCreateProgram();
+    if (!linked) return ReportError("Failed to create %s", recipe.name);
+    for (GLuint stage : stages) glAttachShader(linked, stage);
+    BindAttributes(linked, recipe.vertexAttributes);
+    glLinkProgram(linked);
+    if (!CheckLink(linked)) return ReportError("Failed to link %s", recipe.name);
+    for (GLuint stage : stages) glDetachShader(linked, stage);
+    program = linked;
     return true;
 }
 
@@ -129,7 +147,8 @@ bool VectorDisplay::CreatePrograms() {
 
 void VectorDisplay::DeletePrograms() {
     for (VectorProgram& p : programs) {
-        if (p.program) glDeleteProgram(p.program);
+        for (const GLuint program : {p.program, p.expander})
+            if (program) glDeleteProgram(program);
         p = VectorProgram();
     }
 }

@@ -4,24 +4,23 @@
 
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
+#include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 namespace {
 
-// Strips and dots: which program, primitive, ops and brush each uses.
+// Strips and dots: which program, ops and brush each uses.
 struct PointKind {
     int program;
-    GLenum mode;
     int VectorDisplayParams::*depthOp;
     int VectorDisplayParams::*colorOp;
     GLuint VectorDisplayParams::*texture;
 };
-constexpr PointKind kStrips = {VectorProgram_Line, GL_LINES_ADJACENCY,
-                               &VectorDisplayParams::lineDepthOp, &VectorDisplayParams::lineColorOp,
-                               &VectorDisplayParams::lineTexture};
-constexpr PointKind kDots = {VectorProgram_Dot, GL_POINTS, &VectorDisplayParams::dotDepthOp,
-                             &VectorDisplayParams::dotColorOp, &VectorDisplayParams::dotTexture};
+constexpr PointKind kStrips = {VectorProgram_Line, &VectorDisplayParams::lineDepthOp,
+                               &VectorDisplayParams::lineColorOp, &VectorDisplayParams::lineTexture};
+constexpr PointKind kDots = {VectorProgram_Dot, &VectorDisplayParams::dotDepthOp, &VectorDisplayParams::dotColorOp,
+                             &VectorDisplayParams::dotTexture};
 
 // After the first drawn slot, older slots add over it without writing depth.
 void AddOverFirstSlot() {
@@ -92,8 +91,8 @@ void VectorDisplay::RenderLists(bool clear) {
     drawList.ClearCounts();
 }
 
-void VectorDisplay::SetCommonUniforms(const VectorProgram& p, const glm::mat4& mvp, float alpha) {
-    const auto at = [&p](int uniform) { return p.location[static_cast<size_t>(uniform)]; };
+void VectorDisplay::SetCommonUniforms(const VectorUniformLocations& location, const glm::mat4& mvp, float alpha) {
+    const auto at = [&location](int uniform) { return location[static_cast<size_t>(uniform)]; };
     const VectorDisplayParams& q = params;
     glUniformMatrix4fv(at(VectorUniform_MVP), 1, GL_FALSE, glm::value_ptr(mvp));
     glUniformMatrix4fv(at(VectorUniform_LIGHT_MVP), 1, GL_FALSE, glm::value_ptr(lightMatrix));
@@ -117,31 +116,66 @@ void VectorDisplay::SetCommonUniforms(const VectorProgram& p, const glm::mat4& m
     glUniform4fv(at(VectorUniform_PROJECTION_PLAN), 1, glm::value_ptr(q.projectionPlan));
 }
 
+// The decay alpha slot `age` frames old of `kind` is drawn at; 0 when it is
+// not drawn (empty, or faded out).
+float VectorDisplay::GetSlotAlpha(const VectorDecayHistory& history, int kind, int index, int age) const {
+    const int slot = HistorySlot(index, age);
+    if (history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)].count <= 0) return 0.0f;
+    const float alpha = DecayAlpha(age, params.decaySteps, params.decayInitial, params.decayFinal, params.decayRamp);
+    return alpha > 0.0f ? alpha : 0.0f; // NaN included
+}
+
 // Draws the slots of `kind` from age 0 (newest first) or from the oldest,
 // each at its decay alpha; every slot after the first adds over it.
 void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                              const VectorProgram& p, GLenum mode) {
+                              const VectorProgram& p) {
     const GLint alphaLocation = p.location[VectorUniform_ALPHA];
     const GLint mvpLocation = p.location[VectorUniform_MVP];
-    const int verticesPerEntry = kind == VectorHistory_Triangles ? 3 : 1;
     for (int n = 0; n < steps; ++n) {
         const int age = newestFirst ? n : steps - 1 - n;
         const int slot = HistorySlot(index, age);
-        const VectorDecayHistory::SlotBuffer& buffer =
-            history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
-        if (buffer.count <= 0) continue;
-        const float alpha = DecayAlpha(age, params.decaySteps, params.decayInitial, params.decayFinal, params.decayRamp);
-        if (!(alpha > 0.0f)) continue; // NaN included
+        const float alpha = GetSlotAlpha(history, kind, index, age);
+        if (alpha == 0.0f) continue;
         glUniform1f(alphaLocation, alpha);
         if (params.decayCamera)
             glUniformMatrix4fv(mvpLocation, 1, GL_FALSE, glm::value_ptr(history.cameras[static_cast<size_t>(slot)]));
+        const VectorDecayHistory::SlotBuffer& buffer =
+            history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
         glBindVertexArray(buffer.vertexArray);
-        if (kind == VectorHistory_Strips)
-            glDrawElements(GL_LINES_ADJACENCY, buffer.windowIndices, GL_UNSIGNED_INT, nullptr);
+        if (kind == VectorHistory_Triangles)
+            glDrawArrays(GL_TRIANGLES, 0, buffer.count * 3);
         else
-            glDrawArrays(mode, 0, buffer.count * verticesPerEntry);
+            quadRuns.Draw(history.QuadCount(slot, kind)); // dots and strip pieces: their widened quads
         if (kind == VectorHistory_Triangles) AddOverFirstSlot();
     }
+}
+
+// Widens the dots or strips of every slot about to be drawn into quads, unless
+// a slot's quads were widened with the same camera and thickness already.
+void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp) {
+    const VectorProgram& p = programs[static_cast<size_t>((kind == VectorHistory_Strips ? kStrips : kDots).program)];
+    VectorQuadInputs inputs{mvp, usedSize, 10.0f * params.thicknessMinMax, params.thicknessFactor,
+                            kind == VectorHistory_Dots ? params.projectionPlan : glm::vec4(0.0f)};
+    bool bound = false;
+    for (int age = 0; age < steps; ++age) {
+        if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
+        const int slot = HistorySlot(index, age);
+        VectorDecayHistory::SlotBuffer& buffer = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
+        if (params.decayCamera) inputs.mvp = history.cameras[static_cast<size_t>(slot)];
+        if (buffer.widened && buffer.widenedWith == inputs) continue;
+        if (!bound) {
+            glUseProgram(p.expander);
+            SetCommonUniforms(p.expanderLocation, mvp, 1.0f);
+            bound = true;
+        }
+        glUniformMatrix4fv(p.expanderLocation[VectorUniform_MVP], 1, GL_FALSE, glm::value_ptr(inputs.mvp));
+        history.Widen(slot, kind);
+        buffer.widened = true;
+        buffer.widenedWith = inputs;
+    }
+    if (!bound) return;
+    UnbindVectorWidening();
+    glMemoryBarrier(GL_VERTEX_ATTRIB_ARRAY_BARRIER_BIT);
 }
 
 void VectorDisplay::DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp) {
@@ -150,12 +184,12 @@ void VectorDisplay::DrawTriangles(VectorDecayHistory& history, int index, int st
     if (history.totals[VectorHistory_Triangles] <= 0) return;
     const VectorProgram& p = programs[VectorProgram_Triangle];
     glUseProgram(p.program);
-    SetCommonUniforms(p, mvp, 1.0f);
+    SetCommonUniforms(p.location, mvp, 1.0f);
     SetCulling(params.triangleCulling);
     ApplyDepthState(GetDepthOpState(params.triangleDepthOp, DepthOp_TestWrite));
     ApplyBlendState(GetColorOpBlend(params.triangleColorOp, ColorOp_Copy));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p, GL_TRIANGLES);
+    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p);
 }
 
 // This frame's textured triangles only, in runs of equal batch keys.
@@ -165,7 +199,7 @@ void VectorDisplay::DrawTexturedTriangles(const glm::mat4& mvp) {
     glBindVertexArray(texturedVertexArray);
     const VectorProgram& p = programs[VectorProgram_Triangle];
     glUseProgram(p.program);
-    SetCommonUniforms(p, mvp, 1.0f);
+    SetCommonUniforms(p.location, mvp, 1.0f);
     SetCulling(false);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_BLEND);
@@ -174,14 +208,8 @@ void VectorDisplay::DrawTexturedTriangles(const glm::mat4& mvp) {
 }
 
 void VectorDisplay::FillTexturedBuffer() {
-    const int count = drawList.texturedTriangles.count;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * static_cast<GLsizeiptr>(sizeof(VectorTriangle));
-    if (count > texturedCapacity) {
-        glNamedBufferData(texturedBuffer, bytes, drawList.texturedTriangles.begin(), GL_DYNAMIC_DRAW);
-        texturedCapacity = count;
-    } else {
-        glNamedBufferSubData(texturedBuffer, 0, bytes, drawList.texturedTriangles.begin());
-    }
+    UploadGrowing(texturedBuffer, texturedCapacity, drawList.texturedTriangles.count, sizeof(VectorTriangle),
+                  drawList.texturedTriangles.begin());
 }
 
 void VectorDisplay::DrawTexturedRuns() {
@@ -209,18 +237,19 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
     const VectorArray<VectorVertex>& list = kind == VectorHistory_Strips ? drawList.strips : drawList.dots;
     history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
     if (kind == VectorHistory_Strips) {
-        CollectStripWindows({list.begin(), list.end()}, stripWindows);
-        history.UploadWindows(index, stripWindows);
+        CollectStripPieces({list.begin(), list.end()}, stripPieces);
+        history.UploadPieces(index, stripPieces);
     }
     if (history.totals[static_cast<size_t>(kind)] <= 0) return;
+    WidenSlots(history, kind, index, steps, mvp);
     const VectorProgram& p = programs[static_cast<size_t>(k.program)];
     glUseProgram(p.program);
-    SetCommonUniforms(p, mvp, 1.0f);
+    SetCommonUniforms(p.location, mvp, 1.0f);
     SetCulling(false);
     ApplyDepthState(GetDepthOpState(params.*k.depthOp, DepthOp_Test));
     ApplyBlendState(GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint brush = params.*k.texture;
     glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());
-    DrawSlots(history, kind, index, steps, false, p, k.mode);
+    DrawSlots(history, kind, index, steps, false, p);
 }

@@ -18,11 +18,13 @@ constexpr VectorProgramStage kTriangleStages[] = {
     {GL_VERTEX_SHADER, "triangle_vertex", VectorSource_TriangleVertex},
     {GL_GEOMETRY_SHADER, "triangle_geometry", VectorSource_TriangleGeometry},
     {GL_FRAGMENT_SHADER, "triangle_fragment", VectorSource_TriangleFragment}};
+// Lines and dots widen their points in a compute pass: the geometry stage
+// is linked into the program's expander, the others into the program that draws.
 constexpr VectorProgramStage kLineStages[] = {{GL_VERTEX_SHADER, "line_vertex", VectorSource_LineVertex},
-                                              {GL_GEOMETRY_SHADER, "line_geometry", VectorSource_LineGeometry},
+                                              {GL_COMPUTE_SHADER, "line_geometry", VectorSource_LineGeometry},
                                               {GL_FRAGMENT_SHADER, "line_fragment", VectorSource_LineFragment}};
 constexpr VectorProgramStage kDotStages[] = {{GL_VERTEX_SHADER, "dot_vertex", VectorSource_LineVertex},
-                                             {GL_GEOMETRY_SHADER, "dot_geometry", VectorSource_DotGeometry},
+                                             {GL_COMPUTE_SHADER, "dot_geometry", VectorSource_DotGeometry},
                                              {GL_FRAGMENT_SHADER, "dot_fragment", VectorSource_DotFragment}};
 
 constexpr int kScreenUniforms[] = {VectorUniform_inModelViewMatrix, VectorUniform_inProjectionMatrix,

@@ -1,6 +1,7 @@
 #pragma once
 // The vector display's five programs: what each is built from and which
 // uniforms it looks up, and the linked names with their uniform locations.
+// A compute stage in a recipe goes into a program of its own, the expander.
 //
 //   const VectorProgram& line = programs[VectorProgram_Line];
 //   glUniform1f(line.location[VectorUniform_ALPHA], alpha);   // -1: not in this program, ignored by GL
@@ -72,10 +73,19 @@ struct VectorProgramRecipe {
 };
 const VectorProgramRecipe& GetVectorProgramRecipe(int program);
 
+using VectorUniformLocations = std::array<GLint, VectorUniform_Count>;
+
 struct VectorProgram {
     GLuint program = 0;
-    std::array<GLint, VectorUniform_Count> location;
-    VectorProgram() { location.fill(-1); }
+    VectorUniformLocations location;
+    // Lines and dots: the compute program built from the recipe's compute
+    // stage, which widens a slot's points into quads; 0 for the others.
+    GLuint expander = 0;
+    VectorUniformLocations expanderLocation;
+    VectorProgram() {
+        location.fill(-1);
+        expanderLocation.fill(-1);
+    }
 };
 
 using VectorPrograms = std::array<VectorProgram, VectorProgram_Count>;

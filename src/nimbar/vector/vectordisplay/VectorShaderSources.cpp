@@ -8,24 +8,6 @@ namespace {
     "    return float((0xffff - (flags >> 16)) & 0xffff) / 65535.0;\n"              \
     "}\n"
 
-// A brush-textured square facing the viewer around clip position `center`,
-// half height 2 x w x T / VIEWPORT.y and half width that x VIEWPORT.y /
-// VIEWPORT.x; texture corners (0,0) (0,1) (1,0) (1,1). Needs VIEWPORT and
-// fragmentOut { color, texCoord } declared before it.
-#define NIMBAR_VECTOR_FACING_SQUARE                                                  \
-    "const vec2 corners[4] = vec2[](vec2(0.0, 0.0), vec2(0.0, 1.0), vec2(1.0, 0.0), vec2(1.0, 1.0));\n" \
-    "void EmitFacingSquare(vec4 center, float T, vec4 color) {\n"                   \
-    "    float halfHeight = 2.0 * center.w * T / VIEWPORT.y;\n"                     \
-    "    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;\n"                 \
-    "    for (int c = 0; c < 4; ++c) {\n"                                           \
-    "        gl_Position = center + vec4((corners[c] * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);\n" \
-    "        fragmentOut.color = color;\n"                                          \
-    "        fragmentOut.texCoord = corners[c];\n"                                  \
-    "        EmitVertex();\n"                                                       \
-    "    }\n"                                                                       \
-    "    EndPrimitive();\n"                                                         \
-    "}\n"
-
 // Fog over the eye distance (z / w of the fragment): mask bit 0 mixes the
 // colour towards COLOR_FOG, bit 1 fades the alpha.
 #define NIMBAR_VECTOR_FOG                                                            \
@@ -281,85 +263,163 @@ void main() {
 }
 )";
 
-// ---- lines and dots: brush-textured quads built in the geometry stage ----
+// ---- lines and dots: brush-textured quads widened by a compute pass ----
+//
+// A compute pass turns a history slot's strip pieces or dots into quads, one
+// invocation per quad (drivers spread compute work over their threads, where
+// a geometry stage runs on the calling thread), and keeps them while the
+// camera and thickness it used stay the same; drawing is then a plain draw of
+// the quads, two triangles each (corners 0 1 2, 2 1 3).
 
+// The strip or dot vertices of the slot being widened (VectorVertex, 32 bytes).
+#define NIMBAR_VECTOR_POINTS                                                         \
+    "struct Point {\n"                                                              \
+    "    float x, y, z;\n"                                                          \
+    "    float r, g, b;\n"                                                          \
+    "    int flags;\n"                                                              \
+    "    float thickness;\n"                                                        \
+    "};\n"                                                                          \
+    "layout(std430, binding = 0) readonly buffer VectorPoints {\n"                  \
+    "    Point points[];\n"                                                         \
+    "};\n"
+
+// The quads written: per corner its clip position, colour and brush (u, v,
+// the brush's run into a folded start cap (negative there, 1 without one)
+// and into a folded end cap (positive there, -1 without one)).
+#define NIMBAR_VECTOR_CORNERS                                                        \
+    "layout(local_size_x = 64) in;\n"                                               \
+    "struct Corner {\n"                                                             \
+    "    vec4 position;\n"                                                          \
+    "    vec4 color;\n"                                                             \
+    "    vec4 brush;\n"                                                             \
+    "};\n"                                                                          \
+    "layout(std430, binding = 2) writeonly buffer VectorCorners {\n"                \
+    "    Corner corners[];\n"                                                       \
+    "};\n"                                                                          \
+    "const vec4 kPlainBrush = vec4(0.5, 0.5, 1.0, -1.0);\n"                         \
+    "// Groups beyond the 65535 of one row continue on the next.\n"                 \
+    "int QuadIndex() {\n"                                                           \
+    "    return int((gl_WorkGroupID.y * gl_NumWorkGroups.x + gl_WorkGroupID.x) * 64u + gl_LocalInvocationID.x);\n" \
+    "}\n"                                                                           \
+    "// Corner c of the quad's two triangles (0 1 2, 2 1 3).\n"                     \
+    "void WriteCorner(int quad, int c, vec4 position, vec4 color, vec4 brush) {\n"  \
+    "    Corner corner = Corner(position, color, brush);\n"                        \
+    "    int first = 6 * quad;\n"                                                  \
+    "    if (c == 0) corners[first] = corner;\n"                                   \
+    "    if (c == 1) { corners[first + 1] = corner; corners[first + 4] = corner; }\n" \
+    "    if (c == 2) { corners[first + 2] = corner; corners[first + 3] = corner; }\n" \
+    "    if (c == 3) corners[first + 5] = corner;\n"                               \
+    "}\n"
+
+// Thickness and the square facing the viewer, shared by lines and dots.
+#define NIMBAR_VECTOR_QUAD_HELPERS                                                   \
+    "uniform vec2 VIEWPORT;\n"                                                      \
+    "uniform vec2 THICKNESS_RANGE;\n"                                               \
+    "uniform float THICKNESS_FACTOR;\n"                                             \
+    "// The on-screen thickness of a point at clip w, clamped to the range.\n"      \
+    "float PixelThickness(float thickness, float w) {\n"                            \
+    "    return clamp(2.0 * VIEWPORT.y * thickness * THICKNESS_FACTOR / w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);\n" \
+    "}\n"                                                                           \
+    "// Corner c of a quad as its texture corner: (0,0) (0,1) (1,0) (1,1).\n"       \
+    "vec2 QuadCorner(int c) {\n"                                                    \
+    "    return vec2(float(c >> 1), float(c & 1));\n"                               \
+    "}\n"                                                                           \
+    "// Corner c of a square facing the viewer around clip position `center`:\n"    \
+    "// half height 2 x w x T / VIEWPORT.y, half width that x VIEWPORT.y / VIEWPORT.x.\n" \
+    "vec4 FacingSquareCorner(vec4 center, float T, int c) {\n"                      \
+    "    float halfHeight = 2.0 * center.w * T / VIEWPORT.y;\n"                     \
+    "    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;\n"                 \
+    "    return center + vec4((QuadCorner(c) * 2.0 - 1.0) * vec2(halfWidth, halfHeight), 0.0, 0.0);\n" \
+    "}\n"
+
+// Draws the widened quads of lines and dots as they are.
 constexpr const char* kLineVertex = R"(SHADER_RAW
-in vec3 inPosition;
-in vec3 inColor;
-in int inFlags;
-in float inThickness;
-out VertexData {
-    vec3 color;
-    flat int flags;
-    float thickness;
-} vertexOut;
+layout(location = 0) in vec4 inCornerPosition;
+layout(location = 1) in vec4 inCornerColor;
+layout(location = 2) in vec4 inCornerBrush;
+out vec4 lineColor;
+out vec4 lineBrush;
 void main() {
-    vertexOut.color = inColor;
-    vertexOut.flags = inFlags;
-    vertexOut.thickness = inThickness;
-    gl_Position = vec4(inPosition, 1.0);
+    gl_Position = inCornerPosition;
+    lineColor = inCornerColor;
+    lineBrush = inCornerBrush;
 }
 )";
 
-// Draws the segment p1-p2 of the window p0 p1 p2 p3 in a screen space of
-// clip xy / w x VIEWPORT.y. Markers end strips; a neighbour of zero length
-// counts as absent, and a segment of zero length draws a dot.
+// One invocation per strip piece: the window p0 p1 p2 p3 that draws the
+// segment p1-p2, in a screen space of clip xy / w x VIEWPORT.y. The body
+// piece is the segment's quad with mitered ends; an open end whose cap joins
+// the body edge to edge is folded into the same quad (the fragment stage runs
+// the brush across it). The extra piece (bit 31) is what does not fold: the
+// triangle that closes a sharp reversal, or a cap the body does not join.
+// Markers end strips; a neighbour of zero length counts as absent, and a
+// segment of zero length draws a dot.
 constexpr const char* kLineGeometry = R"(SHADER_RAW
 #define PTF_LINE_STRIPSTART 1
 #define PTF_LINE_STRIPEND 2
 #define PTF_TEXTURE_MAPPING 24
-layout(lines_adjacency) in;
-layout(triangle_strip, max_vertices = 12) out;
-in VertexData {
-    vec3 color;
-    flat int flags;
-    float thickness;
-} vertexIn[];
+)" NIMBAR_VECTOR_POINTS NIMBAR_VECTOR_CORNERS R"(
+// Per piece: the window's first vertex; bit 31: its extra piece.
+layout(std430, binding = 1) readonly buffer StripPieces {
+    int pieces[];
+};
 uniform mat4 MVP;
 uniform float MITER_LIMIT;
-uniform vec2 VIEWPORT;
-uniform vec2 THICKNESS_RANGE;
-uniform float THICKNESS_FACTOR;
-out FragmentData {
-    vec4 color;
-    vec2 texCoord;
-} fragmentOut;
-
+)" NIMBAR_VECTOR_QUAD_HELPERS NIMBAR_VECTOR_VERTEX_ALPHA R"(
 const float kZeroLength = 1e-4;
+// A piece not drawn: its corners in one point (inside the view, so that the
+// run it is drawn in needs no clipping), its triangles without area.
+const vec4 kNowhere = vec4(0.0, 0.0, 0.0, 1.0);
+int quad;
 vec4 P[4];
 vec2 s[4];
 
-)" NIMBAR_VECTOR_VERTEX_ALPHA R"(
-void Emit(int i, vec2 screen, vec4 color, vec2 uv) {
-    gl_Position = vec4(P[i].w * screen / VIEWPORT.y, P[i].z, P[i].w);
-    fragmentOut.color = color;
-    fragmentOut.texCoord = uv;
-    EmitVertex();
+vec4 ToClip(int i, vec2 screen) {
+    return vec4(P[i].w * screen / VIEWPORT.y, P[i].z, P[i].w);
 }
 
-)" NIMBAR_VECTOR_FACING_SQUARE R"(
+void WriteNothing() {
+    for (int c = 0; c < 4; ++c) WriteCorner(quad, c, kNowhere, vec4(0.0), kPlainBrush);
+}
+
 void main() {
+    quad = QuadIndex();
+    if (quad >= pieces.length()) return;
+    int piece = pieces[quad];
+    bool extra = piece < 0;
+    int first = piece & 0x7fffffff;
     int f[4];
-    for (int i = 0; i < 4; ++i) f[i] = vertexIn[i].flags & 0xff & ~PTF_TEXTURE_MAPPING;
-    if (((f[0] | f[1]) & PTF_LINE_STRIPEND) != 0 || ((f[2] | f[3]) & PTF_LINE_STRIPSTART) != 0) return;
+    float thickness[4];
+    vec4 c1, c2;
+    for (int i = 0; i < 4; ++i) {
+        Point p = points[first + i];
+        P[i] = MVP * vec4(p.x, p.y, p.z, 1.0);
+        s[i] = P[i].xy / P[i].w * VIEWPORT.y;
+        f[i] = p.flags & 0xff & ~PTF_TEXTURE_MAPPING;
+        thickness[i] = p.thickness;
+        if (i == 1) c1 = vec4(p.r, p.g, p.b, VertexAlpha(p.flags));
+        if (i == 2) c2 = vec4(p.r, p.g, p.b, VertexAlpha(p.flags));
+    }
     bool valid0 = f[0] == 0;
     bool valid2 = f[3] == 0;
 
-    for (int i = 0; i < 4; ++i) {
-        P[i] = MVP * gl_in[i].gl_Position;
-        s[i] = P[i].xy / P[i].w * VIEWPORT.y;
-    }
-    float T1 = clamp(2.0 * VIEWPORT.y * vertexIn[1].thickness * THICKNESS_FACTOR / P[1].w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
-    float T2 = clamp(2.0 * VIEWPORT.y * vertexIn[2].thickness * THICKNESS_FACTOR / P[2].w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
+    float T1 = PixelThickness(thickness[1], P[1].w);
+    float T2 = PixelThickness(thickness[2], P[2].w);
     float reach = VIEWPORT.y + max(T1, T2);
     if ((s[1].x > reach && s[2].x > reach) || (s[1].x < -reach && s[2].x < -reach) ||
-        (s[1].y > reach && s[2].y > reach) || (s[1].y < -reach && s[2].y < -reach)) return;
+        (s[1].y > reach && s[2].y > reach) || (s[1].y < -reach && s[2].y < -reach)) {
+        WriteNothing();
+        return;
+    }
 
-    vec4 c1 = vec4(vertexIn[1].color, VertexAlpha(vertexIn[1].flags));
-    vec4 c2 = vec4(vertexIn[2].color, VertexAlpha(vertexIn[2].flags));
     float len1 = length(s[2] - s[1]);
     if (f[1] != 0 || f[2] != 0 || len1 < kZeroLength) {
-        EmitFacingSquare(P[1], T1, c1);
+        if (extra) {
+            WriteNothing();
+            return;
+        }
+        for (int c = 0; c < 4; ++c)
+            WriteCorner(quad, c, FacingSquareCorner(P[1], T1, c), c1, vec4(QuadCorner(c), 1.0, -1.0));
         return;
     }
     if (length(s[1] - s[0]) < kZeroLength) valid0 = false;
@@ -370,20 +430,11 @@ void main() {
     vec2 e2 = valid2 ? normalize(s[3] - s[2]) : e1;
     vec2 m0 = vec2(-e0.y, e0.x), m1 = vec2(-e1.y, e1.x), m2 = vec2(-e2.y, e2.x);
 
+    // A sharp reversal gets no miter spike: a triangle closes the gap instead.
+    bool gap = valid0 && dot(e0, e1) < -MITER_LIMIT;
     vec2 a = m1, b = m1;
     float La = T1, Lb = T2;
-    if (valid0 && dot(e0, e1) < -MITER_LIMIT) {
-        // A sharp reversal: no miter spike, a triangle closes the gap instead.
-        if (dot(e0, m1) > 0.0) {
-            Emit(1, s[1] + T1 * m0, c1, vec2(0.5, 0.0));
-            Emit(1, s[1] + T1 * m1, c1, vec2(0.5, 0.0));
-        } else {
-            Emit(1, s[1] - T1 * m1, c1, vec2(0.5, 1.0));
-            Emit(1, s[1] - T1 * m0, c1, vec2(0.5, 1.0));
-        }
-        Emit(1, s[1], c1, vec2(0.5, 0.5));
-        EndPrimitive();
-    } else if (valid0) {
+    if (valid0 && !gap) {
         a = normalize(m0 + m1);
         La = T1 / dot(a, m1);
     }
@@ -391,120 +442,116 @@ void main() {
         b = normalize(m1 + m2);
         Lb = T2 / dot(b, m1);
     }
-
     float da = dot(La * a, e1);
     float db = dot(Lb * b, e1);
     float fact0 = len1 / max(len1, da - db);
     float fact1 = len1 / max(len1, db - da);
-    vec2 uvPlus = vec2(0.5, 0.5 * (1.0 - fact0));
-    vec2 uvMinus = vec2(0.5, 1.0 - 0.5 * (1.0 - fact1));
-    // Unshortened, an open end's cap shares its inner edge with the body: cap,
-    // body and cap go out as one strip (the same area in fewer vertices).
+    // Unshortened, an open end's cap shares its inner edge with the body.
     bool joined = fact0 == 1.0 && fact1 == 1.0;
-    if (!valid0) {
-        Emit(1, s[1] + T1 * (m1 - e1), c1, vec2(0.0, 0.0));
-        Emit(1, s[1] - T1 * (m1 + e1), c1, vec2(0.0, 1.0));
-        if (!joined) {
-            Emit(1, s[1] + T1 * m1, c1, vec2(0.5, 0.0));
-            Emit(1, s[1] - T1 * m1, c1, vec2(0.5, 1.0));
-            EndPrimitive();
+
+    if (extra) {
+        if (gap) {
+            // Two corners on the rim, two at p1.
+            bool left = dot(e0, m1) > 0.0;
+            vec4 rim = vec4(0.5, left ? 0.0 : 1.0, 1.0, -1.0);
+            WriteCorner(quad, 0, ToClip(1, s[1] + T1 * (left ? m0 : -m1)), c1, rim);
+            WriteCorner(quad, 1, ToClip(1, s[1] + T1 * (left ? m1 : -m0)), c1, rim);
+            WriteCorner(quad, 2, ToClip(1, s[1]), c1, kPlainBrush);
+            WriteCorner(quad, 3, ToClip(1, s[1]), c1, kPlainBrush);
+        } else if (!joined && (!valid0 || !valid2)) {
+            // The open end's cap: outer corners first, then the inner edge.
+            for (int c = 0; c < 4; ++c) {
+                vec2 k = QuadCorner(c);
+                float side = 1.0 - 2.0 * k.y;
+                if (!valid0)
+                    WriteCorner(quad, c, ToClip(1, s[1] + T1 * (side * m1 - (1.0 - k.x) * e1)), c1,
+                                vec4(0.5 * k.x, k.y, 1.0, -1.0));
+                else
+                    WriteCorner(quad, c, ToClip(2, s[2] + T2 * (side * m1 + (1.0 - k.x) * e1)), c2,
+                                vec4(1.0 - 0.5 * k.x, k.y, 1.0, -1.0));
+            }
+        } else {
+            WriteNothing();
         }
+        return;
     }
-    Emit(1, s[1] + fact0 * La * a, c1, uvPlus);
-    Emit(1, s[1] - fact1 * La * a, c1, uvMinus);
-    Emit(2, s[2] + fact0 * Lb * b, c2, uvPlus);
-    Emit(2, s[2] - fact1 * Lb * b, c2, uvMinus);
-    if (!valid2 && joined) {
-        Emit(2, s[2] + T2 * (m1 + e1), c2, vec2(1.0, 0.0));
-        Emit(2, s[2] - T2 * (m1 - e1), c2, vec2(1.0, 1.0));
-    }
-    EndPrimitive();
-    if (joined) return;
-    if (!valid2) {
-        Emit(2, s[2] + T2 * (m1 + e1), c2, vec2(1.0, 0.0));
-        Emit(2, s[2] - T2 * (m1 - e1), c2, vec2(1.0, 1.0));
-        Emit(2, s[2] + T2 * m1, c2, vec2(0.5, 0.0));
-        Emit(2, s[2] - T2 * m1, c2, vec2(0.5, 1.0));
-        EndPrimitive();
+
+    bool foldStart = !valid0 && joined;
+    bool foldEnd = !valid2 && joined;
+    for (int c = 0; c < 4; ++c) {
+        vec2 k = QuadCorner(c); // x: start (0) or end (1); y: + side (0) or - side (1)
+        float side = 1.0 - 2.0 * k.y;
+        float shorten = k.y == 0.0 ? fact0 : fact1;
+        bool atEnd = k.x != 0.0;
+        bool folded = atEnd ? foldEnd : foldStart;
+        vec2 screen;
+        if (!atEnd) screen = foldStart ? s[1] + T1 * (side * m1 - e1) : s[1] + side * shorten * La * a;
+        else screen = foldEnd ? s[2] + T2 * (side * m1 + e1) : s[2] + side * shorten * Lb * b;
+        float along = dot(screen - s[1], e1);
+        vec4 brush = vec4(0.5, folded ? k.y : 0.5 - 0.5 * side * shorten,
+                          foldStart ? 0.5 * along / T1 : 1.0, foldEnd ? 0.5 * (along - len1) / T2 : -1.0);
+        WriteCorner(quad, c, ToClip(atEnd ? 2 : 1, screen), atEnd ? c2 : c1, brush);
     }
 }
 )";
 
-// Shared by lines and dots: the brush, intensity, gamma, decay alpha and fog.
-constexpr const char* kBrushFragment = R"(SHADER_RAW
-in FragmentData {
-    vec4 color;
-    vec2 texCoord;
-} fragmentIn;
+// One invocation per dot.
+constexpr const char* kDotGeometry = R"(SHADER_RAW
+#define PTF_PROJECTED_ON_PLAN 64
+)" NIMBAR_VECTOR_POINTS NIMBAR_VECTOR_CORNERS R"(
+uniform mat4 MVP;
+uniform vec4 PROJECTION_PLAN;
+)" NIMBAR_VECTOR_QUAD_HELPERS NIMBAR_VECTOR_VERTEX_ALPHA R"(
+void main() {
+    int quad = QuadIndex();
+    if (quad >= points.length()) return;
+    Point p = points[quad];
+    vec4 color = vec4(p.r, p.g, p.b, VertexAlpha(p.flags));
+    vec3 position = vec3(p.x, p.y, p.z);
+    vec3 n = PROJECTION_PLAN.xyz;
+    bool projected = (p.flags & PTF_PROJECTED_ON_PLAN) != 0;
+    if (projected) position -= (dot(position, n) - PROJECTION_PLAN.w) * n;
+    vec4 P = MVP * vec4(position, 1.0);
+    float T = PixelThickness(p.thickness, projected ? abs(P.w) : P.w);
+    // In the plane: axes n.yzx and n.zxy, half sizes 2 T / VIEWPORT.y and that x VIEWPORT.y / VIEWPORT.x.
+    float halfHeight = 2.0 * T / VIEWPORT.y;
+    float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;
+    for (int c = 0; c < 4; ++c) {
+        vec2 k = QuadCorner(c) * 2.0 - 1.0;
+        vec4 at = projected ? MVP * vec4(position + n.yzx * (k.x * halfWidth) + n.zxy * (k.y * halfHeight), 1.0)
+                            : FacingSquareCorner(P, T, c);
+        WriteCorner(quad, c, at, color, vec4(QuadCorner(c), 1.0, -1.0));
+    }
+}
+)";
+
+// The brush, intensity, gamma, decay alpha and fog of lines and dots; u runs
+// 0 .. 0.5 through a folded start cap and 0.5 .. 1 through a folded end cap.
+constexpr const char* kLineFragment = R"(SHADER_RAW
+in vec4 lineColor;
+in vec4 lineBrush;
 uniform sampler2D tex0;
 uniform float ALPHA;
 uniform vec4 PARAM_COLOR;
 out vec4 fragColor;
 )" NIMBAR_VECTOR_FOG R"(
 void main() {
-    vec4 brush = texture(tex0, fragmentIn.texCoord);
-    vec4 color = vec4(fragmentIn.color.rgb * PARAM_COLOR.x, fragmentIn.color.a * ALPHA) * brush;
+    float u = lineBrush.x + min(lineBrush.z, 0.0) + max(lineBrush.w, 0.0);
+    vec4 brush = texture(tex0, vec2(u, lineBrush.y));
+    vec4 color = vec4(lineColor.rgb * PARAM_COLOR.x, lineColor.a * ALPHA) * brush;
     color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(PARAM_COLOR.y));
     fragColor = ApplyFog(color);
 }
 )";
 
-constexpr const char* kDotGeometry = R"(SHADER_RAW
-#define PTF_PROJECTED_ON_PLAN 64
-layout(points) in;
-layout(triangle_strip, max_vertices = 4) out;
-in VertexData {
-    vec3 color;
-    flat int flags;
-    float thickness;
-} vertexIn[];
-uniform mat4 MVP;
-uniform vec2 VIEWPORT;
-uniform vec2 THICKNESS_RANGE;
-uniform float THICKNESS_FACTOR;
-uniform vec4 PROJECTION_PLAN;
-out FragmentData {
-    vec4 color;
-    vec2 texCoord;
-} fragmentOut;
-
-)" NIMBAR_VECTOR_FACING_SQUARE NIMBAR_VECTOR_VERTEX_ALPHA R"(
-float PixelThickness(float w) {
-    return clamp(2.0 * VIEWPORT.y * vertexIn[0].thickness * THICKNESS_FACTOR / w, THICKNESS_RANGE.x, THICKNESS_RANGE.y);
-}
-
-void main() {
-    vec4 color = vec4(vertexIn[0].color, VertexAlpha(vertexIn[0].flags));
-    vec3 position = gl_in[0].gl_Position.xyz;
-    if ((vertexIn[0].flags & PTF_PROJECTED_ON_PLAN) != 0) {
-        vec3 n = PROJECTION_PLAN.xyz;
-        position -= (dot(position, n) - PROJECTION_PLAN.w) * n;
-        float T = PixelThickness(abs((MVP * vec4(position, 1.0)).w));
-        float halfHeight = 2.0 * T / VIEWPORT.y;
-        float halfWidth = halfHeight * VIEWPORT.y / VIEWPORT.x;
-        for (int c = 0; c < 4; ++c) {
-            vec2 k = corners[c] * 2.0 - 1.0;
-            vec3 corner = position + n.yzx * (k.x * halfWidth) + n.zxy * (k.y * halfHeight);
-            gl_Position = MVP * vec4(corner, 1.0);
-            fragmentOut.color = color;
-            fragmentOut.texCoord = corners[c];
-            EmitVertex();
-        }
-        EndPrimitive();
-    } else {
-        vec4 P = MVP * vec4(position, 1.0);
-        EmitFacingSquare(P, PixelThickness(P.w), color);
-    }
-}
-)";
-
-
 #undef NIMBAR_VECTOR_VERTEX_ALPHA
-#undef NIMBAR_VECTOR_FACING_SQUARE
+#undef NIMBAR_VECTOR_QUAD_HELPERS
+#undef NIMBAR_VECTOR_POINTS
+#undef NIMBAR_VECTOR_CORNERS
 #undef NIMBAR_VECTOR_FOG
 
 } // namespace
 
 const char* vectorShaderSources[VectorSource_Count] = {
     kNocolorVertex,   kBlitFragment, kBlurFragment, kTriangleVertex, kTriangleGeometry, kTriangleFragment,
-    kLineVertex,      kLineGeometry, kBrushFragment, kDotGeometry,    kBrushFragment};
+    kLineVertex,      kLineGeometry, kLineFragment, kDotGeometry,     kLineFragment};

@@ -13,11 +13,11 @@ enum VectorShaderSourceId : int {
     VectorSource_TriangleVertex,
     VectorSource_TriangleGeometry,
     VectorSource_TriangleFragment,
-    VectorSource_LineVertex, // also the dot program's vertex stage
-    VectorSource_LineGeometry,
+    VectorSource_LineVertex,   // draws the widened quads of lines and dots
+    VectorSource_LineGeometry, // compute: widens strip pieces into quads
     VectorSource_LineFragment,
-    VectorSource_DotGeometry,
-    VectorSource_DotFragment,
+    VectorSource_DotGeometry,  // compute: widens dots into quads
+    VectorSource_DotFragment,  // the line fragment source
     VectorSource_Count
 };
 

@@ -2,7 +2,7 @@
 
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
-#include <cstddef>
+#include <algorithm>
 
 void SetVectorVertexLayout(GLuint vertexArray, GLuint buffer) {
     if (!vertexArray) return;
@@ -15,4 +15,40 @@ void SetVectorVertexLayout(GLuint vertexArray, GLuint buffer) {
         glVertexArrayAttribBinding(vertexArray, attribute, 0);
         glEnableVertexArrayAttrib(vertexArray, attribute);
     }
+}
+
+void SetVectorCornerLayout(GLuint vertexArray, GLuint corners) {
+    if (!vertexArray) return;
+    constexpr GLuint kCornerBytes = kVectorQuadBytes / kVectorQuadCorners;
+    glVertexArrayVertexBuffer(vertexArray, 0, corners, 0, kCornerBytes);
+    for (GLuint attribute = 0; attribute < 3; ++attribute) {
+        glVertexArrayAttribFormat(vertexArray, attribute, 4, GL_FLOAT, GL_FALSE, attribute * 4 * sizeof(float));
+        glVertexArrayAttribBinding(vertexArray, attribute, 0);
+        glEnableVertexArrayAttrib(vertexArray, attribute);
+    }
+}
+
+void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, const void* data) {
+    if (count <= 0 || !buffer) return;
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(static_cast<size_t>(count) * entrySize);
+    if (count > capacity) {
+        // glNamedBufferData, not storage: the buffer grows again later.
+        glNamedBufferData(buffer, bytes, data, GL_DYNAMIC_DRAW);
+        capacity = count;
+    } else {
+        glNamedBufferSubData(buffer, 0, bytes, data);
+    }
+}
+
+void VectorQuadRuns::Draw(int quads) {
+    if (quads <= 0) return;
+    const int runs = (quads + kQuadsPerRun - 1) / kQuadsPerRun;
+    firsts.resize(static_cast<size_t>(runs));
+    counts.resize(static_cast<size_t>(runs));
+    for (int run = 0; run < runs; ++run) {
+        const int first = run * kQuadsPerRun;
+        firsts[static_cast<size_t>(run)] = first * kVectorQuadCorners;
+        counts[static_cast<size_t>(run)] = std::min(kQuadsPerRun, quads - first) * kVectorQuadCorners;
+    }
+    glMultiDrawArrays(GL_TRIANGLES, firsts.data(), counts.data(), runs);
 }
