@@ -3,7 +3,9 @@
 // 640 x 360 with the production's variables, against the same assembled
 // stage texts drawn with plain GL calls: the program used, every active
 // uniform set to the value the engine's program holds, the same textures on
-// the same units, six vertices drawn. glFinish per frame on both sides.
+// the same units, and the same geometry: six vertices for the 2D scenes, the
+// model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
+// effect. glFinish per frame on both sides.
 #include "BenchRatio.h"
 #include "ProductionBench.h"
 #include "RawGl.h"
@@ -12,6 +14,7 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/texture/TextureImage.h"
@@ -76,9 +79,7 @@ Setup& GetSetup() {
     return setup;
 }
 
-fxShader2d& SceneEffect(Sequence& sequence) {
-    return dynamic_cast<fxShader2d&>(*sequence.tracks[0]->items[0].effect);
-}
+fxShader& SceneEffect(Sequence& sequence) { return dynamic_cast<fxShader&>(*sequence.tracks[0]->items[0].effect); }
 
 // The next frame's time of a scene, cycling through its range.
 float NextTime(float& t, const Scene& scene) {
@@ -108,23 +109,54 @@ GLenum SlotTarget(const Texture& texture) {
     return target ? target : GL_TEXTURE_2D;
 }
 
+// The material textures a 3D effect maps onto units 0 to 7 for its first
+// primitive (the tunnel has one), on those units instead of its own slots.
+void MapMaterialTextures(const fxShader3d& fx, std::vector<std::pair<GLenum, GLuint>>& units) {
+    const GltfMaterial* material = fx.model.tree.meshes.at(0)->primitives.at(0)->material;
+    for (int unit = 0; unit < fxShader3d::kMappedUnits; ++unit) {
+        const int value = fx.meshSlots[0].textureMap[unit];
+        if (value >= 0 || value < fxShader3d::kFirstMapping || !material) continue;
+        Texture* texture = material->textures[-value - 1];
+        units[static_cast<size_t>(unit)] = {GL_TEXTURE_2D, texture ? texture->GetGLTexture(nullptr, false) : 0};
+    }
+}
+
+void DrawQuad(const RawQuad& quad) {
+    glDisable(GL_DEPTH_TEST);
+    quad.Draw();
+}
+
+// Every primitive of the model from its own vertex array, depth-tested.
+void DrawModel(const fxShader3d& fx) {
+    glEnable(GL_DEPTH_TEST);
+    for (const auto& mesh : fx.model.tree.meshes)
+        for (const auto& primitive : mesh->primitives) {
+            glBindVertexArray(primitive->vertexArray);
+            primitive->Draw();
+        }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+}
+
 void BM_PlainGlScene(benchmark::State& state, size_t index) {
     Setup& setup = GetSetup();
     const Scene& scene = kScenes[index];
     Sequence& sequence = *setup.scenes[index];
-    fxShader2d& fx = SceneEffect(sequence);
+    fxShader& fx = SceneEffect(sequence);
+    const shShader& program = *fx.GetShaderProgram();
     // One engine frame gives the values every uniform holds.
     RenderBuffer::BeginFrame(kFrameStep, false);
     sequence.time = scene.from;
     sequence.Update(0.0f);
     glFinish();
-    const RawProgram raw(fx.program.GetStage(SHADER_ID_Vertex).finalText,
-                         fx.program.GetStage(SHADER_ID_Fragment).finalText);
-    const std::vector<RawUniform> uniforms = CopyUniforms(fx.program.GetProgram(), raw.program);
+    const RawProgram raw(program.GetStage(SHADER_ID_Vertex).finalText, program.GetStage(SHADER_ID_Fragment).finalText);
+    const std::vector<RawUniform> uniforms = CopyUniforms(program.GetProgram(), raw.program);
     const GLint time = glGetUniformLocation(raw.program, "iTime");
     std::vector<std::pair<GLenum, GLuint>> units(fxShader::kTextureSlots);
     for (int i = 0; i < fxShader::kTextureSlots; ++i)
         units[static_cast<size_t>(i)] = {SlotTarget(fx.textures[i]), fx.textures[i].GetGLTexture(nullptr, false)};
+    const auto* model = dynamic_cast<const fxShader3d*>(&fx);
+    if (model) MapMaterialTextures(*model, units);
     const RawQuad quad;
 
     float t = scene.from;
@@ -139,8 +171,10 @@ void BM_PlainGlScene(benchmark::State& state, size_t index) {
             glBindTexture(units[i].first, units[i].second);
         }
         glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        quad.Draw();
+        if (model)
+            DrawModel(*model);
+        else
+            DrawQuad(quad);
         for (size_t i = 0; i < units.size(); ++i) {
             if (!units[i].second) continue;
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));

@@ -4,6 +4,7 @@
 // bytes: stb_image (bottom row first, RGBA), glTexImage2D, glDeleteTextures.
 // glFinish on both sides, so the time includes the uploads.
 #include "BenchRatio.h"
+#include "QuietStandardOutput.h"
 #include "RawGl.h"
 
 #include "nimbar/core/FileSystem.h"
@@ -13,9 +14,6 @@
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
 #include <stb/stb_image.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -56,28 +54,6 @@ Setup& GetSetup() {
     return setup;
 }
 
-// The engine logs every allocation and free; while a side runs, those lines
-// go nowhere, so the report stays readable (the formatting still happens).
-class QuietStandardOutput {
-public:
-    QuietStandardOutput() {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int nothing = open("/dev/null", O_WRONLY);
-        dup2(nothing, STDOUT_FILENO);
-        close(nothing);
-    }
-    ~QuietStandardOutput() {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    QuietStandardOutput(const QuietStandardOutput&) = delete;
-    QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
-
-private:
-    int saved = -1;
-};
 
 void BM_EngineTextureLoad(benchmark::State& state) {
     Setup& setup = GetSetup();

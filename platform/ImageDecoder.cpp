@@ -150,13 +150,26 @@ bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info) {
     return false;
 }
 
-DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically) {
+namespace {
+
+// `requested` channels per pixel, or 0 for the file's own.
+DecodedImage DecodeBytes(const uint8_t* bytes, int length, bool flipVertically, int requested) {
     DecodedImage image;
     if (!IsDecodable(bytes, length)) return image;
     stbi_set_flip_vertically_on_load_thread(flipVertically ? 1 : 0);
-    image.pixels.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &image.channels, 4));
+    image.pixels.reset(stbi_load_from_memory(bytes, length, &image.width, &image.height, &image.channels, requested));
     if (!image.pixels) image.width = image.height = image.channels = 0;
     return image;
+}
+
+} // namespace
+
+DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically) {
+    return DecodeBytes(bytes, length, flipVertically, 4);
+}
+
+DecodedImage DecodeImage8(const uint8_t* bytes, int length, bool flipVertically) {
+    return DecodeBytes(bytes, length, flipVertically, 0);
 }
 
 DecodedFloatImage DecodeImageRgbFloat(const uint8_t* bytes, int length, bool flipVertically) {

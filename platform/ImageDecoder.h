@@ -8,7 +8,8 @@
 //       if (image.pixels) upload(image.pixels.get(), image.width, image.height);
 //   }
 //
-// Pixels come as RGBA bytes or RGB floats, rows from the top of the file,
+// Pixels come as RGBA bytes, bytes of the file's own channels or RGB floats,
+// rows from the top of the file,
 // or from its bottom when `flipVertically` is set (the setting is per call
 // and per thread). Nothing here keeps the input bytes.
 //
@@ -36,7 +37,7 @@ struct DecodedImageFree {
 
 // Null pixels when the data does not decode.
 struct DecodedImage {
-    std::unique_ptr<uint8_t[], DecodedImageFree> pixels; // width x height x 4 bytes
+    std::unique_ptr<uint8_t[], DecodedImageFree> pixels; // width x height x 4 bytes (x channels from DecodeImage8)
     int width = 0, height = 0;
     int channels = 0; // the file's own
 };
@@ -51,6 +52,8 @@ struct DecodedFloatImage {
 // positive, or it is unsound Radiance data.
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info);
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically);
+// Bytes in the file's own channel count (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
+DecodedImage DecodeImage8(const uint8_t* bytes, int length, bool flipVertically);
 // Radiance data as it is; other formats converted to linear floats.
 DecodedFloatImage DecodeImageRgbFloat(const uint8_t* bytes, int length, bool flipVertically);
 

@@ -26,6 +26,8 @@ CANVAS_CELLS = [
     (130, 140, 150), (160, 170, 180), (190, 200, 210), (220, 230, 240),
     (250, 0, 128), (0, 250, 128), (128, 0, 250), (60, 120, 180),
 ]
+STRIPE_COLOURS = [(200, 40, 40), (40, 200, 40), (40, 40, 200), (200, 200, 40),
+                  (40, 200, 200), (200, 40, 200), (120, 120, 120), (240, 160, 80)]
 FACE_COLOURS = {"R": (255, 0, 0), "L": (0, 255, 0), "U": (0, 0, 255),
                 "D": (255, 255, 0), "F": (0, 255, 255), "B": (255, 0, 255)}
 
@@ -139,6 +141,13 @@ def make_tests(folder):
         for i in range(len(garbled) // 3, len(garbled), 7):
             garbled[i] ^= 0x5A
         write_bytes(p(f"garbled-{stem}.{suffix}"), bytes(garbled))
+    # The circuit background's: a 4 x 3 path image, its top row red and its
+    # bottom row white (read top row first), and a 64 x 32 board of eight
+    # vertical stripes 8 texels wide, each of its own colour.
+    black = (0, 0, 0, 255)
+    write_image(p("circuit-path.png"), 4, 3, [RED] * 4 + [black] * 4 + [WHITE] * 4, "PNG32")
+    write_image(p("circuit-stripes.png"), 64, 32,
+                [STRIPE_COLOURS[x // 8] + (255,) for y in range(32) for x in range(64)], "PNG32")
     write_bytes(p("wide.png"), flat_png(17000, 1000, (255, 0, 0)))
     with open(p("rgb.jpg"), "rb") as f:
         write_bytes(p("wide.jpg"), with_jpeg_size(f.read(), 17000, 16))

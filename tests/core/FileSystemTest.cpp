@@ -151,6 +151,13 @@ TEST(FileSystem, CachesByPathIgnoringCase) {
 
 }
 
+TEST(FileSystem, ReadsAnEntryNamedInAnotherCaseFromTheArchive) {
+    Layer layer(TestArchivePath());
+    EXPECT_EQ(layer.Read("FS/MIXED/CASE.TXT"), "upper and lower case\n") << "a first read, not a cache hit";
+    EXPECT_EQ(layer.reports.size(), 1u);
+    EXPECT_EQ(layer.fs.GetLastPath(), "DataTesmar/fs/Mixed/Case.txt") << "the archive's own spelling";
+}
+
 TEST(FileSystem, HandedOutBytesStayValidWhileTheCacheGrows) {
     Layer layer(ManyArchivePath());
     int length = 0;

@@ -112,3 +112,26 @@ TEST(ZipDirectory, ANameRecordedTwiceHasNoCrc) {
     EXPECT_EQ(directory.FindCrc(first), nullptr) << "which of the two a reader gets is unknown";
     EXPECT_NE(directory.FindCrc(kForms), nullptr);
 }
+
+TEST(ZipDirectory, FindsTheOneSpellingOfANameInAnyCase) {
+    ZipDirectory directory;
+    ASSERT_TRUE(directory.Load(TestArchivePath())) << directory.GetError();
+    for (const char* name : {"DataTesmar/fs/Mixed/Case.txt", "datatesmar/FS/mixed/case.TXT"}) {
+        SCOPED_TRACE(name);
+        const std::string* spelling = directory.FindSpelling(name);
+        ASSERT_NE(spelling, nullptr);
+        EXPECT_EQ(*spelling, "DataTesmar/fs/Mixed/Case.txt");
+    }
+    EXPECT_EQ(directory.FindSpelling("DataTesmar/fs/Mixed/Case.txt.bak"), nullptr);
+
+    // Another entry renamed to the first's name in capitals: two spellings, neither chosen.
+    std::string archive = ReadWholeFile(TestArchivePath());
+    const std::string first = "DataTesmar/fs/collision/yd5cous7.txt", second = "DataTesmar/fs/collision/o16ztj0g.txt";
+    const size_t at = archive.find(second, FirstDirectoryEntry(archive));
+    ASSERT_NE(at, std::string::npos);
+    archive.replace(at, second.size(), "DataTesmar/fs/collision/YD5COUS7.txt");
+    ZipDirectory twice;
+    ASSERT_TRUE(Load(twice, archive)) << twice.GetError();
+    EXPECT_EQ(twice.FindSpelling(first), nullptr);
+    EXPECT_NE(twice.FindCrc(first), nullptr) << "the exact names still have their CRCs";
+}

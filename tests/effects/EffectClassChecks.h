@@ -117,16 +117,23 @@ inline std::unique_ptr<fxBase> MakeEffect(const std::string& text) {
 
 // Loads `text` into a new effect, saves it, loads that into another and saves
 // again: both saves are equal and hold every property `text` set (under
-// "Properties", or "PropertiesDynamic" for per-instance attributes).
-inline void ExpectSaveLoadSaveFixpoint(const std::string& text) {
+// "Properties", or "PropertiesDynamic" for per-instance attributes). The
+// effects come from the registry by their "Class", or from `record`'s
+// factory when one is given (a class the test process has not registered).
+inline void ExpectSaveLoadSaveFixpoint(const std::string& text, FxClassInfo* record = nullptr) {
     SCOPED_TRACE(text);
     Json::Value json;
     ASSERT_TRUE(JsonRead::Parse(text, json));
-    const FxRegistry& registry = FxRegistry::GetInstance();
-    std::unique_ptr<fxBase> first = registry.CreateFromJson(json, nullptr);
+    const auto make = [record](const Json::Value& effectJson) -> std::unique_ptr<fxBase> {
+        if (!record) return FxRegistry::GetInstance().CreateFromJson(effectJson, nullptr);
+        std::unique_ptr<fxBase> effect = record->factory(record);
+        effect->Load(effectJson["Properties"], effectJson["PropertiesDynamic"]);
+        return effect;
+    };
+    std::unique_ptr<fxBase> first = make(json);
     ASSERT_NE(first, nullptr);
     const Json::Value saved = SavedJson(*first);
-    std::unique_ptr<fxBase> second = registry.CreateFromJson(saved, nullptr);
+    std::unique_ptr<fxBase> second = make(saved);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(SavedJson(*second), saved);
     const Json::Value& set = json["Properties"];

@@ -49,7 +49,7 @@ TEST(fxShader, EachStagesSourceBoxShowsThatStagesTextAtItsSize) {
 }
 
 TEST(fxShader, SourceBoxesDrawNothingWithoutAProgramOrForOtherAttributes) {
-    std::unique_ptr<fxBase> plain = MakeEffect(R"({"Class": "fxShader3d"})"); // a plain fxShader: no program
+    std::unique_ptr<fxBase> plain = fxShader::CreateInstance(fxShader::DeclareAttributes()); // no program
     std::unique_ptr<fxBase> made = MakeEffect(R"({"Class": "fxShader2d"})");
     const auto& withProgram = dynamic_cast<const fxShader&>(*made);
     PanelHarness ui;

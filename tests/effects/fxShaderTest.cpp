@@ -99,23 +99,20 @@ TEST(fxShader, RowsSixteenToEighteenMakeShaderEffects) {
         EXPECT_EQ(info->group, r.group);
         EXPECT_EQ(info->editorColor, r.color);
         EXPECT_EQ(info->perInstanceAttributes, r.perInstance);
-        EXPECT_TRUE(info->attributes.empty() == (r.index != 16)) << "only fxShader declares attributes";
+        EXPECT_TRUE(info->attributes.empty() == (r.index == 17)) << "the 2D effect declares nothing of its own";
     }
     // A class name "fxShader" is read as the 2D effect.
     std::unique_ptr<fxBase> named = MakeEffect(R"({"Class": "fxShader", "Properties": {"BlendMode": 2}})");
     ASSERT_NE(named, nullptr);
     ASSERT_NE(dynamic_cast<fxShader2d*>(named.get()), nullptr);
     EXPECT_EQ(dynamic_cast<fxShader2d&>(*named).blendMode, 2);
-    // The 3D placeholder makes plain shader effects, whose fields every attribute of its parent addresses.
-    std::unique_ptr<fxBase> placeholder = MakeEffect(R"({"Class": "fxShader3d"})");
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_NE(dynamic_cast<fxShader*>(placeholder.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<fxShader2d*>(placeholder.get()), nullptr);
-    EXPECT_EQ(dynamic_cast<fxShader&>(*placeholder).GetShaderProgram(), nullptr);
-    EXPECT_FALSE(dynamic_cast<fxShader&>(*placeholder).CompileShaders(true)) << "no program: nothing built";
+    // A plain shader effect, made by the base's own factory, has no program to build.
+    std::unique_ptr<fxBase> plain = fxShader::CreateInstance(fxShader::DeclareAttributes());
+    EXPECT_EQ(dynamic_cast<fxShader&>(*plain).GetShaderProgram(), nullptr);
+    EXPECT_FALSE(dynamic_cast<fxShader&>(*plain).CompileShaders(true)) << "no program: nothing built";
 }
 
-TEST(fxShader, APlaceholderWithEveryKeyLoadsAndSavesTheSame) {
+TEST(fxShader, EveryShaderKeyOfThe3dEffectLoadsAndSavesTheSame) {
     std::string properties = R"("BlendMode": 5, "DepthBuffer": true, "TimeMode": 3, "Viewport.x": 0.25,
         "Viewport.y": 0.5, "Viewport.z": 0.5, "Viewport.w": 0.25, "Shaders/AutoCompilation": false,
         "Shaders/Vertex": "shader/a.vs", "Shaders/Geometry": "shader/a.gs", "Shaders/Fragment": "shader/a.fs",

@@ -27,7 +27,7 @@
 #include "nimbar/sequence/fxReference.h"
 #include "nimbar/sequence/fxSequence.h"
 #include "nimbar/variables/VariableManager.h"
-#include "nimbar/vector/DisplayFactory.h"
+#include "nimbar/vector/factory/DisplayFactory.h"
 
 #include <string>
 #include <string_view>

@@ -145,6 +145,23 @@ TEST(ImageDecoder, DecodesRowsFromTheBottomWhenFlipped) {
     EXPECT_EQ(Pixel(three, 7, 0), (std::vector<uint8_t>{255, 255, 255, 255})) << "alpha filled in";
 }
 
+TEST(ImageDecoder, DecodesInTheFilesOwnChannels) {
+    struct Case {
+        const char* path;
+        int channels;
+        std::vector<uint8_t> topLeft; // as stored, top row first
+    };
+    for (const Case& c : std::initializer_list<Case>{{"img/rgb.png", 3, {255, 0, 0}},
+                                                     {"img/quadrants.png", 4, {255, 0, 0, 255}}}) {
+        SCOPED_TRACE(c.path);
+        const std::vector<uint8_t> bytes = ReadTestFile(c.path);
+        const platform::DecodedImage image = platform::DecodeImage8(bytes.data(), static_cast<int>(bytes.size()), false);
+        ASSERT_TRUE(image.pixels);
+        EXPECT_EQ(image.channels, c.channels);
+        EXPECT_EQ(std::vector<uint8_t>(image.pixels.get(), image.pixels.get() + c.channels), c.topLeft);
+    }
+}
+
 TEST(ImageDecoder, KeepsRadianceValuesAboveOne) {
     const std::vector<uint8_t> bytes = ReadTestFile("img/split-envmap.hdr");
     const platform::DecodedFloatImage image =

@@ -40,7 +40,7 @@ TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    std::vector<int> titleStates; // "Title" spans ticks 120..599: 2 s to 10 s
+    std::vector<int> titleStates; // "Title" spans ticks 120..899: 2 s to 15 s
     frameHook = [&](int) { titleStates.push_back(sequence.FindEffectByName("Title")->state); };
     app.BeginRun(settings, sequence);
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
@@ -48,8 +48,8 @@ TEST_F(TimelineRun, TheProductionTimelineStartsAndEndsItems) {
     ASSERT_GE(titleStates.size(), 1201u);
     EXPECT_EQ(titleStates[10], 2) << "1.0 s: not started";
     EXPECT_EQ(titleStates[21], 3) << "2.0 s: playing";
-    EXPECT_EQ(titleStates[99], 3) << "9.8 s";
-    EXPECT_EQ(titleStates[102], 2) << "10.1 s: stopped";
+    EXPECT_EQ(titleStates[148], 3) << "14.8 s";
+    EXPECT_EQ(titleStates[152], 2) << "15.1 s: stopped";
     EXPECT_EQ(titleStates.back(), 1) << "past the end every effect is back in state 1";
     app.EndRun(sequence);
     EXPECT_TRUE(sequence.tracks.empty());

@@ -173,6 +173,11 @@ void FileSystem::AddToCache(std::unique_ptr<char[]> data, int length) {
     if (data && length > 0) cache.push_back({lastHash, ToLowerAscii(lastPath), length, std::move(data)});
 }
 
+void FileSystem::UseArchiveSpelling() {
+    if (!IsMounted() || lastPath.empty() || PHYSFS_exists(lastPath.c_str())) return;
+    if (const std::string* spelling = directory.FindSpelling(ArchiveEntryName(lastPath))) lastPath = *spelling;
+}
+
 std::unique_ptr<char[]> FileSystem::ReadFromArchive(int& length) const {
     length = 0;
     if (!IsMounted() || lastPath.empty() || !PHYSFS_exists(lastPath.c_str())) return nullptr;
@@ -245,6 +250,7 @@ const char* FileSystem::ReadFile(const std::string& path, int& length) {
         return hit->data.get();
     }
 
+    UseArchiveSpelling();
     std::unique_ptr<char[]> data = ReadFromArchive(length);
     const char* result = data ? (length > 0 ? data.get() : kEmptyFile) : nullptr;
     AddToCache(std::move(data), length);

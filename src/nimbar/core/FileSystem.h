@@ -85,6 +85,9 @@ private:
 
     const CacheEntry* FindCached();
     void AddToCache(std::unique_ptr<char[]> data, int length);
+    // Entries are found by their exact name: a path the archive misses becomes
+    // the entry's own spelling, when exactly one entry differs from it only in case.
+    void UseArchiveSpelling();
     std::unique_ptr<char[]> ReadFromArchive(int& length) const;
     bool MatchesDirectory(const char* data, int length) const;
 

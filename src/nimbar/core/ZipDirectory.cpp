@@ -1,5 +1,7 @@
 #include "nimbar/core/ZipDirectory.h"
 
+#include "nimbar/core/StringHelpers.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -55,12 +57,14 @@ bool IsLink(uint32_t externalAttributes) {
 
 bool ZipDirectory::Fail(std::string reason) {
     crcs.clear();
+    spellings.clear();
     error = std::move(reason);
     return false;
 }
 
 bool ZipDirectory::Load(const std::string& archivePath) {
     crcs.clear();
+    spellings.clear();
     error.clear();
     std::ifstream file(archivePath, std::ios::binary | std::ios::ate);
     if (!file) return Fail("cannot be opened");
@@ -120,8 +124,15 @@ bool ZipDirectory::ReadEntries(std::ifstream& file, const Extent& extent) {
 
 void ZipDirectory::AddEntry(std::string name, uint32_t crc) {
     if (!name.empty() && name.back() == '/') return; // a folder holds no bytes
+    const auto [spelling, newSpelling] = spellings.emplace(ToLowerAscii(name), name);
+    if (!newSpelling && spelling->second != name) spelling->second.reset();
     const auto [it, added] = crcs.emplace(std::move(name), crc);
     if (!added) it->second.reset();
+}
+
+const std::string* ZipDirectory::FindSpelling(const std::string& name) const {
+    const auto it = spellings.find(ToLowerAscii(name));
+    return it != spellings.end() && it->second ? &*it->second : nullptr;
 }
 
 const uint32_t* ZipDirectory::FindCrc(const std::string& name) const {

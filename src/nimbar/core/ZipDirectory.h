@@ -28,6 +28,9 @@ public:
     // The CRC-32 recorded for the entry named exactly `name` ("DataTesmar/a.txt");
     // null when no entry or more than one entry has that name.
     const uint32_t* FindCrc(const std::string& name) const;
+    // The name of the one entry that is `name` but for ASCII case; null when
+    // no entry or several spellings of it are.
+    const std::string* FindSpelling(const std::string& name) const;
 
     const std::string& GetError() const { return error; }
     size_t GetEntryCount() const { return crcs.size(); }
@@ -48,5 +51,7 @@ private:
 
     // No value: the name occurs twice, and which bytes a reader gets is unknown.
     std::unordered_map<std::string, std::optional<uint32_t>> crcs;
+    // Lower-cased name -> the entry's own name; no value: several spellings.
+    std::unordered_map<std::string, std::optional<std::string>> spellings;
     std::string error;
 };

@@ -22,12 +22,14 @@
 #include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/fxText.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
 #include "nimbar/sequence/fxReference.h"
@@ -81,12 +83,11 @@ const EffectClassRow kEngineClasses[] = {
     {15, &fxImage::DeclareAttributes},
     {16, &fxShader::DeclareAttributes},
     {17, &fxShader2d::GetClassInfo, &EditShader2d},
-    // Made with fxShader's factory: its objects hold every field fxShader's attributes address.
-    {18, Placeholder{"fxShader3d", "fxShader", "3d", 0xff30aaf7, kPerInstance}},
+    {18, &fxShader3d::DeclareAttributes},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
-    {22, Placeholder{"fxText", "fxBase", "Vector", 0xff13e151}},
+    {22, &fxText::DeclareAttributes},
     {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
     {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
     {25, &fxPostDistortion::DeclareAttributes},

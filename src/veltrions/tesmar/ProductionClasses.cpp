@@ -2,6 +2,8 @@
 
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/sequence/EffectClassTable.h"
+#include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
+#include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <iterator>
 
@@ -16,8 +18,8 @@ constexpr uint32_t kProductionEditorColor = FxClassInfo::kDefaultEditorColor;
 // One row per index; a class not written yet keeps a placeholder row so that
 // no index moves (EffectClassTable.h).
 const EffectClassRow kProductionClasses[] = {
-    {40, Placeholder{"fxBackCircuit", "fxBase", ""}},
-    {41, Placeholder{"fxTextTesmar", "fxBase", ""}},
+    {40, &fxBackCircuit::DeclareAttributes},
+    {41, &fxTextTesmar::DeclareAttributes},
     {42, Placeholder{"fxRevealTesmar", "fxGLTFLoader", "", kProductionEditorColor, kPerInstance}},
     {43, Placeholder{"fxRevealFog", "fxShader3d", "", kProductionEditorColor, kPerInstance}},
     {44, Placeholder{"fxObjBoing", "fxBase", ""}},
@@ -34,8 +36,7 @@ static_assert(FxRegistry::kEngineClassCount == kFirstProductionClass);
 } // namespace
 
 void RegisterProductionClasses(FxRegistry& registry) {
-    const auto& first = std::get<EffectClassPlaceholder>(kProductionClasses[0].record);
-    if (registry.FindClass(first.className)) return;
+    if (registry.FindClass(fxBackCircuit::kClassName)) return; // the first row: added before
     AddEffectClassRows(registry, kProductionClasses);
 }
 

@@ -6,6 +6,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/ChildChecks.h"
+#include "veltrions/tesmar/ProductionClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,20 @@ public:
     EffectTimeline* sequenceWhileLoading = nullptr;
 };
 
-// Adds two production classes to the registry of a process that has not
-// touched it yet.
+// Adds two classes to the registry of a process that has not touched it yet:
+// the engine's 40 classes, then the production's 11, which the test programs
+// register at their start as the program does.
 void AddProductionClassesToAFreshRegistry(ChildChecks& checks) {
     static FxClassInfo second(fxBase::GetClassInfo(), "fxProductionTest2", &fxProductionTest::CreateInstance);
     FxRegistry& registry = FxRegistry::GetInstance();
     FxClassInfo* info = fxProductionTest::GetClassInfo();
-    checks.Expect(registry.GetClasses().size() == 40u, "a fresh registry holds exactly the engine's 40 classes");
-    checks.Expect(registry.Add(info) == 40, "the first Add returns 40");
-    checks.Expect(info->classIndex == 40, "the first added record has class index 40");
-    checks.Expect(registry.Add(&second) == 41 && second.classIndex == 41, "the next Add gives 41");
-    checks.Expect(registry.GetClasses().size() == 42u, "both records are appended");
+    constexpr int32_t kFirst = FxRegistry::kEngineClassCount + tesmar::kProductionClassCount;
+    checks.Expect(registry.GetClasses().size() == size_t{kFirst}, "the engine's 40 classes and the production's 11");
+    checks.Expect(registry.GetClasses()[39]->className == "fxLensflare", "the engine's last class at 39");
+    checks.Expect(registry.Add(info) == kFirst, "the first Add returns the next index");
+    checks.Expect(info->classIndex == kFirst, "the first added record has that class index");
+    checks.Expect(registry.Add(&second) == kFirst + 1 && second.classIndex == kFirst + 1, "the next Add gives the next");
+    checks.Expect(registry.GetClasses().size() == size_t{kFirst} + 2, "both records are appended");
     checks.Expect(registry.FindClass("fxProductionTest") == info, "an added class is found by name");
     std::unique_ptr<fxBase> effect =
         registry.CreateFromJson(ParseOrFail(R"({"Class": "fxProductionTest2"})"), nullptr);
@@ -170,9 +174,10 @@ TEST(FxRegistry, TheCameraReferenceNamesItsCameraInAStringAttribute) {
     EXPECT_EQ(static_cast<fxCameraReference&>(*effect).FxCamera, "MainCamera");
 }
 
-TEST(FxRegistry, AddGivesProductionClassesTheIndicesAfterTheEngines) {
+TEST(FxRegistry, AddGivesFurtherClassesTheIndicesAfterTheRegisteredOnes) {
     // Other tests of this process add classes to the one registry, so the
-    // child runs this binary afresh: its registry holds the engine's classes only.
+    // child runs this binary afresh: its registry holds the classes the
+    // program registers at its start only.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

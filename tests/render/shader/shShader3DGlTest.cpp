@@ -87,3 +87,23 @@ TEST_F(Shader3D, DepthTestIsOnDuringThePassAndOffAtEnd) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_PIXEL_NEAR(target.Pixel(32, 32), 255, 0, 0, 255);
 }
+
+TEST_F(Shader3D, ADrawUpdateKeepsTheRenderBuffersMvpOverAStoredOne) {
+    // A program of an effect: "MVP" appears among its uniforms with a stored value of zeros.
+    ValueBufferOwner values;
+    shShader3D program;
+    values.Attach(program);
+    program.SetStageSource(SHADER_ID_Vertex, "SHADER_HEADER\nlayout(location = 0) in vec4 position;\nuniform mat4 MVP;\n"
+                                             "void main() { gl_Position = MVP * position; }\n", "mvp.vs");
+    LoadTestStage(program, SHADER_ID_Fragment, kColorFragment);
+    ASSERT_TRUE(program.Compile());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    buffer.camera.mvp = glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    program.Begin();
+    program.UpdateDrawUniforms();
+    DrawColor(program, 1, 0, 0);
+    program.End();
+    EXPECT_PIXEL_NEAR(target.Pixel(32, 32), 255, 0, 0, 255);
+    EXPECT_PIXEL_NEAR(target.Pixel(4, 4), 0, 0, 0, 255);
+}

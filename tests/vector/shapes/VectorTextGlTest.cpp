@@ -17,16 +17,7 @@ class VectorTextGl : public VectorGlFixture {
 protected:
     void SetUp() override {
         VectorGlFixture::SetUp();
-        // The fixture's camera, remade at this size; not current meanwhile, so
-        // that releasing it binds no other buffer.
-        RenderBuffer::Current = nullptr;
-        camera.Release();
-        camera.Create("Camera", kTextSize, kTextSize, 0, 0x401);
-        camera.camera.mvp = Mvp();
-        RenderBuffer::Current = &camera;
-        target = std::make_unique<TestTarget>(kTextSize, kTextSize);
-        target->Bind();
-        Fill({0, 0, 0, 0}, 1.0f, 0);
+        Resize(kTextSize);
     }
 
     // Draws the tree on a new display of the target's size and renders it.

@@ -362,9 +362,43 @@ std::unique_ptr<SceneNode> BuildText(Builder builder, const char* text, float* p
 
 } // namespace
 
-TEST(VectorText, LineFeedsMakeALineGlyphButNoDot) {
+TEST(VectorText, LineFeedsMakeAnEmptyLineGlyphButNoDot) {
     EXPECT_TRUE(BuildText(VectorFont::BuildDotText, "\n")->children.empty());
-    EXPECT_EQ(BuildText(VectorFont::BuildLineText, "\n")->children.size(), 1u);
+    const auto lines = BuildText(VectorFont::BuildLineText, "\n");
+    ASSERT_EQ(lines->children.size(), 1u);
+    EXPECT_TRUE(lines->children[0]->shapes.empty()) << "the glyph index stays one per character";
+}
+
+// A second line starts at the left, one size (20) below the first, at every scale.
+TEST(VectorText, RasterLinesStandOneSizeApart) {
+    struct Case {
+        const char* style;
+        Builder builder;
+        size_t secondLine; // child index of the second "o"
+        float scale;
+    };
+    for (const Case& c : {Case{"dots", VectorFont::BuildDotText, 1, 1.0f}, Case{"dots", VectorFont::BuildDotText, 1, 2.0f},
+                          Case{"lines", VectorFont::BuildLineText, 2, 1.0f},
+                          Case{"lines", VectorFont::BuildLineText, 2, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.style << " at scale " << c.scale);
+        VectorTextStyle style = Style("o\no");
+        style.scale = c.scale;
+        SceneNode root;
+        c.builder(&TestFont(), style, root, kRed);
+        ASSERT_EQ(root.children.size(), c.secondLine + 1);
+        const SceneNode& first = *root.children[0];
+        const SceneNode& second = *root.children[c.secondLine];
+        ASSERT_EQ(first.shapes.size(), second.shapes.size());
+        ASSERT_FALSE(first.shapes.empty());
+        for (size_t s = 0; s < first.shapes.size(); ++s) {
+            ASSERT_EQ(first.shapes[s]->points.size(), second.shapes[s]->points.size());
+            for (size_t p = 0; p < first.shapes[s]->points.size(); ++p) {
+                const glm::vec3 a = first.shapes[s]->points[p], b = second.shapes[s]->points[p];
+                EXPECT_NEAR(b.x, a.x, 1e-4f);
+                EXPECT_NEAR(b.y, a.y - 20.0f, 1e-4f);
+            }
+        }
+    }
 }
 
 // A byte above 127 renders glyph 0 in the raster styles, as a character without glyph does.

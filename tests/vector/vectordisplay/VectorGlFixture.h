@@ -23,12 +23,7 @@ protected:
         Log::Get().Clear();
         RenderState::clock = {};
         RenderState::vectorTotals = {};
-        camera.Create("Camera", kSize, kSize, 0, 0x401);
-        camera.camera.mvp = Mvp();
-        RenderBuffer::Current = &camera;
-        target = std::make_unique<TestTarget>(kSize, kSize);
-        target->Bind();
-        Fill({0, 0, 0, 0}, 1.0f, 0);
+        Resize(kSize);
     }
 
     void TearDown() override {
@@ -50,6 +45,19 @@ protected:
 
     // x, y in -1..1 across the picture; z towards the viewer in -1..1.
     static glm::mat4 Mvp() { return glm::ortho(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f); }
+
+    // The camera and the target (re)made at size x size pixels; the camera is
+    // not current while it is remade, so releasing it binds no other buffer.
+    void Resize(int size) {
+        RenderBuffer::Current = nullptr;
+        camera.Release();
+        camera.Create("Camera", size, size, 0, 0x401);
+        camera.camera.mvp = Mvp();
+        RenderBuffer::Current = &camera;
+        target = std::make_unique<TestTarget>(size, size);
+        target->Bind();
+        Fill({0, 0, 0, 0}, 1.0f, 0);
+    }
 
     VectorDisplay& MakeDisplay(int width = kSize, int height = kSize) {
         display = std::make_unique<VectorDisplay>();

@@ -5,6 +5,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/sequence/EffectClassTable.h"
 #include "support/ChildChecks.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +31,17 @@ void RegisterTwiceInAFreshRegistry(ChildChecks& checks) {
             checks.Expect(info.className == kExpectedClasses[i], kExpectedClasses[i]);
             checks.Expect(info.classIndex == tesmar::kFirstProductionClass + i, "the row's index");
         }
+        checks.Expect(!IsPlaceholderRecord(*classes[40]) && !IsPlaceholderRecord(*classes[41]),
+                      "the circuit background and the production's text are written");
+        checks.Expect(classes[41]->parent == classes[22], "fxTextTesmar is a kind of fxText");
     }
 }
 
 } // namespace
 
+// Other tests of this process add classes to the one registry: each child
+// runs this binary afresh, with the engine's classes only.
 TEST(ProductionClasses, TakeTheIndicesFortyToFiftyOnceEvenWhenRegisteredAgain) {
-    // Other tests of this process add classes to the one registry: the child
-    // runs this binary afresh, with the engine's classes only.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -49,17 +53,22 @@ TEST(ProductionClasses, TakeTheIndicesFortyToFiftyOnceEvenWhenRegisteredAgain) {
 }
 
 TEST(ProductionClasses, MakeEffectsOfTheirOwnNameAndNothingForAnUnknownName) {
-    FxRegistry& registry = FxRegistry::GetInstance();
-    tesmar::RegisterProductionClasses(registry);
-    for (const char* name : kExpectedClasses) {
-        SCOPED_TRACE(name);
-        Json::Value json;
-        json["Class"] = name;
-        std::unique_ptr<fxBase> effect = registry.CreateFromJson(json, nullptr);
-        ASSERT_NE(effect, nullptr);
-        EXPECT_EQ(effect->classInfo->className, name);
-    }
-    Json::Value unknown;
-    unknown["Class"] = "fxObjBoingg";
-    EXPECT_EQ(registry.CreateFromJson(unknown, nullptr), nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ChildChecks checks;
+            FxRegistry& registry = FxRegistry::GetInstance();
+            tesmar::RegisterProductionClasses(registry);
+            for (const char* name : kExpectedClasses) {
+                Json::Value json;
+                json["Class"] = name;
+                std::unique_ptr<fxBase> effect = registry.CreateFromJson(json, nullptr);
+                checks.Expect(effect && effect->classInfo->className == name, name);
+            }
+            Json::Value unknown;
+            unknown["Class"] = "fxObjBoingg";
+            checks.Expect(!registry.CreateFromJson(unknown, nullptr), "an unknown class makes nothing");
+            checks.Exit();
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -155,6 +155,9 @@ TEST(ProductionMusic, PlaysOnceThroughTheDiskDriverWhileTheTimelineRunsToItsEndA
     EXPECT_GE(LoggedSeconds(run.output), 119) << run.output;
     // "Default"'s vector display, drawn into by the production's vector items, reports no failure.
     EXPECT_EQ(run.output.find("[Default.Vector]"), std::string::npos) << run.output;
+    // The tunnel's model brought its picture to the GPU.
+    EXPECT_NE(run.output.find("[Texture] alloc image tunnel-circuit_generated_ (256x256)"), std::string::npos)
+        << run.output;
     // Every post pass was built, the tape's noise picture loaded, and no program failed.
     for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
         SCOPED_TRACE(pass);

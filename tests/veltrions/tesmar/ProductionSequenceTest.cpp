@@ -83,7 +83,9 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
         const char* name;
         int32_t first, last; // ticks, both inclusive
     };
-    for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Tunnel", 960, 1919},
+    for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Title", 120, 899},
+                             Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
+                             Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
                              Slot{"Console", 2880, 3839}, Slot{"Finale", 6240, 7199}, Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);

@@ -1,8 +1,8 @@
 // The production's pictures: the sky, the tunnel with its ring, the tape
-// glitch over the cut and the finale played at 640 x 360 on the hand-made
-// clock, written as PNG files under the build tree for viewing, the post
-// passes built on the way, and the program itself building its three scene
-// files.
+// glitch over the cut, the circuit board and the finale played at 640 x 360
+// on the hand-made clock, written as PNG files under the build tree for
+// viewing, the post passes built on the way, and the program itself building
+// its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -14,6 +14,11 @@
 #include "support/CountOf.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
+#include "nimbar/render/target/RenderState.h"
+#include "nimbar/vector/display/DisplayBase.h"
+#include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
+#include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -68,6 +73,47 @@ double Difference(const Shot& a, const Shot& b) {
     return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
 }
 
+const VectorDisplay* DefaultVectorDisplay() {
+    return dynamic_cast<const VectorDisplay*>(RenderBuffer::Default.GetDisplay(DisplayKind_Vector, false));
+}
+
+// What the title drew in the frame just shown.
+struct TitleFrame {
+    float endChar = -1.0f;
+    size_t glyphs = 0;
+    bool drewIntoDefault = false;
+};
+
+TitleFrame LookAtTitle(Sequence& sequence) {
+    TitleFrame frame;
+    auto* title = dynamic_cast<fxTextTesmar*>(sequence.FindEffectByName("Title"));
+    if (!title) return frame;
+    const SceneNode& root = title->root;
+    frame.endChar = title->EndChar;
+    frame.glyphs = root.children.size();
+    frame.drewIntoDefault = DefaultVectorDisplay() && root.IsDrawnInto(*DefaultVectorDisplay()) &&
+                            root.countersAfter.strips > root.countersBefore.strips;
+    return frame;
+}
+
+// What the circuit board drew in the frame just shown.
+struct CircuitFrame {
+    size_t electrons = 0;
+    int dots = 0;
+    bool drewIntoDefault = false;
+};
+
+CircuitFrame LookAtCircuit(Sequence& sequence) {
+    CircuitFrame frame;
+    auto* circuit = dynamic_cast<fxBackCircuit*>(sequence.FindEffectByName("Circuit Board"));
+    if (!circuit) return frame;
+    frame.electrons = circuit->electrons.size();
+    frame.dots = circuit->lastDraw.dots;
+    frame.drewIntoDefault = circuit->lastDraw.display == DefaultVectorDisplay() &&
+                            circuit->lastDraw.frame == RenderState::clock.frameCounter;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -86,7 +132,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
@@ -94,10 +140,15 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusi
     // ring a quarter second after a kick, and the glitch over the cut.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
-                                               {3200, "tesmar-32s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
+                                               {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
+    TitleFrame title;
+    CircuitFrame circuit;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
+        if (centiseconds == 800) title = LookAtTitle(sequence);
+        if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
@@ -121,6 +172,17 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusi
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
+    EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
+
+    // At 8 s the title is being written out on "Default"'s vector display.
+    EXPECT_TRUE(title.drewIntoDefault);
+    EXPECT_GT(title.endChar, 0.0f);
+    EXPECT_LT(title.endChar, static_cast<float>(title.glyphs));
+    // At 40 s the board's electrons walk and show as dots on it.
+    EXPECT_GE(circuit.electrons, 500u);
+    EXPECT_TRUE(circuit.drewIntoDefault);
+    EXPECT_GT(circuit.dots, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
     EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";

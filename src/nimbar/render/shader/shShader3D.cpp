@@ -41,8 +41,11 @@ void shShader3D::End() {
 
 void shShader3D::UpdateDrawUniforms() {
     UploadMvpFromRenderBuffer();
+    // "MVP" is the render buffer's, uploaded just now: its stored value (zeros
+    // in an effect's value buffer) must not overwrite it.
     for (const ShaderUniform& uniform : GetUniforms())
-        if (uniform.type == UniformType_Mat4 && !uniform.constLineIndex) UploadUniform(uniform);
+        if (uniform.type == UniformType_Mat4 && !uniform.constLineIndex && uniform.location != mvpLocation)
+            UploadUniform(uniform);
 }
 
 void shShader3D::UploadMvpFromRenderBuffer() {

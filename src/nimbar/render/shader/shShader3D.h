@@ -17,7 +17,7 @@ public:
     void Begin() override;
     void End() override;
     int GetKind() const override { return ShaderKind_3D; }
-    // MVP from the current render buffer again, then every non-constant mat4 uniform.
+    // MVP from the current render buffer again, then every other non-constant mat4 uniform.
     virtual void UpdateDrawUniforms();
     // Subclasses with a model matrix of their own upload it here.
     virtual void SetModelMatrix(const glm::mat4&) {}

@@ -61,6 +61,14 @@ void UpdateCamera(RenderCamera& camera, const glm::mat4& model, float width, flo
     camera.inverseMvpValid = 0;
 }
 
+void SetModelMatrix(RenderCamera& camera, const glm::mat4& model) {
+    camera.model = model;
+    camera.modelView = camera.view * model;
+    camera.mvp = camera.projection * camera.modelView;
+    camera.inverseModelValid = 0;
+    camera.inverseMvpValid = 0;
+}
+
 const glm::mat4& GetInverseProjection(RenderCamera& camera) {
     return CachedInverse(camera.inverseProjection, camera.inverseProjectionValid, camera.projection);
 }

@@ -57,6 +57,10 @@ struct RenderCamera {
 //   otherwise: eye at position, rotated by RotationFromEulerAngles.
 void UpdateCamera(RenderCamera& camera, const glm::mat4& model, float width, float height);
 
+// A writer's model matrix: model-view and MVP follow, their cached inverses
+// go stale; projection and view stay.
+void SetModelMatrix(RenderCamera& camera, const glm::mat4& model);
+
 // Cached inverses: computed on the first request after an update, then reused.
 const glm::mat4& GetInverseProjection(RenderCamera& camera);
 const glm::mat4& GetInverseView(RenderCamera& camera); // camera to world

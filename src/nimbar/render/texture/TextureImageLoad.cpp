@@ -15,13 +15,6 @@ uint32_t PlainImageBytes(int32_t filter, uint32_t width, uint32_t height) {
     return (IsMipmapFilter(filter) ? 2u : 1u) * width * height * 4u;
 }
 
-void SetSampling(GLuint texture, const TextureParams& params) {
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, TextureWrap(params.wrapU));
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, TextureWrap(params.wrapV));
-    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, TextureMinFilter(params.filter));
-    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, TextureMagFilter(params.filter));
-}
-
 } // namespace
 
 void Texture::LoadImageFile() {
@@ -68,7 +61,7 @@ void Texture::LoadPlainImage(TextureImage& target) {
 
     const bool mipmaps = IsMipmapFilter(target.params.filter);
     const GLuint texture = target.glName;
-    SetSampling(texture, target.params);
+    ApplySampling(texture, target.params);
     glTextureStorage2D(texture, mipmaps ? MipLevelCount(decoded.width, decoded.height) : 1, GL_RGBA8, decoded.width,
                        decoded.height);
     {

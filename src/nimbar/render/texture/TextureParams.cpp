@@ -24,3 +24,10 @@ GLint TextureWrap(int32_t wrap) {
 }
 
 bool IsMipmapFilter(int32_t filter) { return filter >= 2 && filter <= 5; }
+
+void ApplySampling(GLuint texture, const TextureParams& params) {
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, TextureWrap(params.wrapU));
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, TextureWrap(params.wrapV));
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, TextureMinFilter(params.filter));
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, TextureMagFilter(params.filter));
+}

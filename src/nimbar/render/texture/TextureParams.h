@@ -28,3 +28,5 @@ GLint TextureMagFilter(int32_t filter);
 GLint TextureWrap(int32_t wrap);
 // Codes 2 to 5: images loaded with them get mipmaps.
 bool IsMipmapFilter(int32_t filter);
+// Wraps and filters of the codes onto a 2D texture, by its name (no binding changes).
+void ApplySampling(GLuint texture, const TextureParams& params);

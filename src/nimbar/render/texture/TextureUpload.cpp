@@ -26,9 +26,9 @@ int MipLevelCount(int width, int height) {
     return std::bit_width(static_cast<unsigned>(std::max({width, height, 1})));
 }
 
-PixelUnpack::PixelUnpack(const void* pixels) {
+PixelUnpack::PixelUnpack(const void* pixels, int rowBytes) {
     for (int i = 0; i < 4; ++i) glGetIntegerv(kUnpackState[i], &saved[i]);
-    const bool aligned = reinterpret_cast<uintptr_t>(pixels) % 4 == 0;
+    const bool aligned = reinterpret_cast<uintptr_t>(pixels) % 4 == 0 && rowBytes % 4 == 0;
     glPixelStorei(GL_UNPACK_ALIGNMENT, aligned ? 4 : 1);
     for (int i = 1; i < 4; ++i) glPixelStorei(kUnpackState[i], 0);
 }

@@ -23,11 +23,13 @@ bool FitsTexture(GLenum limitName, int width, int height);
 // Levels of a full mipmap chain for the larger side.
 int MipLevelCount(int width, int height);
 
-// Unpack alignment 4 (1 for a pixel pointer that is not 4-byte aligned), no
-// row length or skips, while alive; the previous values come back after.
+// Unpack alignment 4 (1 for a pixel pointer that is not 4-byte aligned, or
+// rows of `rowBytes` that are not a multiple of 4: GL would skip to the next
+// multiple after every row), no row length or skips, while alive; the
+// previous values come back after.
 class PixelUnpack {
 public:
-    explicit PixelUnpack(const void* pixels);
+    explicit PixelUnpack(const void* pixels, int rowBytes = 4);
     ~PixelUnpack();
     PixelUnpack(const PixelUnpack&) = delete;
     PixelUnpack& operator=(const PixelUnpack&) = delete;

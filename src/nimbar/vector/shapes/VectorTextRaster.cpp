@@ -33,12 +33,15 @@ bool GetRasterGlyphScale(const platform::TrueTypeFont& font, const VectorTextSty
     return false;
 }
 
-// What a line feed is to a raster style: a character like any other (its
-// glyph is rendered), or a return of the pen to the left without a node.
-enum class LineFeed { Character, PenToLeft };
+// What a line feed leaves in a raster style's tree: nothing, or an empty
+// child node that keeps the glyph indices one per character. Either way the
+// pen goes back to the left and one line down (the text's size), as in the
+// outline styles, so that lines never overlap.
+enum class LineFeed { NoNode, EmptyNode };
 
 // Raster text: each character's bitmap handed to `addRows` with its child
-// node, then the pen advanced.
+// node, then the pen advanced. The pen counts bitmap pixels: the shapes
+// divide by the scale.
 template <class AddRows>
 void BuildRasterText(const VectorFont* vectorFont, VectorTextStyle& style, SceneNode& node, const char* styleName,
                      LineFeed lineFeed, AddRows addRows) {
@@ -50,8 +53,10 @@ void BuildRasterText(const VectorFont* vectorFont, VectorTextStyle& style, Scene
     size_t shapes = 0, characters = 0;
     for (const char c : style.text) {
         ++characters;
-        if (c == '\n' && lineFeed == LineFeed::PenToLeft) {
+        if (c == '\n') {
+            if (lineFeed == LineFeed::EmptyNode) node.AddChild();
             style.penX = 0.0f;
+            style.penY -= style.size * style.scale;
             continue;
         }
         const int glyph = GetGlyphOfByte(*font, c);
@@ -75,6 +80,13 @@ bool IsLit(const platform::GlyphBitmap& bitmap, int row, int column) {
     return bitmap.coverage[static_cast<size_t>(row * bitmap.width + column)] >= kLitCoverage;
 }
 
+// Where a point of the bitmap (in pixels from its top left) lands in the
+// text, at the pen: y grows upwards there, and rows run down from the glyph's top.
+glm::vec3 PlacePixel(const VectorTextStyle& style, const platform::GlyphBitmap& bitmap, float column, float row) {
+    return {(column + style.penX) / style.scale, (style.penY - (row + static_cast<float>(bitmap.top))) / style.scale,
+            0.0f};
+}
+
 } // namespace
 
 void VectorFont::BuildDotText(const VectorFont* font, VectorTextStyle& style, SceneNode& node, const glm::vec4& color) {
@@ -87,25 +99,23 @@ void VectorFont::BuildDotText(const VectorFont* font, VectorTextStyle& style, Sc
                 VectorShape* dot = child.AddShape();
                 dot->color = color;
                 if (!IsLit(bitmap, i, j)) continue;
-                const float x = (static_cast<float>(j) + 0.5f + style.penX) / style.scale;
-                const float y = -(static_cast<float>(i) + 0.5f + static_cast<float>(bitmap.top)) / style.scale;
-                dot->AddPoint({x - half, y, 0.0f});
-                dot->AddPoint({x + half, y, 0.0f});
+                const glm::vec3 centre =
+                    PlacePixel(style, bitmap, static_cast<float>(j) + 0.5f, static_cast<float>(i) + 0.5f);
+                dot->AddPoint(centre - glm::vec3(half, 0.0f, 0.0f));
+                dot->AddPoint(centre + glm::vec3(half, 0.0f, 0.0f));
             }
         }
     };
-    // Every glyph stays on the one baseline: a line feed only takes the pen back.
-    BuildRasterText(font, style, node, "dot", LineFeed::PenToLeft, addRows);
+    BuildRasterText(font, style, node, "dot", LineFeed::NoNode, addRows);
 }
 
 void VectorFont::BuildLineText(const VectorFont* font, VectorTextStyle& style, SceneNode& node,
                                const glm::vec4& color) {
-    style.penX = 0.0f;
+    style.penX = style.penY = 0.0f;
     // One shape per run of lit pixels in a row, from its first pixel to its last.
     const auto addRows = [&](const platform::GlyphBitmap& bitmap, SceneNode& child) {
         const auto place = [&](int column, int row) {
-            return glm::vec3{(static_cast<float>(column) + style.penX) / style.scale,
-                             -(static_cast<float>(row) + static_cast<float>(bitmap.top)) / style.scale, 0.0f};
+            return PlacePixel(style, bitmap, static_cast<float>(column), static_cast<float>(row));
         };
         for (int i = 0; i < bitmap.height; ++i) {
             VectorShape* run = nullptr;
@@ -123,5 +133,5 @@ void VectorFont::BuildLineText(const VectorFont* font, VectorTextStyle& style, S
             if (run) run->AddPoint(place(bitmap.width - 1, i));
         }
     };
-    BuildRasterText(font, style, node, "line", LineFeed::Character, addRows);
+    BuildRasterText(font, style, node, "line", LineFeed::EmptyNode, addRows);
 }

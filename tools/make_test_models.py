@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Makes the glTF models of the model tests and of the model benchmark:
+
+    tools/make_test_models.py tests [folder]   (default: tests/data/DataTesmar/gltf)
+    tools/make_test_models.py bench <folder>   (Pictures.glb: eight 1024 x 1024 PNG images)
+    tools/make_test_models.py fuzz [folder]    (default: tests/fuzz/corpus/gltf; seeds of the glTF fuzz program)
+
+Written by glb_writer.py; the same bytes on every run. Quads lie in the
+plane z = 0 facing +z, texture coordinate (0, 0) at their upper left corner,
+so a picture shows upright to a camera on the +z axis. Every picture has a
+name of its own (models loading into one table share pictures by name),
+except where a test needs two to share one.
+
+    quad.glb            "Quad" (40 units across each way) showing "quad-picture": 4 x 4 texels, QUAD_TEXELS
+    two-meshes.glb      "Left" and "Right": quads at x = -25 and 25, materials "Red" and "Green"
+    two-meshes-renamed.glb   the same with "Right" named "Other"
+    two-meshes-swapped.glb   the same with the names swapped: "Right" first
+    same-names.glb      the two quads both named "Twin"
+    channels.glb        textures of "channels-1" .. "channels-4": 3 x 2 texels of 1 to 4 channels
+    filters.glb         one texture per row of FILTERS (its own picture each)
+    bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128
+                        and one whose header claims 20000 x 2, then a good one
+    shared-a.glb, shared-b.glb   a quad each, both showing a picture named "shared-picture":
+                        blue in a, yellow in b
+    lights.glb          "Lamp": a quad and a point light of range 0; "Sun": a directional light
+                        of range 0; "Holder" over an unnamed spot light; an unnamed light at the top
+    uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
+    uv-two-sets.glb     the quad with a second set of coordinates, all (1, 1)
+    unindexed.glb       the quad as six vertices without indices
+    interleaved.glb     the quad with positions, normals and coordinates in one view, 32 bytes apart
+    color-offset.glb    the quad with float colours that start 16 bytes into their view
+    no-meshes.glb       a scene of one empty node
+    shared-child.glb    node 0 listed as a child of both node 1 and node 2
+    float-indices.glb   indices of floats
+    accessor-past-view.glb   positions that run past the end of their view
+    view-past-buffer.glb     a view that runs past the end of the buffer
+    texture-without-image.glb   a texture that names no image
+    bad-<what>.glb      one reference to a record that does not exist, for each of BAD_REFERENCES
+
+and beside the folder img/BlackFade.png, the placeholder of the production's images tool.
+"""
+import os
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from glb_writer import (ARRAY_BUFFER, CLAMP_TO_EDGE, ELEMENT_ARRAY_BUFFER, FLOAT, LINEAR, LINEAR_MIPMAP_LINEAR,  # noqa: E402
+                        LINEAR_MIPMAP_NEAREST, MIRRORED_REPEAT, NEAREST, NEAREST_MIPMAP_LINEAR,
+                        NEAREST_MIPMAP_NEAREST, REPEAT, UNSIGNED_BYTE, UNSIGNED_SHORT, GlbWriter, pack)
+from make_production_images import black_fade_rows  # noqa: E402
+from png_writer import png_bytes, write_png  # noqa: E402
+
+# quad-picture, rows from the top: the texels the drawing tests read back.
+QUAD_TEXELS = [
+    [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (255, 255, 0, 255)],
+    [(255, 0, 255, 255), (0, 255, 255, 255), (255, 255, 255, 255), (128, 0, 0, 255)],
+    [(0, 128, 0, 255), (0, 0, 128, 255), (128, 128, 0, 255), (128, 0, 128, 255)],
+    [(0, 128, 128, 255), (64, 64, 64, 255), (192, 192, 192, 255), (32, 96, 160, 255)],
+]
+# Texel (x, y) of channels-N holds channel values 10 * (y * 3 + x) + 40 * c + N.
+# min filter, wrap s, wrap t (None: not given); the last texture has no sampler.
+FILTERS = [(NEAREST, CLAMP_TO_EDGE, MIRRORED_REPEAT), (LINEAR, MIRRORED_REPEAT, REPEAT),
+           (NEAREST_MIPMAP_NEAREST, REPEAT, CLAMP_TO_EDGE), (LINEAR_MIPMAP_NEAREST, None, None),
+           (NEAREST_MIPMAP_LINEAR, 12345, REPEAT), (LINEAR_MIPMAP_LINEAR, REPEAT, REPEAT), (None, None, None)]
+BAD_REFERENCES = ["accessor", "material", "texture", "image", "sampler", "node", "mesh", "skin", "light",
+                  "scene-node", "channel-sampler", "channel-node", "joint", "buffer"]
+MISSING = 99
+
+
+def solid_png(name_colour, size=2):
+    return png_bytes(size, size, 4, [bytes(name_colour) * size] * size)
+
+
+def texel_png(texels):
+    return png_bytes(len(texels[0]), len(texels), 4, [bytes(c for t in row for c in t) for row in texels])
+
+
+def quad_values(half=20.0):
+    """Positions, normals, texture coordinates and indices of a quad facing +z."""
+    positions = [-half, half, 0, -half, -half, 0, half, -half, 0, half, half, 0]
+    normals = [0, 0, 1] * 4
+    uvs = [0, 0, 0, 1, 1, 1, 1, 0]
+    return positions, normals, uvs, [0, 1, 2, 0, 2, 3]
+
+
+def quad_attributes(glb, half=20.0):
+    positions, normals, uvs, indices = quad_values(half)
+    return {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", positions, target=ARRAY_BUFFER, min_max=True),
+                           "NORMAL": glb.accessor(FLOAT, "VEC3", normals, target=ARRAY_BUFFER),
+                           "TEXCOORD_0": glb.accessor(FLOAT, "VEC2", uvs, target=ARRAY_BUFFER)},
+            "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices, target=ELEMENT_ARRAY_BUFFER)}
+
+
+def picture_material(glb, material_name, picture_name, png, sampler=None):
+    texture = glb.texture(glb.image_png(picture_name, png), sampler)
+    return glb.material(material_name, base_color_texture=texture, metallic=0.0, roughness=1.0)
+
+
+def quad_model(mesh_name, picture_name, png, half=20.0):
+    glb = GlbWriter()
+    primitive = quad_attributes(glb, half)
+    primitive["material"] = picture_material(glb, "Picture", picture_name, png, glb.sampler(NEAREST, NEAREST))
+    glb.scene([glb.node(mesh_name, mesh=glb.mesh(mesh_name, [primitive]))])
+    return glb
+
+
+def two_meshes(left, right):
+    glb = GlbWriter()
+    nodes = []
+    for name, x, material, colour in ((left, -25, "Red", (255, 0, 0, 255)), (right, 25, "Green", (0, 255, 0, 255))):
+        primitive = quad_attributes(glb)
+        primitive["material"] = picture_material(glb, material, material.lower() + "-picture", solid_png(colour))
+        nodes.append(glb.node(name, mesh=glb.mesh(name, [primitive]), translation=[x, 0, 0]))
+    glb.scene(nodes)
+    return glb
+
+
+def channels():
+    glb = GlbWriter()
+    for n in range(1, 5):
+        rows = [bytes(10 * (y * 3 + x) + 40 * c + n for x in range(3) for c in range(n)) for y in range(2)]
+        glb.texture(glb.image_png("channels-%d" % n, png_bytes(3, 2, n, rows)))
+    return glb
+
+
+def filters():
+    glb = GlbWriter()
+    for i, (min_filter, wrap_s, wrap_t) in enumerate(FILTERS):
+        sampler = None if i == len(FILTERS) - 1 else glb.sampler(min_filter, LINEAR, wrap_s, wrap_t)
+        glb.texture(glb.image_png("filters-%d" % i, solid_png((i * 30, 0, 0, 255), 4)), sampler)
+    return glb
+
+
+def huge_png_header():
+    """A PNG whose header claims 20000 x 2 texels (wider than GL allows), with no pixels."""
+    whole = png_bytes(1, 1, 4, [bytes(4)])
+    header = struct.pack(">IIBBBBB", 20000, 2, 8, 6, 0, 0, 0)
+    ihdr = b"IHDR" + header
+    chunk = struct.pack(">I", len(header)) + ihdr + struct.pack(">I", zlib.crc32(ihdr) & 0xFFFFFFFF)
+    return whole[:8] + chunk + whole[8 + len(chunk):]
+
+
+def bad_images():
+    glb = GlbWriter()
+    glb.texture(glb.image_png("bad-corrupt", b"this is no picture at all"))
+    glb.texture(glb.add("images", {"name": "bad-uri", "uri": "data:image/png;base64,iVBORw0KGgo="}))
+    glb.texture(glb.image_png("bad-large", solid_png((0, 0, 255, 255), 128)))
+    glb.texture(glb.image_png("bad-huge", huge_png_header()))
+    glb.texture(glb.image_png("bad-good", solid_png((0, 255, 0, 255))))
+    return glb
+
+
+def lights():
+    glb = GlbWriter()
+    lamp = glb.node("Lamp", mesh=glb.mesh("Lamp", [quad_attributes(glb)]), light=glb.light("point", (1, 0.5, 0.25), 200))
+    sun = glb.node("Sun", light=glb.light("directional", intensity=100), rotation=[0.0, 0.7071068, 0.0, 0.7071068])
+    spot = glb.node(light=glb.light("spot", intensity=50, range=4.0, inner=0.2, outer=0.6), translation=[0, 5, 0])
+    holder = glb.node("Holder", children=[spot])
+    lonely = glb.node(light=glb.light("point", range=2.0))
+    glb.scene([lamp, sun, holder, lonely])
+    return glb
+
+
+def quad_variant(**changes):
+    """The textured quad with one part of its primitive changed."""
+    glb = GlbWriter()
+    positions, normals, uvs, indices = quad_values()
+    attributes = {"POSITION": glb.accessor(FLOAT, "VEC3", positions, min_max=True),
+                  "TEXCOORD_0": glb.accessor(FLOAT, "VEC2", uvs)}
+    primitive = {"attributes": attributes, "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices)}
+    changes["kind"](glb, primitive, positions, normals, uvs, indices)
+    primitive["material"] = picture_material(glb, "Picture", changes["picture"], texel_png(QUAD_TEXELS),
+                                             glb.sampler(NEAREST, NEAREST))
+    glb.scene([glb.node("Quad", mesh=glb.mesh("Quad", [primitive]))])
+    return glb
+
+
+def uv_normalized(glb, primitive, positions, normals, uvs, indices):
+    primitive["attributes"]["TEXCOORD_0"] = glb.accessor(UNSIGNED_BYTE, "VEC2", [int(v * 255) for v in uvs],
+                                                         normalized=True)
+
+
+def uv_two_sets(glb, primitive, positions, normals, uvs, indices):
+    primitive["attributes"]["TEXCOORD_1"] = glb.accessor(FLOAT, "VEC2", [1.0] * len(uvs))
+
+
+def unindexed(glb, primitive, positions, normals, uvs, indices):
+    corner = lambda values, width, i: values[i * width:(i + 1) * width]
+    primitive["attributes"]["POSITION"] = glb.accessor(
+        FLOAT, "VEC3", [v for i in indices for v in corner(positions, 3, i)], min_max=True)
+    primitive["attributes"]["TEXCOORD_0"] = glb.accessor(FLOAT, "VEC2", [v for i in indices for v in corner(uvs, 2, i)])
+    del primitive["indices"]
+
+
+def interleaved(glb, primitive, positions, normals, uvs, indices):
+    stride = 32
+    data = b"".join(pack(FLOAT, positions[3 * i:3 * i + 3] + normals[3 * i:3 * i + 3] + uvs[2 * i:2 * i + 2])
+                    for i in range(4))
+    view = glb.view(data, ARRAY_BUFFER, stride)
+    attributes = primitive["attributes"]
+    attributes["POSITION"] = glb.add("accessors", {"bufferView": view, "componentType": FLOAT, "type": "VEC3",
+                                                   "count": 4, "min": [-20, -20, 0], "max": [20, 20, 0]})
+    attributes["NORMAL"] = glb.accessor(FLOAT, "VEC3", [], view=view, offset=12, count=4)
+    attributes["TEXCOORD_0"] = glb.accessor(FLOAT, "VEC2", [], view=view, offset=24, count=4)
+
+
+def color_offset(glb, primitive, positions, normals, uvs, indices):
+    colours = [0.0] * 4 + [1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1]
+    view = glb.view(pack(FLOAT, colours), ARRAY_BUFFER)
+    primitive["attributes"]["COLOR_0"] = glb.accessor(FLOAT, "VEC4", [], view=view, offset=16, count=4)
+
+
+def small_scene(extra):
+    """One quad node; `extra` changes the writer's records before the scene is written."""
+    glb = GlbWriter()
+    node = glb.node("Quad", mesh=glb.mesh("Quad", [quad_attributes(glb)]))
+    glb.scene([node])
+    extra(glb)
+    return glb
+
+
+def bad_reference(what):
+    """A small valid file with one reference to record MISSING."""
+    def skin_node(glb):
+        glb.gltf["nodes"][0]["skin"] = MISSING
+
+    def with_picture(glb):
+        glb.gltf["meshes"][0]["primitives"][0]["material"] = picture_material(glb, "Picture", "bad-" + what,
+                                                                             solid_png((1, 2, 3, 255)))
+
+    def animated(glb):
+        glb.animation([(0, "translation", [0, 1], [0, 0, 0, 1, 0, 0], "VEC3", "LINEAR")])
+
+    edits = {
+        "accessor": lambda g: g.gltf["meshes"][0]["primitives"][0]["attributes"].update(NORMAL=MISSING),
+        "material": lambda g: g.gltf["meshes"][0]["primitives"][0].update(material=MISSING),
+        "texture": lambda g: (with_picture(g), g.gltf["materials"][0]["pbrMetallicRoughness"].update(
+            baseColorTexture={"index": MISSING})),
+        "image": lambda g: (with_picture(g), g.gltf["textures"][0].update(source=MISSING)),
+        "sampler": lambda g: (with_picture(g), g.gltf["textures"][0].update(sampler=MISSING)),
+        "node": lambda g: g.gltf["nodes"][0].update(children=[MISSING]),
+        "mesh": lambda g: g.add("nodes", {"mesh": MISSING}) and g.gltf["scenes"][0]["nodes"].append(1),
+        "skin": skin_node,
+        "light": lambda g: (g.light("point"), g.gltf["nodes"][0].update(
+            extensions={"KHR_lights_punctual": {"light": MISSING}})),
+        "scene-node": lambda g: g.gltf["scenes"][0]["nodes"].append(MISSING),
+        "channel-sampler": lambda g: (animated(g), g.gltf["animations"][0]["channels"][0].update(sampler=MISSING)),
+        "channel-node": lambda g: (animated(g), g.gltf["animations"][0]["channels"][0]["target"].update(node=MISSING)),
+        "joint": lambda g: g.skin([0, MISSING]),
+        "buffer": lambda g: g.add("bufferViews", {"buffer": MISSING, "byteLength": 4}),
+    }
+    return small_scene(edits[what])
+
+
+def no_meshes():
+    glb = GlbWriter()
+    glb.scene([glb.node("Empty")])
+    return glb
+
+
+def shared_child():
+    glb = GlbWriter()
+    child = glb.node("Child", mesh=glb.mesh("Quad", [quad_attributes(glb)]))
+    glb.scene([glb.node("First", children=[child]), glb.node("Second", children=[child])])
+    return glb
+
+
+def float_indices():
+    def floats(glb):
+        glb.gltf["meshes"][0]["primitives"][0]["indices"] = glb.accessor(FLOAT, "SCALAR", [0, 1, 2, 0, 2, 3])
+    return small_scene(floats)
+
+
+def accessor_past_view():
+    def past(glb):
+        positions = glb.gltf["meshes"][0]["primitives"][0]["attributes"]["POSITION"]
+        glb.gltf["accessors"][positions]["count"] = 5
+    return small_scene(past)
+
+
+def view_past_buffer():
+    def past(glb):
+        glb.gltf["bufferViews"][0]["byteLength"] = 100000
+    return small_scene(past)
+
+
+def texture_without_image():
+    def without(glb):
+        glb.add("textures", {})
+    return small_scene(without)
+
+
+def tests(folder):
+    models = {
+        "quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS), 40.0),
+        "two-meshes": two_meshes("Left", "Right"),
+        "two-meshes-renamed": two_meshes("Left", "Other"),
+        "two-meshes-swapped": two_meshes("Right", "Left"),
+        "same-names": two_meshes("Twin", "Twin"),
+        "channels": channels(),
+        "filters": filters(),
+        "bad-images": bad_images(),
+        "shared-a": quad_model("Quad", "shared-picture", solid_png((0, 0, 255, 255))),
+        "shared-b": quad_model("Quad", "shared-picture", solid_png((255, 255, 0, 255))),
+        "lights": lights(),
+        "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
+        "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
+        "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture"),
+        "interleaved": quad_variant(kind=interleaved, picture="interleaved-picture"),
+        "color-offset": quad_variant(kind=color_offset, picture="color-offset-picture"),
+        "no-meshes": no_meshes(),
+        "shared-child": shared_child(),
+        "float-indices": float_indices(),
+        "accessor-past-view": accessor_past_view(),
+        "view-past-buffer": view_past_buffer(),
+        "texture-without-image": texture_without_image(),
+    }
+    for what in BAD_REFERENCES:
+        models["bad-" + what] = bad_reference(what)
+    for name, glb in models.items():
+        glb.write(os.path.join(folder, name + ".glb"))
+    # The models' placeholder, as the production has it.
+    write_png(os.path.join(folder, "..", "img", "BlackFade.png"), 16, 16, black_fade_rows())
+
+
+def bench(folder):
+    """Eight pictures of 1024 x 1024 texels: crossing bands that PNG packs to
+    a few hundred kilobytes each, so decoding them takes real work. Rows are
+    made by byte translation tables (XOR and addition), at C speed."""
+    glb = GlbWriter()
+    size = 1024
+    for i in range(8):
+        ramp = bytes((x * (i + 3)) & 255 for x in range(size))
+        steps = bytes((x >> 2) & 255 for x in range(size))
+        plain = bytes(x & 255 for x in range(size))
+        rows = []
+        for y in range(size):
+            row = bytearray(b"\xff" * (4 * size))
+            row[0::4] = ramp.translate(bytes(v ^ (y * 5 & 255) for v in range(256)))
+            row[1::4] = plain.translate(bytes((v + y * i) & 255 for v in range(256)))
+            row[2::4] = steps.translate(bytes(v ^ (y >> 2 & 255) for v in range(256)))
+            rows.append(bytes(row))
+        glb.texture(glb.image_png("bench-picture-%d" % i, png_bytes(size, size, 4, rows)))
+    glb.write(os.path.join(folder, "Pictures.glb"))
+
+
+def animated():
+    """A skinned quad below an animated node: every channel path and interpolation."""
+    glb = GlbWriter()
+    primitive = quad_attributes(glb)
+    primitive["attributes"]["JOINTS_0"] = glb.accessor(UNSIGNED_BYTE, "VEC4", [0, 1, 0, 0] * 4)
+    primitive["attributes"]["WEIGHTS_0"] = glb.accessor(FLOAT, "VEC4", [0.5, 0.5, 0, 0] * 4)
+    joint = glb.node("Joint", translation=[0, 1, 0])
+    tip = glb.node("Tip", rotation=[0, 0, 0, 1])
+    skinned = glb.node("Skinned", mesh=glb.mesh("Skinned", [primitive]), skin=0, children=[joint, tip])
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    glb.skin([joint, tip], [identity, identity], name="Rig", skeleton=joint)
+    mover = glb.node("Mover", children=[skinned])
+    glb.scene([mover])
+    glb.animation([(mover, "translation", [0, 1], [0, 0, 0, 1, 2, 3], "VEC3", "LINEAR"),
+                   (tip, "rotation", [0, 0.5, 1], [0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1], "VEC4", "STEP"),
+                   (joint, "scale", [0, 1], [1, 1, 1] * 6, "VEC3", "CUBICSPLINE"),
+                   (skinned, "weights", [0, 1], [0.0, 1.0, 0.5, 0.25, 1.0], "SCALAR", "LINEAR")], name="Move")
+    return glb
+
+
+def fuzz(folder):
+    seeds = {"quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS)), "animated": animated(),
+             "lights": lights(), "channels": channels(), "filters": filters(), "bad-images": bad_images(),
+             "shared-child": shared_child(), "float-indices": float_indices(),
+             "interleaved": quad_variant(kind=interleaved, picture="interleaved-picture"),
+             "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
+             "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture")}
+    for name, glb in seeds.items():
+        glb.write(os.path.join(folder, name + ".glb"))
+
+
+def main():
+    mode = sys.argv[1] if len(sys.argv) > 1 else "tests"
+    if mode == "bench":
+        bench(sys.argv[2])
+    elif mode == "fuzz":
+        default = os.path.join(os.path.dirname(__file__), "..", "tests", "fuzz", "corpus", "gltf")
+        fuzz(sys.argv[2] if len(sys.argv) > 2 else default)
+    else:
+        default = os.path.join(os.path.dirname(__file__), "..", "tests", "data", "DataTesmar", "gltf")
+        tests(sys.argv[2] if len(sys.argv) > 2 else default)
+
+
+if __name__ == "__main__":
+    main()
