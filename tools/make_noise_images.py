@@ -9,13 +9,13 @@
 The pass samples it repeated and linearly filtered, far outside 0..1, for
 grain, noise lines and the white lines' flicker: no pattern may show, so each
 byte is drawn on its own. A fixed seed gives the same bytes on every run.
-The PNG writer is the production pictures' one.
+The PNG writer is the one the production pictures and the models share.
 """
 import os
 import random
 import sys
 
-from make_production_images import write_png
+from png_writer import write_png
 
 SIZE = 256
 SEED = 0x5EED0256
