@@ -9,6 +9,7 @@
 //   std::unique_ptr<Sequence> s = PlayableTimeline(production, items);   // loaded, playing
 //   ...
 //   s->Clear();  CloseProduction(window);
+#include "EngineBenchGl.h"
 #include "RawGl.h"
 
 #include "nimbar/core/FileSystem.h"
@@ -68,9 +69,5 @@ inline std::unique_ptr<Sequence> PlayableTimeline(const Json::Value& production,
 inline void CloseProduction(GLFWwindow* window) {
     VariableManager::Clear();
     TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    CloseEngineGl(window);
 }

@@ -5,15 +5,19 @@
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/framework/NoneDriver.h"
+#include "nimbar/drivers/FFTDriver.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"
+#include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -86,7 +90,8 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
     for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Title", 120, 899},
                              Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
                              Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
-                             Slot{"Console", 2880, 3839}, Slot{"Finale", 6240, 7199}, Slot{"Monitor", 0, 7200},
+                             Slot{"Console", 2880, 3839}, Slot{"Abstract Back", 3840, 4799}, Slot{"Finale", 6240, 7199},
+                             Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);
         const fxBase* effect = sequence.FindEffectByName(slot.name);
@@ -121,4 +126,36 @@ TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
     for (const char* className : {"fxBufferDisplay", "fxBufferClear", "fxBufferDefault", "fxCameraReference",
                                   "fxReference", "fxImage"})
         EXPECT_NE(sequence.FindEffect(nullptr, className, false), nullptr) << className;
+}
+
+// The breakdown's vector objects (bars 33-40), and the level meters on the
+// music's spectrum: a spectrum driver on each of the six wave heights, one
+// band each. The heights the file gives are not 0: their sum, taken before
+// the drivers first apply, divides every level.
+TEST(ProductionSequence, PlaysTheVectorObjectsInTheBreakdownWithTheLevelMetersOnTheSpectrum) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    for (const char* className : {"fxObjBoing", "fxObjGlenz", "fxObjVumeter", "fxObjCubemap"}) {
+        SCOPED_TRACE(className);
+        const fxBase* effect = sequence.FindEffect(nullptr, className, false);
+        ASSERT_NE(effect, nullptr);
+        ASSERT_NE(effect->item, nullptr);
+        EXPECT_GE(effect->item->FrameStart, 3840);
+        EXPECT_LE(effect->item->FrameEnd, 4799);
+    }
+    const auto& meters = dynamic_cast<const fxObjVumeter&>(*sequence.FindEffect(nullptr, "fxObjVumeter", false));
+    std::set<std::string> driven;
+    std::set<std::pair<int32_t, int32_t>> bands;
+    for (const auto& driver : meters.drivers) {
+        const auto* spectrum = dynamic_cast<const FFTDriver*>(driver.get());
+        if (!spectrum) continue;
+        EXPECT_EQ(spectrum->runtimeType, DriverType_FFT);
+        driven.insert(spectrum->_attribName);
+        bands.insert({spectrum->_fftMin, spectrum->_fftMax});
+    }
+    EXPECT_EQ(driven, (std::set<std::string>{"HeightsX.x", "HeightsX.y", "HeightsX.z", "HeightsZ.x", "HeightsZ.y",
+                                             "HeightsZ.z"}));
+    EXPECT_EQ(bands.size(), 6u) << "a band per height";
+    for (const glm::vec3& heights : {meters.HeightsX, meters.HeightsZ})
+        for (int k = 0; k < 3; ++k) EXPECT_GT(heights[k], 0.0f);
 }

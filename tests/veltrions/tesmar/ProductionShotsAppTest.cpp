@@ -1,8 +1,8 @@
 // The production's pictures: the sky, the tunnel with its ring, the tape
-// glitch over the cut, the circuit board and the finale played at 640 x 360
-// on the hand-made clock, written as PNG files under the build tree for
-// viewing, the post passes built on the way, and the program itself building
-// its three scene files.
+// glitch over the cut, the circuit board, the abstract scene and the finale
+// played at 640 x 360 on the hand-made clock, written as PNG files under the
+// build tree for viewing, the post passes built on the way, and the program
+// itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -132,7 +132,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
@@ -141,6 +141,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitAndTheFinaleShowFollow
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
+                                               {7200, "tesmar-72s.png"},
                                                {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
@@ -174,6 +175,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitAndTheFinaleShowFollow
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
