@@ -4,6 +4,9 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxBasicScene.h"
+#include "nimbar/effects/fxBasicShader2d.h"
+#include "nimbar/effects/fxBasicShader3d.h"
 #include "nimbar/effects/fxBufferClear.h"
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
@@ -22,13 +25,16 @@
 #include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/fxSkybox.h"
 #include "nimbar/effects/fxText.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxObjLoader.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
@@ -71,13 +77,13 @@ const EffectClassRow kEngineClasses[] = {
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
-    {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
-    {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
+    {6, &fxBasicShader2d::DeclareAttributes, &SetDebugGroup},
+    {7, &fxBasicShader3d::DeclareAttributes, &SetDebugGroup},
     {8, &fxBufferDisplay::DeclareAttributes},
     {9, &fxBufferDefault::DeclareAttributes},
     {10, &fxBufferStencil::DeclareAttributes},
     {11, &fxBufferClear::DeclareAttributes},
-    {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
+    {12, &fxBasicScene::DeclareAttributes},
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, &fxImage::DeclareAttributes},
@@ -88,13 +94,13 @@ const EffectClassRow kEngineClasses[] = {
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
     {22, &fxText::DeclareAttributes},
-    {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
+    {23, &fxTextStash::DeclareAttributes},
     {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
     {25, &fxPostDistortion::DeclareAttributes},
     {26, &fxPostVHS::DeclareAttributes},
     {27, &fxPostGodRay::DeclareAttributes},
     {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
-    {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
+    {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, &fxPostColorBasic::DeclareAttributes},
@@ -102,7 +108,7 @@ const EffectClassRow kEngineClasses[] = {
     {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
-    {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
+    {37, &fxSkybox::DeclareAttributes},
     {38, &fxVectorShadow::DeclareAttributes},
     {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
 };

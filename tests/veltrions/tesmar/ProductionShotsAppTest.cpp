@@ -1,11 +1,13 @@
 // The production's pictures: the sky, the tunnel with its ring, the tape
-// glitch over the cut, the circuit board, the abstract scene and the finale
-// played at 640 x 360 on the hand-made clock, written as PNG files under the
-// build tree for viewing, the post passes built on the way, and the program
-// itself building its three scene files.
+// glitch over the cut, the circuit board, the camera's turn under the night
+// sky, the abstract scene, the finale and its credits played at 640 x 360 on
+// the hand-made clock, written as PNG files under the build tree for viewing,
+// the post passes built on the way, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -114,6 +116,22 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// What the credits drew in the frame just shown.
+struct CreditsFrame {
+    bool fontLoaded = false;
+    size_t drawnBytes = 0;
+};
+
+CreditsFrame LookAtCredits(Sequence& sequence) {
+    CreditsFrame frame;
+    auto* credits = dynamic_cast<fxTextStash*>(sequence.FindEffectByName("Credits"));
+    if (!credits) return frame;
+    frame.fontLoaded = credits->HasFont();
+    const fxTextStash::ByteRange range = fxTextStash::DrawnRange(credits->GetText().size(), credits->textRange);
+    frame.drawnBytes = range.end - range.begin;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -132,26 +150,30 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, a tunnel frame between two beats, the
-    // ring a quarter second after a kick, and the glitch over the cut.
+    // ring a quarter second after a kick, the glitch over the cut, and the
+    // camera half way through its turn towards the console and at its end.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
+                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {7200, "tesmar-72s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    CreditsFrame credits;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
@@ -189,6 +211,10 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheAbstractSceneAndThe
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
     EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
+    EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    // At 116 s the credits stand over the finale in screen text.
+    EXPECT_TRUE(credits.fontLoaded);
+    EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
     for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
         SCOPED_TRACE(heading);
