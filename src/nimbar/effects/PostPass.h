@@ -4,7 +4,7 @@
 //
 //   class shPostGlow : public shPostProgram<shPostGlow> {
 //   public:
-//       shPostGlow() : shPostProgram({"shPostGlow_vert_glsl", kVertexText, "shPostGlow_frag_glsl", kFragment}) {}
+//       shPostGlow() : shPostProgram({"shPostGlow_vert_glsl", kTexCoordsVertexText, "shPostGlow_frag_glsl", kFragment}) {}
 //       void Begin() override { BeginWithCopy(); UploadUniforms(); }
 //       auto Uniforms() { return std::tie(frame, strength); }  // every record, looked up after each build
 //       StoredUniform<int> frame{"sFrame", 0};                 // the copy's unit

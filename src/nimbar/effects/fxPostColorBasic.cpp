@@ -38,7 +38,7 @@ const char* const kAlphaClearNames[] = {"Keep Alpha", "Set Alpha 0", "Set Alpha 
 } // namespace
 
 shPostColorBasic::shPostColorBasic()
-    : shPostProgram({"shPostColorBasic_vert_glsl", kVertexText, "shPostColorBasic_frag_glsl", kFragmentText}) {}
+    : shPostProgram({"shPostColorBasic_vert_glsl", kTexCoordsVertexText, "shPostColorBasic_frag_glsl", kFragmentText}) {}
 
 bool shPostColorBasic::WriteConstants() {
     const bool processChanged = SetConstInt("ALPHA_PROCESS", alphaProcess);

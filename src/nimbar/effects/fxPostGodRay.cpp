@@ -61,7 +61,7 @@ constexpr float kSmallestClipW = 1e-6f;
 } // namespace
 
 shPostGodRay::shPostGodRay()
-    : shPostProgram({"shPostGodRay_vert_glsl", kVertexText, "shPostGodRay_frag_glsl", kFragmentText}) {}
+    : shPostProgram({"shPostGodRay_vert_glsl", kTexCoordsVertexText, "shPostGodRay_frag_glsl", kFragmentText}) {}
 
 int shPostGodRay::GetUploadedIterations() const { return std::clamp(iterations.value, kMinIterations, kMaxIterations); }
 

@@ -53,7 +53,7 @@ void Rotate(Corner& c, float angle, float pivotU, float pivotV) {
 
 } // namespace
 
-const char* const shShader2D::kVertexText = R"(SHADER_HEADER
+const char* const shShader2D::kTexCoordsVertexText = R"(SHADER_HEADER
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aTexCoords;
 uniform vec2 vTexLod;
@@ -75,7 +75,7 @@ void main() {
 )";
 
 void shShader2D::Init() {
-    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
+    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kTexCoordsVertexText, kVertexName);
     Compile(); // a failed build leaves the program 0; the next Begin tries again
     CreateSharedQuad();
 }
