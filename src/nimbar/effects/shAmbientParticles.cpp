@@ -137,7 +137,7 @@ void main() {
 } // namespace
 
 void shAmbientParticles::Init() {
-    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kPixelCoordVertexText, kVertexName);
+    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kPixelVertexText, kVertexName);
     if (!GetStage(SHADER_ID_Fragment).source) SetStageSource(SHADER_ID_Fragment, kFragmentText, kFragmentName);
     shShader2D::Init();
 }

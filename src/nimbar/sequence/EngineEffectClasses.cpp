@@ -15,12 +15,17 @@
 #include "nimbar/effects/fxBufferVideo.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxDemoGlobalParams.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/fxParticleEmitter.h"
+#include "nimbar/effects/fxPostColorBasic.h"
+#include "nimbar/effects/fxPostDistortion.h"
+#include "nimbar/effects/fxPostGodRay.h"
+#include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
@@ -72,7 +77,7 @@ void EditShader2d(FxClassInfo& info) {
 const EffectClassRow kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
     {1, &fxSequence::DeclareAttributes},
-    {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
+    {2, &fxDemoGlobalParams::DeclareAttributes},
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
@@ -95,14 +100,14 @@ const EffectClassRow kEngineClasses[] = {
     {22, &fxText::DeclareAttributes},
     {23, &fxTextStash::DeclareAttributes},
     {24, &fxSVG::DeclareAttributes},
-    {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
-    {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
-    {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
+    {25, &fxPostDistortion::DeclareAttributes},
+    {26, &fxPostVHS::DeclareAttributes},
+    {27, &fxPostGodRay::DeclareAttributes},
     {28, &fxParticleEmitter::DeclareAttributes},
     {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
-    {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
+    {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},
     {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},

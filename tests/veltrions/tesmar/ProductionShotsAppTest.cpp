@@ -1,7 +1,9 @@
-// The production's pictures: the sky, the tunnel, the circuit board, the
-// camera's turn under the night sky, the abstract scene with its SVG pages, the
-// finale and its credits played at 640 x 360 on the hand-made clock, written as PNG files
-// under the build tree for viewing, and the program itself building its three
+// The production's pictures: the sky, the tunnel with its ring, the tape
+// glitch over the cut, the circuit board, the camera's turn under the night
+// sky, the abstract scene with its SVG pages, the finale with its sparks and
+// its credits played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, the post passes built on the way, and the
+// program itself building its three
 // scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
@@ -154,25 +156,28 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s and 108 s: the beat is 0.5 s, 24.00 falls on one, 24.25
-    // between two, 108.15 just after one, all reached by steps of 0.05 s
-    // (an even number of them, so that the whole tenths come back).
+    // around 20 s, 24 s and 108 s: the beat is 0.5 s, 20.00 and 24.00 fall on
+    // one, 20.25 and 24.25 between two, 108.15 just after one, all reached by
+    // steps of 0.05 s (an even number of them, so that the whole tenths come back).
     static double StepAfter(float time) {
-        const bool nearShot = (time >= 23.9f && time < 24.3f) || (time >= 107.95f && time < 108.25f);
+        const bool nearShot = (time >= 19.9f && time < 20.3f) || (time >= 23.9f && time < 24.3f) ||
+                              (time >= 107.95f && time < 108.25f);
         return nearShot ? 0.05 : 0.1;
     }
 };
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, a tunnel frame between two beats, and
-    // the camera half way through its turn towards the console and at its end.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
-                                               {2425, nullptr},          {4000, "tesmar-40s.png"},
+    // The middle of each scene's slot, a tunnel frame between two beats, the
+    // ring a quarter second after a kick, the glitch over the cut, and the
+    // camera half way through its turn towards the console and at its end.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
+                                               {2400, "tesmar-24s.png"}, {2425, nullptr},
+                                               {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
                                                {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
@@ -236,6 +241,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     EXPECT_TRUE(pagesDrawn);
     EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
+    EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
     // finale), burst in the first frame that reached it.
@@ -246,8 +253,17 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheFinal
     EXPECT_TRUE(credits.fontLoaded);
     EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
-    EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(log.find(heading), std::string::npos) << log;
+    }
     EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
+    // Every post pass was built on the way, and the tape's noise picture loaded.
+    for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), 1) << log;
+    }
+    EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {

@@ -34,7 +34,7 @@ void main() {
 
 } // namespace
 
-shBufferStencil::shBufferStencil() : shBuiltin2D(kFragmentText, kFragmentName, kPixelCoordVertexText, kVertexName) {}
+shBufferStencil::shBufferStencil() : shBuiltin2D(kFragmentText, kFragmentName, kPixelVertexText, kVertexName) {}
 
 void shBufferStencil::OnCompiled() {
     shBuiltin2D::OnCompiled();

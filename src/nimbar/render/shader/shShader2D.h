@@ -32,13 +32,16 @@ enum DrawRectFlags_ : int {
     DrawRectFlags_Cover = 0x40,            // the quad covers the viewport; the texture stays on the rectangle
 };
 
-// A vertex stage for full-screen passes that work in pixels: the quad as it
-// is, and fragCoord = aTexCoords x iResolution.
-extern const char* const kPixelCoordVertexText;
-
 class shShader2D : public shShader {
 public:
     static constexpr const char* kVertexName = "shShader2D_vert_glsl";
+    // The shared vertex stages, named apart from the "kVertexText" that derived
+    // programs keep in their own files: a member of that name would hide it there.
+    // The default one: "TexCoords" = the quad's texture coordinate x "vTexLod".
+    static const char* const kTexCoordsVertexText;
+    // A vertex stage for passes that work in pixels: "fragCoord" = the quad's
+    // texture coordinate x "iResolution".
+    static const char* const kPixelVertexText;
 
     void Init() override;
     void Begin() override;
