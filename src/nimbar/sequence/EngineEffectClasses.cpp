@@ -16,7 +16,9 @@
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxLensflare.h"
 #include "nimbar/effects/fxPostColorBasic.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
 #include "nimbar/effects/fxPostDistortion.h"
 #include "nimbar/effects/fxPostGodRay.h"
 #include "nimbar/effects/fxPostVHS.h"
@@ -95,7 +97,7 @@ const EffectClassRow kEngineClasses[] = {
     {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
     {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
-    {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
+    {31, &fxPostColorGradingAA::DeclareAttributes},
     {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},
     {34, &fxBufferVideo::DeclareAttributes},
@@ -103,7 +105,7 @@ const EffectClassRow kEngineClasses[] = {
     {36, &fxBufferSequence::DeclareAttributes},
     {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
     {38, &fxVectorShadow::DeclareAttributes},
-    {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
+    {39, &fxLensflare::DeclareAttributes},
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 
