@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusi
     Sequence sequence(1);
     // The middle of each scene's slot, a tunnel frame between two beats, the
     // ring a quarter second after a kick, and the glitch over the cut.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"}, {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
@@ -118,6 +119,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusi
         std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
                     shot.meanLuminance, shot.deviation);
     }
+    EXPECT_GT(Difference(shots[600], shots[1200]), 0.005) << "the horizon's flash and its flare";
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
@@ -130,11 +132,17 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchAndTheFinaleShowFollowingTheMusi
         EXPECT_EQ(log.find(heading), std::string::npos) << log;
     }
     // Every post pass was built on the way, and the tape's noise picture loaded.
-    for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
+    // Once per item: each owns its program (the two flares theirs).
+    const std::pair<const char*, int> passes[] = {{"shPostColorBasic", 1}, {"shPostDistortion", 1}, {"shPostVHS", 1},
+                                                  {"shPostGodRay", 1},     {"shPostColorGradingAA", 1},
+                                                  {"shLensflare", 2}};
+    for (const auto& [pass, items] : passes) {
         SCOPED_TRACE(pass);
-        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), 1) << log;
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), items) << log;
     }
     EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
+    EXPECT_NE(log.find("alloc image img/Shadertoy/BlueNoise1024.png (1024x1024)"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
@@ -155,4 +163,8 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
     }
+    // The grade and the intro's flare play from the first frame.
+    for (const char* pass : {"shPostColorGradingAA", "shLensflare"})
+        EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile ") + pass + "_frag_glsl\n")) << pass;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[shColorGradingLUTGen\\] recalculating LUT\n")) << result.output;
 }
