@@ -15,6 +15,7 @@
 #include "effects/BufferEffectTestSupport.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/PostPass.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
 #include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/texture/TextureImage.h"
@@ -207,13 +208,16 @@ protected:
         UseDefault(64, 64, FramebufferFlag_Byte);
         Log::Get().Clear();
     }
-    // The VHS passes' shared noise picture goes with every other image, while
-    // the context exists; the next pass that builds loads it again.
+    // The passes' shared pictures go with every other image, while the
+    // context exists; the next pass that builds loads them again.
     void TearDown() override {
         TextureImage::FreeAll();
         PostVHSNoise& noise = PostVHSNoise::Get();
         noise.texture.Clear();
         noise.file = PostVHSNoise::kFile;
+        PostBlueNoise& blueNoise = PostBlueNoise::Get();
+        blueNoise.texture.Clear();
+        blueNoise.file = PostBlueNoise::kFile;
         BufferEffectGl::TearDown();
         RenderBuffer::SetDefaultFormat(0, FramebufferFlag_Byte);
     }

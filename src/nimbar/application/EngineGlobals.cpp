@@ -7,6 +7,7 @@
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/VideoWorkers.h"
 #include "nimbar/effects/fxDemoGlobalParams.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
 #include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -64,6 +65,7 @@ void BuildVideoSlotsToPrograms() {
     LauncherConfig::Get();
     FluidPrograms::GetAll();         // the fluid display's sixteen programs, not compiled
     PostVHSNoise::Get();             // the VHS passes' noise picture, empty until the first pass builds
+    PostBlueNoise::Get();            // the grading passes' dither noise, likewise
 }
 
 // Each step runs at its place among the definitions; BuildEngineGlobals

@@ -56,6 +56,13 @@ void shPostPass::BindExtraTexture(int unit, GLuint texture) {
     boundExtraUnits |= 1u << unit;
 }
 
+void SharedPostPicture::LoadOnce() {
+    if (texture.GetImage() || texture.params.fileName == file) return;
+    texture.Clear();
+    texture.params.fileName = file;
+    texture.Resolve(nullptr);
+}
+
 void PostRegion::Set(int flags, float x, float y, float width, float height) {
     const float left = flags & DrawRectFlags_AnchorLeft ? x : flags & DrawRectFlags_AnchorRight ? x - width : x - width / 2;
     const float top = flags & DrawRectFlags_AnchorTop ? y : flags & DrawRectFlags_AnchorBottom ? y - height : y - height / 2;

@@ -19,11 +19,13 @@
 // viewport scale below 1 they would shrink its picture.
 #include "nimbar/render/builtin/shCopyColor2D.h"
 #include "nimbar/render/shader/StoredUniform.h"
+#include "nimbar/render/texture/Texture.h"
 
 #include <glad/gl.h>
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <string>
 #include <tuple>
 
 class fxBase;
@@ -92,6 +94,24 @@ private:
     void ForEachUniform(Visit visit) {
         std::apply([&](auto&... uniforms) { (visit(uniforms), ...); }, static_cast<Program&>(*this).Uniforms());
     }
+};
+
+// A picture every pass of one kind samples: one texture for the process,
+// repeating and linearly filtered (the texture's defaults), loaded by the
+// first pass that builds and kept until the process ends; its image goes
+// with every other one at shutdown (TextureImage::FreeAll) while the context
+// exists. Holders are never destroyed: a destructor at exit would run after
+// the context and the log are gone.
+struct SharedPostPicture {
+    explicit SharedPostPicture(const char* file_) : file(file_) {}
+
+    // Loads `file` when no pass has tried it yet. A failed load leaves an
+    // empty image attached under the same name, so a missing picture is
+    // tried once, not at every build, and samples black.
+    void LoadOnce();
+
+    Texture texture;
+    std::string file; // what the first pass loads (tests point it elsewhere)
 };
 
 // The part of the viewport a pass may be limited to: x, y, width and height

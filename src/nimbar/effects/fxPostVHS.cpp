@@ -153,9 +153,6 @@ const char* const shPostVHS::kSwitchNames[PostVHSSwitch_Count] = {
     "ENABLE_SCREEN_DISTORTION", "ENABLE_VIGNETTE",    "ENABLE_MONOCHROME",  "ENABLE_NOISE", "ENABLE_HBL_LINES",
     "ENABLE_JUMPS",             "ENABLE_WHITE_LINES", "ENABLE_NOISE_LINES", "ENABLE_WOBBLE"};
 
-// Never destroyed: its image goes with every other one at shutdown
-// (TextureImage::FreeAll) while the context exists; a destructor at exit
-// would run after the context and the log are gone.
 PostVHSNoise& PostVHSNoise::Get() {
     static PostVHSNoise* noise = new PostVHSNoise;
     return *noise;
@@ -165,14 +162,7 @@ shPostVHS::shPostVHS()
     : shPostRegionProgram({"shPostVHS_vert_glsl", kPixelVertexText, "shPostVHS_frag_glsl", FragmentText()}) {}
 
 void shPostVHS::Init() {
-    // A failed load leaves an empty image attached under the same name, so
-    // a missing picture is tried once, not at every build.
-    PostVHSNoise& shared = PostVHSNoise::Get();
-    if (!shared.texture.GetImage() && shared.texture.params.fileName != shared.file) {
-        shared.texture.Clear();
-        shared.texture.params.fileName = shared.file;
-        shared.texture.Resolve(nullptr);
-    }
+    PostVHSNoise::Get().LoadOnce();
     shPostRegionProgram::Init();
 }
 

@@ -16,24 +16,18 @@
 // rectangle (PostRegion).
 #include "nimbar/effects/PostPass.h"
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/render/texture/Texture.h"
 
 #include <glm/vec4.hpp>
 
 #include <array>
-#include <string>
 #include <tuple>
 
-// The noise picture every VHS pass samples: one texture for the process,
-// repeating, linearly filtered, built with the engine's globals and kept
-// until the process ends.
-struct PostVHSNoise {
+// The noise picture every VHS pass samples, built with the engine's globals.
+struct PostVHSNoise : SharedPostPicture {
     static constexpr const char* kFile = "img/Shadertoy/RGBANoiseMedium256.png";
 
+    PostVHSNoise() : SharedPostPicture(kFile) {}
     static PostVHSNoise& Get();
-
-    Texture texture;
-    std::string file = kFile; // what the first pass loads (tests point it elsewhere)
 };
 
 // The treatments' compile-time switches, in the program's order.

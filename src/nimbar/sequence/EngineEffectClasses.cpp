@@ -18,11 +18,13 @@
 #include "nimbar/effects/fxDemoGlobalParams.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
+#include "nimbar/effects/fxLensflare.h"
 #include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/fxParticleEmitter.h"
 #include "nimbar/effects/fxPostColorBasic.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
 #include "nimbar/effects/fxPostDistortion.h"
 #include "nimbar/effects/fxPostGodRay.h"
 #include "nimbar/effects/fxPostVHS.h"
@@ -106,7 +108,7 @@ const EffectClassRow kEngineClasses[] = {
     {28, &fxParticleEmitter::DeclareAttributes},
     {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
-    {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
+    {31, &fxPostColorGradingAA::DeclareAttributes},
     {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},
     {34, &fxBufferVideo::DeclareAttributes},
@@ -114,7 +116,7 @@ const EffectClassRow kEngineClasses[] = {
     {36, &fxBufferSequence::DeclareAttributes},
     {37, &fxSkybox::DeclareAttributes},
     {38, &fxVectorShadow::DeclareAttributes},
-    {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
+    {39, &fxLensflare::DeclareAttributes},
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 

@@ -105,7 +105,9 @@ TEST_F(ProductionPost, EveryPassChangesItsSceneWhereTheProductionPlacesIt) {
     ASSERT_TRUE(JsonRead::Parse(text, production));
 
     for (const PassRow& row : {PassRow{"Colour", 6.0f, {"Intro Sky"}}, PassRow{"Ring", 20.25f, {"Tunnel"}},
-                               PassRow{"Glitch", 31.5f, {"Tunnel"}}, PassRow{"Rays", 112.0f, {"Finale"}}}) {
+                               PassRow{"Glitch", 31.5f, {"Tunnel"}}, PassRow{"Rays", 112.0f, {"Finale"}},
+                               PassRow{"Grade", 6.0f, {"Intro Sky"}}, PassRow{"Flare Intro", 12.0f, {"Intro Sky"}},
+                               PassRow{"Flare Finale", 112.0f, {"Finale"}}}) {
         SCOPED_TRACE(row.pass);
         std::set<std::string> names = row.scene;
         names.insert({row.pass, "Main Camera", "Globals"});

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,9 +174,11 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, a tunnel frame between two beats, the
-    // ring a quarter second after a kick, the glitch over the cut, and the
-    // camera half way through its turn towards the console and at its end.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2025, "tesmar-20s.png"},
+    // ring a quarter second after a kick, the horizon's flash with its flare,
+    // the glitch over the cut, and the camera half way through its turn
+    // towards the console and at its end.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
+                                               {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
@@ -221,6 +224,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
         std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
                     shot.meanLuminance, shot.deviation);
     }
+    EXPECT_GT(Difference(shots[600], shots[1200]), 0.005) << "the horizon's flash and its flare";
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
@@ -258,12 +262,18 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
         EXPECT_EQ(log.find(heading), std::string::npos) << log;
     }
     EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
-    // Every post pass was built on the way, and the tape's noise picture loaded.
-    for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
+    // Every post pass was built on the way, once per item (each owns its
+    // program, the two flares theirs), and the passes' pictures loaded.
+    const std::pair<const char*, int> passes[] = {{"shPostColorBasic", 1}, {"shPostDistortion", 1}, {"shPostVHS", 1},
+                                                  {"shPostGodRay", 1},     {"shPostColorGradingAA", 1},
+                                                  {"shLensflare", 2}};
+    for (const auto& [pass, items] : passes) {
         SCOPED_TRACE(pass);
-        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), 1) << log;
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), items) << log;
     }
     EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
+    EXPECT_NE(log.find("alloc image img/Shadertoy/BlueNoise1024.png (1024x1024)"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
@@ -284,4 +294,8 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
     }
+    // The grade and the intro's flare play from the first frame.
+    for (const char* pass : {"shPostColorGradingAA", "shLensflare"})
+        EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile ") + pass + "_frag_glsl\n")) << pass;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[shColorGradingLUTGen\\] recalculating LUT\n")) << result.output;
 }
