@@ -7,30 +7,33 @@
 // model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
 // effect. glFinish per frame on both sides.
 //
-// Then every slot of the production whole: the application's main loop
-// playing the production's timeline through the slot, every item that covers
-// it drawn and the picture presented, one line per slot with its frame time
-// against the 4 ms a frame that a scene may cost on a CPU rasteriser.
+// Then every slot of the production whole: the production's timeline played
+// through the slot as the main loop plays it (each frame begun, every item
+// that covers the time updated and drawn, the picture presented), one line
+// per slot with its frame time against the 4 ms a frame that a scene may cost
+// on a CPU rasteriser.
 #include "BenchRatio.h"
+#include "ProductionBench.h"
 #include "RawGl.h"
+#include "RawUniforms.h"
 
-#include "nimbar/application/Application.h"
-#include "nimbar/application/Launcher.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/texture/TextureImage.h"
+#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/variables/VariableManager.h"
-#include "platform/Clock.h"
 #include "support/TestArchive.h"
-#include "veltrions/tesmar/Demo.h"
+#include "veltrions/tesmar/ProductionVariables.h"
 
 #include <glad/gl.h>
+#include <GLFW/glfw3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,22 +64,16 @@ std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* n
     for (const Json::Value& track : production["Tracks"])
         for (const Json::Value& item : track["Items"]) {
             if (item["FX"]["Properties"]["Name"].asString() != name) continue;
-            Json::Value timeline;
-            timeline["FramerateBPM"] = production["FramerateBPM"];
-            timeline["FramerateSubdiv"] = production["FramerateSubdiv"];
-            timeline["Tracks"][0]["Items"][0] = item;
-            auto sequence = std::make_unique<Sequence>(0);
-            sequence->Parse(timeline, true, true);
-            sequence->playing = true;
-            sequence->SetAllEffectStates(2);
-            return sequence;
+            Json::Value tracks;
+            tracks[0]["Items"][0] = item;
+            return PlayableTimeline(production, tracks);
         }
     std::fprintf(stderr, "no item %s in the production's timeline\n", name);
     std::exit(1);
 }
 
-// The production's slots: the main loop plays each through its span, in
-// steps of the main loop's largest (0.1 s), from its start again at its end.
+// The production's slots, each played through its span in steps of the
+// main loop's largest (0.1 s), from its start again at its end.
 struct Slot {
     const char* name;
     float from; // seconds
@@ -94,51 +91,35 @@ constexpr Slot kSlots[] = {{"slot 0-16 s intro", 0.0f, 16.0f, "BM_SlotIntro"},
                            {"slot 104-120 s finale", 104.0f, 120.0f, "BM_SlotFinale"}};
 
 struct Setup {
-    AppSettings settings;
-    double now = 0.0; // the main loop's clock, moved by the slot benchmarks
-    Sequence production{1};
-    bool playing = false; // the production's timeline began: main ends its run
+    GLFWwindow* window = nullptr;
     std::unique_ptr<Sequence> scenes[std::size(kScenes)];
+    std::unique_ptr<Sequence> production; // every track
 };
 
-// The application started as the production starts it, at 640 x 360 without
-// waiting for the display, on a clock of the benchmark's own.
 Setup& GetSetup() {
     static Setup setup;
-    if (Application::Get().window) return setup;
-    tesmar::FillSettings(setup.settings);
-    setup.settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
-    setup.settings.playRange = true; // looping: the run never ends by itself
-    platform::SetTimeSource([] { return setup.now; });
-    Launcher::HandInComposedLine(" -win -nosync -size640x360");
-    Application::Get().Init(setup.settings);
-
-    std::string text;
+    if (setup.window) return setup;
     Json::Value production;
-    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
-        std::exit(1);
+    setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, FramebufferFlag_Byte, production);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
+    setup.production = PlayableTimeline(production, production["Tracks"]);
     return setup;
-}
-
-// The production's timeline, read once, played by the slot benchmarks.
-Sequence& Production() {
-    Setup& setup = GetSetup();
-    if (!setup.playing && !Application::Get().BeginRun(setup.settings, setup.production)) std::exit(1);
-    setup.playing = true;
-    return setup.production;
 }
 
 void BM_Slot(benchmark::State& state, size_t index) {
     Setup& setup = GetSetup();
-    Sequence& sequence = Production();
-    Application& app = Application::Get();
+    Sequence& sequence = *setup.production;
     const Slot& slot = kSlots[index];
-    sequence.SetTime(slot.from);
+    float t = slot.from;
     for (auto _ : state) {
-        if (sequence.time + kSlotStep >= slot.to) sequence.SetTime(slot.from);
-        setup.now += kSlotStep;
-        app.RunFrame(setup.settings, sequence);
+        RenderBuffer::BeginFrame(kSlotStep, false);
+        sequence.time = t;
+        sequence.Update(kSlotStep);
+        RenderBuffer::EndFrame(0);
+        glfwSwapBuffers(setup.window);
+        glFinish();
+        t += kSlotStep;
+        if (t + kSlotStep >= slot.to) t = slot.from;
     }
     state.SetLabel(slot.name);
 }
@@ -171,73 +152,6 @@ void BM_EngineScene(benchmark::State& state, size_t index) {
 GLenum SlotTarget(const Texture& texture) {
     const GLenum target = TextureBindTarget(texture.GetImageKind());
     return target ? target : GL_TEXTURE_2D;
-}
-
-// One active uniform of the engine's program with the value it holds after a frame.
-struct RawUniform {
-    GLint location;
-    GLenum type;
-    GLint count;
-    std::vector<float> floats;
-    std::vector<GLint> ints;
-};
-
-bool IsIntegerType(GLenum type) {
-    switch (type) {
-    case GL_INT: case GL_BOOL: case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
-        return true;
-    default: return false;
-    }
-}
-
-int Components(GLenum type) {
-    switch (type) {
-    case GL_FLOAT_VEC2: return 2;
-    case GL_FLOAT_VEC3: return 3;
-    case GL_FLOAT_VEC4: return 4;
-    case GL_FLOAT_MAT4: return 16;
-    default: return 1;
-    }
-}
-
-std::vector<RawUniform> CopyUniforms(GLuint from, GLuint to) {
-    std::vector<RawUniform> copied;
-    GLint count = 0;
-    glGetProgramiv(from, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256];
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(from, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
-        const GLint source = glGetUniformLocation(from, name);
-        RawUniform u{glGetUniformLocation(to, name), type, size, {}, {}};
-        if (source < 0 || u.location < 0) continue;
-        const int components = Components(type);
-        for (GLint element = 0; element < size; ++element) {
-            if (IsIntegerType(type)) {
-                GLint value = 0;
-                glGetUniformiv(from, source + element, &value);
-                u.ints.push_back(value);
-            } else {
-                float values[16] = {};
-                glGetUniformfv(from, source + element, values);
-                u.floats.insert(u.floats.end(), values, values + components);
-            }
-        }
-        copied.push_back(std::move(u));
-    }
-    return copied;
-}
-
-void Upload(const RawUniform& u) {
-    switch (u.type) {
-    case GL_FLOAT: glUniform1fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC2: glUniform2fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC3: glUniform3fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC4: glUniform4fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, u.count, GL_FALSE, u.floats.data()); break;
-    default: glUniform1iv(u.location, u.count, u.ints.data()); break;
-    }
 }
 
 // The material textures a 3D effect maps onto units 0 to 7 for its first
@@ -340,15 +254,12 @@ int main(int argc, char** argv) {
                                          {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}},
                                         budgets);
     Setup& setup = GetSetup();
+    setup.production->Clear();
+    setup.production.reset();
     for (auto& scene : setup.scenes) {
         scene->Clear();
         scene.reset();
     }
-    Application& app = Application::Get();
-    if (setup.playing) app.EndRun(setup.production);
-    VariableManager::Clear();
-    TextureImage::FreeAll();
-    app.Shutdown();
-    platform::SetTimeSource({});
+    CloseProduction(setup.window);
     return result;
 }

@@ -12,7 +12,8 @@ constexpr const char* kShaderHeadings[] = {"Vertex Shader:", "Fragment Shader:",
                                            "Tesselation Evaluation Shader:", "Program Link:"};
 
 // What the readers log when a file is missing or unreadable.
-constexpr const char* kMissingFile[] = {"cannot open", "not found", "cannot read", "Cannot read", "not mounted"};
+constexpr const char* kMissingFile[] = {"cannot open", "Could not open", "not found", "cannot read", "Cannot read",
+                                        "not mounted"};
 
 bool EndsWith(const std::string& line, const std::string& end) {
     return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;

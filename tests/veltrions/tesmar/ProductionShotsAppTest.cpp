@@ -1,12 +1,15 @@
 // The whole production played at 640 x 360 on the hand-made clock with GL's
 // debug output on: its pictures (the middle of every slot, the sky, the
-// tunnel between two beats, the camera's turn under the night sky and the
-// credits) written as PNG files under the build tree for viewing, a clean log,
-// and a second pass that must not grow the process; every slot played from its
-// middle; and the program itself building its three scene files.
+// tunnel with its ring, the tape glitch over the cut, the camera's turn under
+// the night sky, the finale's sparks and its credits) written as PNG files
+// under the build tree for viewing, the post passes built on the way, a clean
+// log, and a second pass that must not grow the process; every slot played
+// from its middle; and the program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxMorph.h"
+#include "nimbar/effects/fxParticleEmitter.h"
 #include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
@@ -32,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +123,19 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const VectorDisplay* display = DefaultVectorDisplay();
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
 // What the credits drew in the frame just shown.
 struct CreditsFrame {
     bool fontLoaded = false;
@@ -143,12 +160,15 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
-    // both reached by steps of 0.05 s.
-    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
+    // around 20 s, 24 s and 108 s: the beat is 0.5 s, 20.00 and 24.00 fall on
+    // one, 20.25 and 24.25 between two, 108.15 just after one, all reached by
+    // steps of 0.05 s (an even number of them, so that the whole tenths come back).
+    static double StepAfter(float time) {
+        const bool nearShot = (time >= 19.9f && time < 20.3f) || (time >= 23.9f && time < 24.3f) ||
+                              (time >= 107.95f && time < 108.25f);
+        return nearShot ? 0.05 : 0.1;
+    }
 };
-
-} // namespace
 
 // The middle of each slot (centiseconds), in the order they play; each is
 // written as a picture.
@@ -166,6 +186,8 @@ constexpr float kSecondPassSkip = 0.4f;
 // Frames drawn after a start in the middle of a slot.
 constexpr int kSeekFrames = 3;
 
+} // namespace
+
 // The whole production once on the hand-made clock taking its pictures, then
 // once more: the first frame after each pass's end reads the resident size.
 TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHoldsItsMemoryFlat) {
@@ -174,20 +196,34 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     app.Init(settings);
     const GlHighSeverityFails highSeverityFails;
     Sequence sequence(1);
-    // Besides the slots: the sky before the title, a tunnel frame between two
-    // beats, the camera half way through its turn towards the console and at
-    // its end, and the credits.
-    std::map<int, const char*> wanted = {{600, "tesmar-06s.png"}, {2425, nullptr}, {4900, "tesmar-49s.png"},
-                                         {5000, "tesmar-50s.png"}, {11600, "tesmar-116s.png"}};
+    // The middle of each scene's slot, a tunnel frame between two beats, the
+    // ring a quarter second after a kick, the horizon's flash with its flare,
+    // the glitch over the cut, and the camera half way through its turn
+    // towards the console and at its end.
+    std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
+                                               {2025, "tesmar-20s.png"},
+                                               {2400, "tesmar-24s.png"}, {2425, nullptr},
+                                               {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
+                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
+                                               {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     for (const auto& slot : kSlotMiddles) wanted[slot.centiseconds] = slot.file;
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    bool pagesDrawn = false;
+    int logoRows = -1;
     CreditsFrame credits;
+    float lastBurst = -1.0f;
+    size_t sparks = 0;
     std::vector<double> resident; // megabytes after each pass
+    std::string firstPassLog;
     float lastTime = 0.0f;
     frameHook = [&](int frame) {
-        if (sequence.time < lastTime - 1.0f) resident.push_back(ResidentMegabytes()); // a pass ended
+        if (sequence.time < lastTime - 1.0f) { // a pass ended
+            resident.push_back(ResidentMegabytes());
+            if (firstPassLog.empty()) firstPassLog = Log::Get().GetText();
+        }
         lastTime = sequence.time;
         if (resident.size() >= 2 || frame > 4000) platform::SimulateEscapeTap();
         if (!resident.empty()) {
@@ -199,6 +235,13 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+        if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        if (centiseconds == 10815)
+            if (auto* beat = dynamic_cast<fxParticleEmitter*>(sequence.FindEffectByName("Beat Sparks"))) {
+                lastBurst = beat->lastRestartTime;
+                sparks = beat->system.GetParticles().size();
+            }
         if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
         step = StepAfter(sequence.time);
@@ -225,11 +268,14 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
         SCOPED_TRACE(std::to_string(before) + " and " + std::to_string(after));
         EXPECT_GT(Difference(shots[before], shots[after]), 0.02) << "neighbouring slots differ";
     }
+    EXPECT_GT(Difference(shots[600], shots[1200]), 0.005) << "the horizon's flash and its flare";
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
-    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "the abstract scene, not the finale";
+    EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
+    EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -239,14 +285,37 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     EXPECT_GE(circuit.electrons, 500u);
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
+    // At 72 s the SVG pages draw on "Default"'s vector display; at 112 s the logo morph holds its pairs.
+    EXPECT_TRUE(pagesDrawn);
+    EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
+    EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
+    // finale), burst in the first frame that reached it.
+    EXPECT_GE(lastBurst, 4.0f);
+    EXPECT_LT(lastBurst, 4.1f);
+    EXPECT_GE(sparks, 250u);
     // At 116 s the credits stand over the finale in screen text.
     EXPECT_TRUE(credits.fontLoaded);
     EXPECT_GT(credits.drawnBytes, 0u);
-
     const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
     EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    const std::string& log = firstPassLog;
+    // Every post pass was built on the way, once per item (each owns its
+    // program, the two flares theirs), and the passes' pictures loaded.
+    const std::pair<const char*, int> passes[] = {{"shPostColorBasic", 1}, {"shPostDistortion", 1}, {"shPostVHS", 1},
+                                                  {"shPostGodRay", 1},     {"shPostColorGradingAA", 1},
+                                                  {"shLensflare", 2}};
+    for (const auto& [pass, items] : passes) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), items) << log;
+    }
+    EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
+    EXPECT_NE(log.find("alloc image img/Shadertoy/BlueNoise1024.png (1024x1024)"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
+
     std::printf("resident after pass 1: %.0f MB, after pass 2: %.0f MB\n", resident[0], resident[1]);
     EXPECT_LE(resident[1], resident[0] * 1.05) << "the second pass grew the process by more than 5 %";
 }
@@ -301,4 +370,8 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
     }
+    // The grade and the intro's flare play from the first frame.
+    for (const char* pass : {"shPostColorGradingAA", "shLensflare"})
+        EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile ") + pass + "_frag_glsl\n")) << pass;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[shColorGradingLUTGen\\] recalculating LUT\n")) << result.output;
 }
