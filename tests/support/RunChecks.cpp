@@ -1,5 +1,9 @@
 #include "support/RunChecks.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <fstream>
 #include <sstream>
 
@@ -53,4 +57,12 @@ double ResidentMegabytes() {
         return kilobytes / 1024.0;
     }
     return 0.0;
+}
+
+double HeldMegabytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1024.0 * 1024.0);
+#else
+    return ResidentMegabytes();
+#endif
 }

@@ -16,3 +16,14 @@ std::string JoinLines(const std::vector<std::string>& lines);
 
 // The process's resident set size in megabytes (VmRSS); 0 when unknown.
 double ResidentMegabytes();
+
+// What a memory check compares: the resident size, but under
+// AddressSanitizer the heap the program holds (in megabytes), because there
+// the quarantine of freed blocks and its shadow grow the resident size for a
+// long while whatever the program does.
+double HeldMegabytes();
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kHeldIsHeap = true;
+#else
+inline constexpr bool kHeldIsHeap = false;
+#endif

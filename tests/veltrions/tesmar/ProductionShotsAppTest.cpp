@@ -189,7 +189,8 @@ constexpr int kSeekFrames = 3;
 } // namespace
 
 // The whole production once on the hand-made clock taking its pictures, then
-// once more: the first frame after each pass's end reads the resident size.
+// once more: the first frame after each pass's end reads the resident size
+// (and under AddressSanitizer the heap held, which the check compares there).
 TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHoldsItsMemoryFlat) {
     Application& app = Application::Get();
     settings.playRange = true; // the whole timeline, looping
@@ -216,12 +217,13 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     CreditsFrame credits;
     float lastBurst = -1.0f;
     size_t sparks = 0;
-    std::vector<double> resident; // megabytes after each pass
+    std::vector<double> resident, held; // megabytes after each pass
     std::string firstPassLog;
     float lastTime = 0.0f;
     frameHook = [&](int frame) {
         if (sequence.time < lastTime - 1.0f) { // a pass ended
             resident.push_back(ResidentMegabytes());
+            held.push_back(HeldMegabytes());
             if (firstPassLog.empty()) firstPassLog = Log::Get().GetText();
         }
         lastTime = sequence.time;
@@ -317,7 +319,8 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
 
     std::printf("resident after pass 1: %.0f MB, after pass 2: %.0f MB\n", resident[0], resident[1]);
-    EXPECT_LE(resident[1], resident[0] * 1.05) << "the second pass grew the process by more than 5 %";
+    if (kHeldIsHeap) std::printf("heap held after pass 1: %.0f MB, after pass 2: %.0f MB\n", held[0], held[1]);
+    EXPECT_LE(held[1], held[0] * 1.05) << "the second pass grew the process by more than 5 %";
 }
 
 // Played from the middle of a slot, as the launcher's play range starts it,
