@@ -24,6 +24,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxGLTFLoader.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
@@ -90,7 +91,7 @@ const EffectClassRow kEngineClasses[] = {
     {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
     {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
     {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
-    {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
+    {30, &fxGLTFLoader::DeclareAttributes},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
     {33, &fxVectorDeformWave::DeclareAttributes},

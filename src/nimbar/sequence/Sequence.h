@@ -99,6 +99,7 @@ public:
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
     void ForEachEffect(const std::function<void(fxBase&)>& visit) const override;
+    bool InitialisesEffects() const override { return initEffects; }
 
     int rootFlag;                                        // 1 the application's timeline, 0 nested or temporary
     std::vector<std::unique_ptr<SequenceTrack>> tracks;  // drawing order

@@ -47,6 +47,9 @@ public:
     // Every item's effect of this timeline, in track and item order; effects
     // of nested timelines are not visited. A timeline without items visits none.
     virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
+    // False while the timeline is read without initialising its effects (an
+    // editor's look at a file): effects then leave files and GPU work alone.
+    virtual bool InitialisesEffects() const { return true; }
 
     // TextureTimeline: the first effect of that Name (FindEffect, any class,
     // this timeline only) with the address of its outputBuffer; the owner's timeline.
