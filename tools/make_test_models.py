@@ -197,7 +197,7 @@ def shadow_box():
     plane["material"] = grey
     cube = box_attributes(glb, (0.0, 0.0, 15.0), 5.0)
     cube["material"] = grey
-    lamp = glb.light("point", intensity=400.0, range=60.0, name="Lamp")
+    lamp = glb.light("point", intensity=300000.0, range=60.0, name="Lamp")
     glb.scene([glb.node("Plane", mesh=glb.mesh("Plane", [plane])), glb.node("Box", mesh=glb.mesh("Box", [cube])),
                glb.node("Lamp", light=lamp, translation=[0, 0, 35])])
     return glb

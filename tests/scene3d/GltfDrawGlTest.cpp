@@ -149,13 +149,13 @@ TEST_F(GltfDrawGl, APointLightsCubeShadowDarkensThePlaneBehindTheBox) {
     Load("gltf/shadow-box.glb");
     ASSERT_EQ(model.tree.lights.size(), 1u);
     Draw();
-    const std::array<uint8_t, 4> litShade = WorldAt(11, 0), litOpen = WorldAt(24, 24);
+    const std::array<uint8_t, 4> litShade = WorldAt(9.5f, 0), litOpen = WorldAt(24, 24);
     EXPECT_EQ(model.lastDraw.shadowCubes, 0);
     shader.shadows.value = true;
     shader.shadowSamples.value = 8;
     Draw();
     EXPECT_EQ(model.lastDraw.shadowCubes, 1);
-    const std::array<uint8_t, 4> shade = WorldAt(11, 0), open = WorldAt(24, 24);
+    const std::array<uint8_t, 4> shade = WorldAt(9.5f, 0), open = WorldAt(24, 24);
     ASSERT_GT(litShade[0], 30);
     EXPECT_LE(shade[0], 0.3f * litShade[0]);
     EXPECT_NEAR(open[0], litOpen[0], 2) << "outside the shadow";
@@ -164,11 +164,11 @@ TEST_F(GltfDrawGl, APointLightsCubeShadowDarkensThePlaneBehindTheBox) {
     model.tree.lights[0]._mMatrix = glm::mat4(1.0f); // facing -z
     shader.shadows.value = false;
     Draw();
-    const std::array<uint8_t, 4> plain = WorldAt(11, 0);
+    const std::array<uint8_t, 4> plain = WorldAt(9.5f, 0);
     shader.shadows.value = true;
     Draw();
     EXPECT_EQ(model.lastDraw.shadowCubes, 0);
-    EXPECT_EQ(WorldAt(11, 0), plain);
+    EXPECT_EQ(WorldAt(9.5f, 0), plain);
 }
 
 TEST_F(GltfDrawGl, AShadowLightOutOfViewGetsNoCubeAndIsOffInTheBlockForThatDrawOnly) {

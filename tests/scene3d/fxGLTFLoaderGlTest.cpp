@@ -78,9 +78,11 @@ TEST_F(fxGLTFLoaderGl, SavedValuesPlaceTheMeshOnTheFirstFrameAndTheDefaultLights
     EXPECT_PIXEL_NEAR(At(46, 32), 0, 255, 0, 255);
     const SceneLight& key = effect.model.tree.lights[0];
     EXPECT_EQ(std::string(key._mName), "KeyLight");
-    EXPECT_NEAR(key._vRot.x, 0.5f, 1e-3f);
-    EXPECT_NEAR(key._vRot.y, 0.5f, 1e-3f);
-    EXPECT_NEAR(key._vRot.z, -0.7071f, 1e-3f);
+    // Its forward axis, -z turned by its matrix (composed back from the decomposed angles).
+    const glm::vec3 forward = -glm::normalize(glm::vec3(key._mMatrix[2]));
+    EXPECT_NEAR(forward.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(forward.y, 0.5f, 1e-3f);
+    EXPECT_NEAR(forward.z, -0.7071f, 1e-3f);
     // Turning its node off reaches the block of that frame's draw.
     effect.lightParams[0].enabled = false;
     DrawFrame();

@@ -140,6 +140,7 @@ const vec3 kShadowOffsets[SHADOW_OFFSETS] = vec3[](
 float sat(float x) { return clamp(x, 0.0, 1.0); }
 vec3 sat(vec3 x) { return clamp(x, 0.0, 1.0); }
 vec4 sat(vec4 x) { return clamp(x, 0.0, 1.0); }
+vec2 sat(vec2 x) { return clamp(x, 0.0, 1.0); }
 
 float RangeAttenuation(float range, vec3 p) {
     float d = length(p);
