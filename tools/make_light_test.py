@@ -19,11 +19,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from glb_writer import ARRAY_BUFFER, ELEMENT_ARRAY_BUFFER, FLOAT, UNSIGNED_SHORT, GlbWriter  # noqa: E402
 
-CENTRE_Z = 66.0    # the room's middle, 34 units in front of the eye
-FLOOR_Y = -7.0
-HALF_WIDTH = 18.0
-DEPTH = 30.0       # from the back wall towards the eye
-SPHERE_RADIUS = 2.2
+CENTRE_Z = 68.0    # the room's middle, 32 units in front of the eye
+FLOOR_Y = -12.0
+HALF_WIDTH = 62.0
+DEPTH = 46.0       # from the back wall towards the eye
+WALL_HEIGHT = 48.0
+SPHERE_RADIUS = 4.0
 SPHERES = 5
 
 
@@ -95,11 +96,11 @@ def main():
     copper = glb.material("Copper", base_color=(0.95, 0.64, 0.54, 1.0), metallic=1.0, roughness=0.35)
     floor = quad([-HALF_WIDTH, FLOOR_Y, back + DEPTH], [2 * HALF_WIDTH, 0, 0], [0, 0, -DEPTH], [0, 1, 0])
     nodes.append(glb.node("Floor", mesh=glb.mesh("Floor", [primitive(glb, *floor, stone)])))
-    wall = quad([-HALF_WIDTH, FLOOR_Y, back], [2 * HALF_WIDTH, 0, 0], [0, 20.0, 0], [0, 0, 1])
+    wall = quad([-HALF_WIDTH, FLOOR_Y, back], [2 * HALF_WIDTH, 0, 0], [0, WALL_HEIGHT, 0], [0, 0, 1])
     nodes.append(glb.node("Wall", mesh=glb.mesh("Wall", [primitive(glb, *wall, plaster)])))
-    caster = box([0.0, FLOOR_Y + 5.0, CENTRE_Z - 4.0], [2.0, 2.0, 2.0])
+    caster = box([0.0, FLOOR_Y + 10.0, CENTRE_Z - 8.0], [4.0, 4.0, 4.0])
     nodes.append(glb.node("Caster", mesh=glb.mesh("Caster", [primitive(glb, *caster, copper)])))
-    pillar = box([0.0, FLOOR_Y + 1.5, CENTRE_Z - 4.0], [0.5, 1.5, 0.5])
+    pillar = box([0.0, FLOOR_Y + 3.0, CENTRE_Z - 8.0], [1.0, 3.0, 1.0])
     nodes.append(glb.node("Pillar", mesh=glb.mesh("Pillar", [primitive(glb, *pillar, stone)])))
     ball = sphere(SPHERE_RADIUS)
     for i in range(SPHERES):
@@ -107,12 +108,12 @@ def main():
         material = glb.material("Sphere%d" % i, base_color=(0.9, 0.35 + 0.4 * f, 0.2, 1.0), metallic=f,
                                 roughness=0.9 - 0.75 * f)
         mesh = glb.mesh("Sphere%d" % i, [primitive(glb, *ball, material)])
-        x = -HALF_WIDTH + 3.0 + i * (2 * HALF_WIDTH - 6.0) / (SPHERES - 1)
-        nodes.append(glb.node("Sphere%d" % i, mesh=mesh, translation=[x, FLOOR_Y + SPHERE_RADIUS, CENTRE_Z + 6.0]))
-    lamp = glb.light("point", color=(1.0, 0.86, 0.7), intensity=60000.0, range=45.0, name="Lamp")
-    nodes.append(glb.node("Lamp", light=lamp, translation=[0.0, 7.0, CENTRE_Z - 2.0]))
-    fill = glb.light("point", color=(0.45, 0.6, 1.0), intensity=20000.0, range=40.0, name="Fill")
-    nodes.append(glb.node("Fill", light=fill, translation=[-12.0, 0.0, CENTRE_Z + 10.0]))
+        x = (i - (SPHERES - 1) / 2) * 11.0
+        nodes.append(glb.node("Sphere%d" % i, mesh=mesh, translation=[x, FLOOR_Y + SPHERE_RADIUS, CENTRE_Z + 8.0]))
+    lamp = glb.light("point", color=(1.0, 0.86, 0.7), intensity=250000.0, range=80.0, name="Lamp")
+    nodes.append(glb.node("Lamp", light=lamp, translation=[0.0, 14.0, CENTRE_Z - 2.0]))
+    fill = glb.light("point", color=(0.45, 0.6, 1.0), intensity=80000.0, range=70.0, name="Fill")
+    nodes.append(glb.node("Fill", light=fill, translation=[-30.0, 2.0, CENTRE_Z + 16.0]))
     glb.scene(nodes)
     glb.write(os.path.join(root, "mesh", "point_light_test.glb"))
 

@@ -29,6 +29,8 @@ except where a test needs two to share one.
                         point light of range 60 at z = 35: the box's shadow falls on the plane round it
     forty-materials.glb  "Tile0" .. "Tile39": quads 8 units across in 5 rows of 8, 10 apart, row 0 at
                         the top; tile i white with emissive FORTY_EMISSIVE(i), material "Tile<i>"
+    sphere.glb          "Ball": a sphere of radius 20 at the origin, 64 segments by 32 rings, with
+                        its normals, material "Ball" (white, metallic 0, roughness 0.5)
     off-centre.glb      "Turned": a white emissive quad at x = 100 .. 120 in its own space, its node turned
                         180 degrees about z and moved 130 along x: it shows at x = 10 .. 30
     uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
@@ -46,6 +48,7 @@ except where a test needs two to share one.
 
 and beside the folder img/BlackFade.png, the placeholder of the production's images tool.
 """
+import math
 import os
 import struct
 import sys
@@ -221,6 +224,29 @@ def forty_materials():
     return glb
 
 
+def sphere():
+    glb = GlbWriter()
+    rings, segments, radius = 32, 64, 20.0
+    normals, indices = [], []
+    for r in range(rings + 1):
+        theta = math.pi * r / rings
+        for k in range(segments + 1):
+            phi = 2 * math.pi * k / segments
+            normals += [math.sin(theta) * math.cos(phi), math.cos(theta), -math.sin(theta) * math.sin(phi)]
+    for r in range(rings):
+        for k in range(segments):
+            a = r * (segments + 1) + k
+            b = a + segments + 1
+            indices += [a, b, a + 1, a + 1, b, b + 1]
+    primitive = {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", [radius * n for n in normals],
+                                                         target=ARRAY_BUFFER, min_max=True),
+                                "NORMAL": glb.accessor(FLOAT, "VEC3", normals, target=ARRAY_BUFFER)},
+                 "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices, target=ELEMENT_ARRAY_BUFFER),
+                 "material": glb.material("Ball", base_color=(1, 1, 1, 1), metallic=0.0, roughness=0.5)}
+    glb.scene([glb.node("Ball", mesh=glb.mesh("Ball", [primitive]))])
+    return glb
+
+
 def off_centre():
     glb = GlbWriter()
     positions = [100, 10, 0, 100, -10, 0, 120, -10, 0, 120, 10, 0]
@@ -379,6 +405,7 @@ def tests(folder):
         "shadow-box": shadow_box(),
         "forty-materials": forty_materials(),
         "off-centre": off_centre(),
+        "sphere": sphere(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
         "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
         "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture"),

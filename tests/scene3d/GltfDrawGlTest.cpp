@@ -5,9 +5,7 @@
 // lights.
 #include "nimbar/scene3d/GltfModel.h"
 
-#include "effects/BufferEffectTestSupport.h"
-#include "nimbar/render/texture/TextureImage.h"
-#include "nimbar/scene3d/ShadowCubeArray.h"
+#include "scene3d/PbrDrawTestSupport.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -21,47 +19,9 @@ namespace gltf_draw_gl {
 
 namespace {
 
-// Pixels per unit in the plane z = 0, seen from z 100 through 60 degrees into 64 pixels.
-constexpr float kPixelsPerUnit = 32.0f / (100.0f * 0.57735027f);
+using pbr_draw::WorldAt;
 
-std::array<uint8_t, 4> WorldAt(float x, float y) {
-    return ReadPixel(DefaultId(), static_cast<int>(32.0f + x * kPixelsPerUnit),
-                     static_cast<int>(32.0f + y * kPixelsPerUnit));
-}
-
-class GltfDrawGl : public BufferEffectGl {
-protected:
-    void SetUp() override {
-        RenderBuffer::Default.camera = RenderCamera();
-        BufferEffectGl::SetUp();
-    }
-    void TearDown() override {
-        model.Unload();
-        shader.Release();
-        TextureImage::FreeAll();
-        glDisable(GL_CULL_FACE);
-        BufferEffectGl::TearDown();
-    }
-
-    void Load(const char* path) {
-        shader.Init();
-        model.locations.position = shader.positionAttribute;
-        model.locations.normal = shader.normalAttribute;
-        model.locations.texcoord = shader.texCoordAttribute;
-        ASSERT_TRUE(model.Load(path));
-    }
-    void Draw(const glm::mat4& placement = glm::mat4(1.0f)) {
-        RenderBuffer::BeginFrame(0.0f, false);
-        Fill({0, 0, 0, 1}, 1.0f);
-        model.Draw(nullptr, placement, shader);
-    }
-    void LightsOff() {
-        for (SceneLight& light : model.tree.lights) light.bEnabled = 0;
-    }
-
-    GltfModel model;
-    shPBRShader shader;
-};
+class GltfDrawGl : public pbr_draw::PbrDrawGl {};
 
 } // namespace
 

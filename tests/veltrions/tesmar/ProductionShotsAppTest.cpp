@@ -128,14 +128,14 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheRevealAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
     // The middle of each scene's slot, and a tunnel frame between two beats.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {9200, "tesmar-92s.png"},  {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
@@ -168,6 +168,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitAndTheFinaleShowFollowingTheMus
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[4000], shots[2400]), 0.02) << "the circuit board, not the tunnel";
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
+    EXPECT_GT(Difference(shots[9200], shots[2400]), 0.02) << "the lit model, not the tunnel";
+    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the lit model, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -196,6 +198,9 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile shader/tesmar/") + file + "\\.fs\n"))
             << result.output;
     }
+    // The reveal slot's sky lights its model.
+    EXPECT_TRUE(HasLogLine(result.output, "\\[Texture\\] alloc cubemap img/sky/Dusk-envmap\\.hdr_irradiance \\(32x32\\)"))
+        << result.output;
     for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
