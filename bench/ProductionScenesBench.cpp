@@ -7,6 +7,7 @@
 // model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
 // effect. glFinish per frame on both sides.
 #include "BenchRatio.h"
+#include "EngineBenchGl.h"
 #include "RawGl.h"
 
 #include "nimbar/core/FileSystem.h"
@@ -292,10 +293,6 @@ int main(int argc, char** argv) {
     }
     VariableManager::Clear();
     TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseEngineGl(setup.window);
     return result;
 }

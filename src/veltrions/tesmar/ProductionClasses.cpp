@@ -3,6 +3,10 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
+#include "veltrions/tesmar/fxObjBoing/fxObjBoing.h"
+#include "veltrions/tesmar/fxObjCubemap/fxObjCubemap.h"
+#include "veltrions/tesmar/fxObjGlenz/fxObjGlenz.h"
+#include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 #include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <iterator>
@@ -22,13 +26,13 @@ const EffectClassRow kProductionClasses[] = {
     {41, &fxTextTesmar::DeclareAttributes},
     {42, Placeholder{"fxRevealTesmar", "fxGLTFLoader", "", kProductionEditorColor, kPerInstance}},
     {43, Placeholder{"fxRevealFog", "fxShader3d", "", kProductionEditorColor, kPerInstance}},
-    {44, Placeholder{"fxObjBoing", "fxBase", ""}},
-    {45, Placeholder{"fxObjGlenz", "fxBase", ""}},
-    {46, Placeholder{"fxObjVumeter", "fxBase", ""}},
+    {44, &fxObjBoing::DeclareAttributes},
+    {45, &fxObjGlenz::DeclareAttributes},
+    {46, &fxObjVumeter::DeclareAttributes},
     {47, Placeholder{"fxObjVectrex", "fxBase", ""}},
     {48, Placeholder{"fxObjVectrexCard", "fxBase", ""}},
     {49, Placeholder{"fxObjSprites", "fxBase", ""}},
-    {50, Placeholder{"fxObjCubemap", "fxBase", ""}},
+    {50, &fxObjCubemap::DeclareAttributes},
 };
 static_assert(std::size(kProductionClasses) == kProductionClassCount);
 static_assert(FxRegistry::kEngineClassCount == kFirstProductionClass);
