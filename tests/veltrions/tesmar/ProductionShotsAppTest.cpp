@@ -169,7 +169,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheRevealTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
@@ -182,8 +182,9 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
-                                               {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
-                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
+                                               {7200, "tesmar-72s.png"},  {9200, "tesmar-92s.png"},
+                                               {10815, "tesmar-108s.png"}, {11200, "tesmar-112s.png"},
+                                               {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
@@ -232,6 +233,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
     EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
+    EXPECT_GT(Difference(shots[9200], shots[2400]), 0.02) << "the lit model, not the tunnel";
+    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the lit model, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -290,6 +293,9 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile shader/tesmar/") + file + "\\.fs\n"))
             << result.output;
     }
+    // The reveal slot's sky lights its model.
+    EXPECT_TRUE(HasLogLine(result.output, "\\[Texture\\] alloc cubemap img/sky/Dusk-envmap\\.hdr_irradiance \\(32x32\\)"))
+        << result.output;
     for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
