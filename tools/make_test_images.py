@@ -5,17 +5,19 @@
     tools/make_test_images.py bench <folder>   (16 PNG and 16 JPEG files, 256 x 256)
 
 PNG and JPEG files come from raw RGBA bytes through ImageMagick's convert
-(PNG32: and PNG24: fix the channel count); Radiance files are written here
-(ImageMagick's Q16 build clamps HDR values at 1.0). Colours are exact where
+(PNG32: and PNG24: fix the channel count); Radiance files are written by
+radiance.py (ImageMagick's Q16 build clamps HDR values at 1.0). Colours are exact where
 the tests read them back: flat cells of a few texels, and Radiance values
 that RGBE stores without rounding. The same bytes on every run.
 """
-import math
 import os
 import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from radiance import radiance  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 
@@ -42,37 +44,6 @@ def write_image(path, width, height, pixels, form, quality=None):
 
 def grid(width, height, cell_w, cell_h, colour_of):
     return [colour_of(x // cell_w, y // cell_h) for y in range(height) for x in range(width)]
-
-
-def rgbe(r, g, b):
-    top = max(r, g, b)
-    if top < 1e-32:
-        return bytes(4)
-    mantissa, exponent = math.frexp(top)
-    scale = mantissa * 256.0 / top
-    return bytes([int(r * scale), int(g * scale), int(b * scale), exponent + 128])
-
-
-def radiance(width, height, colour_of, flat=False):
-    """colour_of(x, y): RGB floats, y = 0 the file's first row."""
-    out = bytearray(b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n")
-    out += f"-Y {height} +X {width}\n".encode()
-    for y in range(height):
-        row = [rgbe(*colour_of(x, y)) for x in range(width)]
-        if flat:
-            out += b"".join(row)
-            continue
-        out += bytes([2, 2, width >> 8, width & 255])
-        for channel in range(4):
-            values = [pixel[channel] for pixel in row]
-            x = 0
-            while x < width:  # runs of equal values, at most 127 long
-                run = 1
-                while x + run < width and run < 127 and values[x + run] == values[x]:
-                    run += 1
-                out += bytes([128 + run, values[x]])
-                x += run
-    return bytes(out)
 
 
 def flat_png(width, height, rgb):

@@ -7,6 +7,7 @@
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "support/DriverTestEffect.h"
+#include "support/ScopedRunMode.h"
 #include "support/VariableTestSupport.h"
 
 #include <json/value.h>
@@ -16,16 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The run mode for one test; the one before afterwards.
-class ScopedRunMode {
-public:
-    explicit ScopedRunMode(int mode) : saved(runModeBit) { runModeBit = 1 << mode; }
-    ~ScopedRunMode() { runModeBit = saved; }
-
-private:
-    int saved;
-};
 
 // A seed "Mood" whose variable holds calm = `calm`, wild = `wild`.
 class SeedFixture {

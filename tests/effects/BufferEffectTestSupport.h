@@ -22,6 +22,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/vector/factory/DisplayFactory.h"
 #include "sequence/SequenceTestEffects.h"
+#include "sequence/TimelineText.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
 
@@ -128,20 +129,10 @@ inline void PlayFrame(Sequence& sequence, float step) {
 
 inline void EndFrame() { RenderBuffer::EndFrame(0); }
 
-// An item over ticks 0..600 of an effect of `className` with these properties.
-inline std::string Item(const char* className, const std::string& properties, int start = 0, int end = 600) {
-    return "{\"FrameStart\": " + std::to_string(start) + ", \"FrameEnd\": " + std::to_string(end) +
-           ", \"FX\": {\"Class\": \"" + className + "\", \"Properties\": {" + properties + "}}}";
-}
-
-// One track holding the items in order.
-inline std::string Track(const std::string& items) { return "{\"Items\": [" + items + "]}"; }
-
-// A timeline of these tracks (each made by Track), in order.
-inline std::string TimelineOfTracks(const std::string& tracks) { return "{\"Tracks\": [" + tracks + "]}"; }
-
-// A timeline of one track holding the items in order.
-inline std::string Timeline(const std::string& items) { return TimelineOfTracks(Track(items)); }
+using timeline_text::Item;
+using timeline_text::Timeline;
+using timeline_text::TimelineOfTracks;
+using timeline_text::Track;
 
 // Fill (GlReadBack.h) of each half of what is bound, 64 pixels wide: columns 0..31, then 32..63.
 struct HalfFill {

@@ -165,8 +165,10 @@ TEST_F(fxImageGl, In3dModeTheQuadIsThePictureAspectWideAndTwoHigh) {
         Picture("Pic", 128, R"("BackColor.r": 1)") + "," + Item("fxCamera", R"("Name": "Cam")") + "," +
         Item("fxCameraReference", R"("FxCamera": "Cam")") + "," +
         Item("fxImage", R"("FX Buffer": "Pic", "ImageMode": 1, "KeepRatioX": true, "ColorBlend": 0)")));
-    dynamic_cast<fxCamera&>(*sequence->FindEffectByName("Cam")).projection =
-        glm::scale(glm::mat4(1.0f), glm::vec3(0.25f));
+    // Four units before the quad, 90 degrees high: the square viewport spans -4..4 there.
+    auto& camera = dynamic_cast<fxCamera&>(*sequence->FindEffectByName("Cam"));
+    camera.CamPosition = glm::vec3(0.0f, 0.0f, 4.0f);
+    camera.CamFov = 90.0f;
     PlayFrame(*sequence, 0.0f);
     // Half-extents (2, 1) at a quarter: x -0.5..0.5, y -0.25..0.25 of the viewport's -1..1.
     EXPECT_PIXEL_NEAR(At(18, 32), 255, 0, 0, 255);

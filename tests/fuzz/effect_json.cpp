@@ -1,21 +1,40 @@
 // Effect and driver JSON: create an effect from it, step it through its
 // states with its drivers applied, save it and create it again from the save.
+// The corpus names the fuzz effect and the camera: the other classes draw
+// with GL, which the program does not have.
 #include "FuzzEffect.h"
 #include "FuzzSupport.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
+#include "nimbar/effects/fxCamera.h"
 #include "nimbar/core/JsonRead.h"
 
 namespace {
 
+// The camera computes its matrices without GL, but the per-frame update
+// around it sets viewports: its update runs by itself, with its drivers
+// applied at each time, and its projection is made for a picture of 64 x 36.
+void StepCamera(fxCamera& camera) {
+    for (const float time : {0.0f, 0.25f, 1.0e6f, -1.0f}) {
+        camera.localTime = time;
+        camera.ApplyDrivers();
+        camera.OnUpdate();
+        camera.UpdateProjection(64, 36);
+    }
+}
+
 void Step(fxBase& effect) {
     for (const int state : {1, 2, 3}) effect.SetState(state);
-    for (const float step : {0.0f, 1.0f / 60.0f, -1.0f, 1.0e6f}) {
-        effect.requestedStep = step;
+    if (auto* camera = dynamic_cast<fxCamera*>(&effect)) {
+        StepCamera(*camera);
+    } else {
+        for (const float step : {0.0f, 1.0f / 60.0f, -1.0f, 1.0e6f}) {
+            effect.requestedStep = step;
+            effect.ExternalUpdate();
+        }
+        effect.pendingSeek = 30;
         effect.ExternalUpdate();
     }
-    effect.pendingSeek = 30;
-    effect.ExternalUpdate();
     effect.SetState(0);
 }
 

@@ -25,6 +25,7 @@
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
+#include "platform/Gamepad.h"
 #include "platform/Input.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
@@ -94,6 +95,7 @@ void Application::Init(const AppSettings& settings) {
 void Application::InitGlfw() {
     glfwSetErrorCallback(GlfwErrorCallback);
     if (!glfwInit()) Fail("Couldn't init glfw\n");
+    platform::EnableGamepads(true);
     Log::Get().Print("GLFW Version %s\n", glfwGetVersionString());
     // These hints hold for the launcher's window too.
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
@@ -277,5 +279,6 @@ void Application::Shutdown() {
     Framebuffer::ReleaseFramePool();
     if (window) glfwDestroyWindow(window);
     window = nullptr;
+    platform::EnableGamepads(false);
     glfwTerminate(); // harmless when GLFW is not initialised
 }

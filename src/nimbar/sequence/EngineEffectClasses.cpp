@@ -17,6 +17,7 @@
 #include "nimbar/effects/fxMusicReference.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/fxSkybox.h"
 #include "nimbar/effects/fxText.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
@@ -97,7 +98,7 @@ const EffectClassRow kEngineClasses[] = {
     {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
-    {37, Placeholder{"fxSkybox", "fxBase", "3d", 0xfff71ce6}},
+    {37, &fxSkybox::DeclareAttributes},
     {38, &fxVectorShadow::DeclareAttributes},
     {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
 };

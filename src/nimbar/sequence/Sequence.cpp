@@ -212,6 +212,11 @@ void Sequence::PassEnd() {
     if (looping) RestartAtLoopStart();
 }
 
+void Sequence::SetPlaying(bool play) {
+    playing = play;
+    SetAllEffectStates(play ? 2 : 1);
+}
+
 void Sequence::StartPlaying() {
     time = previousTime = looping ? static_cast<float>(loopStartTick) / ticksPerSecond : 0.0f;
     playing = true;
@@ -333,6 +338,16 @@ fxBase* Sequence::FindEffectByName(std::string_view name) const {
         for (const SequenceItem& item : track->items)
             if (item.effect->Name == name) return item.effect.get();
     return nullptr;
+}
+
+bool Sequence::IsItemSelected(const fxBase& effect) const {
+    for (const auto& [trackIndex, itemIndex] : selectedItems) {
+        if (trackIndex < 0 || static_cast<size_t>(trackIndex) >= tracks.size()) continue;
+        const std::vector<SequenceItem>& items = tracks[static_cast<size_t>(trackIndex)]->items;
+        if (itemIndex < 0 || static_cast<size_t>(itemIndex) >= items.size()) continue;
+        if (items[static_cast<size_t>(itemIndex)].effect.get() == &effect) return true;
+    }
+    return false;
 }
 
 void Sequence::ForgetNameIndex() const {

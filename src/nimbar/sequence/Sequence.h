@@ -99,6 +99,12 @@ public:
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
     void ForEachEffect(const std::function<void(fxBase&)>& visit) const override;
+    bool IsPlaying() const override { return playing; }
+    void SetPlaying(bool play) override;
+    void SetTime(float seconds) override { time = seconds; }
+    int32_t GetEndTick() const override { return endTick; }
+    // Pairs that name no item are skipped.
+    bool IsItemSelected(const fxBase& effect) const override;
 
     int rootFlag;                                        // 1 the application's timeline, 0 nested or temporary
     std::vector<std::unique_ptr<SequenceTrack>> tracks;  // drawing order
@@ -114,6 +120,8 @@ public:
     bool looping = false;
     bool initEffects = true;   // the last parse's; nested timelines take their parent's
     std::string path = "seq";
+    // (track index, item index) of the items an editor selected; empty unless one fills it.
+    std::vector<std::pair<int, int>> selectedItems;
 
 private:
     class Pass;

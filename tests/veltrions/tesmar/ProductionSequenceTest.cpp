@@ -4,7 +4,10 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
+#include "nimbar/drivers/KeyFrameDriver.h"
+#include "nimbar/effects/framework/FxAttribute.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/drivers/FFTDriver.h"
 #include "nimbar/core/FileSystem.h"
@@ -90,7 +93,8 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
     for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Title", 120, 899},
                              Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
                              Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
-                             Slot{"Console", 2880, 3839}, Slot{"Abstract Back", 3840, 4799}, Slot{"Finale", 6240, 7199},
+                             Slot{"Console", 2880, 3839}, Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
+                             Slot{"Finale", 6240, 7199},
                              Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);
@@ -99,6 +103,41 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
         ASSERT_NE(effect->item, nullptr);
         EXPECT_EQ(effect->item->FrameStart, slot.first);
         EXPECT_EQ(effect->item->FrameEnd, slot.last);
+    }
+}
+
+// The camera flies on key-frame tracks of its seven pose components. The
+// quaternion's components are interpolated one by one (and the result
+// normalised): neighbouring keys must lie in one hemisphere, or the turn
+// would pass near a quaternion of no length.
+TEST(ProductionSequence, KeysTheMainCamerasPoseWithTurnsThatStayInOneHemisphere) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    auto* camera = dynamic_cast<fxCamera*>(sequence.FindEffectByName("Main Camera"));
+    ASSERT_NE(camera, nullptr);
+    std::set<std::string> keyed;
+    for (const auto& driver : camera->drivers) {
+        const auto* track = dynamic_cast<const KeyFrameDriver*>(driver.get());
+        ASSERT_NE(track, nullptr);
+        EXPECT_FALSE(track->GetKeys().empty()) << driver->_attribName;
+        keyed.insert(driver->attribute->fullName);
+    }
+    for (const char* name : fxCamera::kPositionTracks) EXPECT_TRUE(keyed.count(name)) << name;
+    for (const char* name : fxCamera::kRotationTracks) EXPECT_TRUE(keyed.count(name)) << name;
+    // Every tick where a quaternion track holds a key, and the pose there.
+    std::set<int32_t> ticks;
+    for (const auto& driver : camera->drivers)
+        if (driver->attribute->fullName.rfind("CamQuaternion", 0) == 0)
+            for (const KeyRecord& key : dynamic_cast<const KeyFrameDriver&>(*driver).GetKeys()) ticks.insert(key.tick);
+    glm::vec4 previous(0.0f, 0.0f, 0.0f, 1.0f);
+    for (const int32_t tick : ticks) {
+        SCOPED_TRACE(tick);
+        const float t = static_cast<float>(tick) / 60.0f;
+        const glm::vec4 q(camera->EvaluateTrackAt("CamQuaternion.x", t), camera->EvaluateTrackAt("CamQuaternion.y", t),
+                          camera->EvaluateTrackAt("CamQuaternion.z", t), camera->EvaluateTrackAt("CamQuaternion.w", t));
+        EXPECT_NEAR(glm::length(q), 1.0f, 1e-4f);
+        EXPECT_GT(glm::dot(q, previous), 0.7f) << "less than 90 degrees from the pose before";
+        previous = q;
     }
 }
 

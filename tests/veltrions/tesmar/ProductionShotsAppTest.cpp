@@ -1,7 +1,7 @@
 // The production's pictures: the sky, the tunnel, the circuit board, the
-// abstract scene and the finale played at 640 x 360 on the hand-made clock,
-// written as PNG files under the build tree for viewing, and the program
-// itself building its three scene files.
+// camera's turn under the night sky, the abstract scene and the finale played
+// at 640 x 360 on the hand-made clock, written as PNG files under the build
+// tree for viewing, and the program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -128,13 +128,15 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, and a tunnel frame between two beats.
+    // The middle of each scene's slot, a tunnel frame between two beats, and
+    // the camera half way through its turn towards the console and at its end.
     const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
+                                               {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {7200, "tesmar-72s.png"},
                                                {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
@@ -181,6 +183,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheAbstractSceneAndTheFinaleSho
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
 }

@@ -48,6 +48,22 @@ public:
     // of nested timelines are not visited. A timeline without items visits none.
     virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
 
+    // Playback, for an effect's own editing controls (the camera's gamepad).
+    // A timeline that does not play answers: stopped, no end, nothing selected.
+    virtual bool IsPlaying() const { return false; }
+    // Stopping turns the playing flag off and drops every item's effect to
+    // state 1, as passing the end does; starting turns it on and loads every
+    // effect (state 2), so the next update starts those in span. The time stays.
+    virtual void SetPlaying(bool play) { (void)play; }
+    // Moves the clock; the next update brings the effects there.
+    virtual void SetTime(float seconds) { (void)seconds; }
+    virtual int32_t GetEndTick() const { return 0; }
+    // Whether an editor selected the item that holds `effect`.
+    virtual bool IsItemSelected(const fxBase& effect) const {
+        (void)effect;
+        return false;
+    }
+
     // TextureTimeline: the first effect of that Name (FindEffect, any class,
     // this timeline only) with the address of its outputBuffer; the owner's timeline.
     bool FindEffectOutput(std::string_view name, RenderBuffer* const*& output, Dependency*& effect) const override;
