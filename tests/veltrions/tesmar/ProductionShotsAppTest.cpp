@@ -137,6 +137,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheConsoleTheAbstractSce
                                                {2425, nullptr},          {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
+                                               {9200, "tesmar-92s.png"},
                                                {11200, "tesmar-112s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
