@@ -1,15 +1,21 @@
 // The console's numbers: the screen's texture bytes from its coordinates,
-// the flag words of textured corners, and the screen plane its cube is
-// pressed onto.
+// the flag words of textured corners, the screen plane its cube is pressed
+// onto, and the pictures of the console and its cartridge under those bytes.
 #include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
 
+#include "nimbar/core/FileSystem.h"
+#include "platform/ImageDecoder.h"
+#include "support/TestArchive.h"
 #include "veltrions/tesmar/VectorObjects/TexturedQuad.h"
+#include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,4 +91,41 @@ TEST(fxObjVectrex, TheScreenPlaneFacesOutOfTheFrontAndIsMissingWhenAnEdgeHasNoLe
         EXPECT_NEAR(glm::distance(normal, c.normal), 0.0f, 1e-6f);
         EXPECT_NEAR(offset, c.offset, 1e-6f);
     }
+}
+
+namespace {
+
+// A picture of the production's archive as the engine loads it: bottom row first.
+platform::DecodedImage ProductionPicture(const char* path) {
+    FileSystem production("DataTesmar", ProductionArchivePath());
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(production.ReadFileToVector(path, bytes)) << path;
+    return platform::DecodeImageRgba8(bytes.data(), static_cast<int>(bytes.size()), true);
+}
+
+// The texel the display samples for bytes (u, v).
+std::array<int, 4> Texel(const platform::DecodedImage& image, int u, int v) {
+    const int x = u * (image.width - 1) / 255, y = v * (image.height - 1) / 255;
+    const uint8_t* p = &image.pixels[static_cast<size_t>((y * image.width + x) * 4)];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+int Brightness(const std::array<int, 4>& p) { return p[0] + p[1] + p[2]; }
+
+} // namespace
+
+TEST(fxObjVectrex, ThePicturesFitTheBytesTheModelsMap) {
+    const platform::DecodedImage console = ProductionPicture(fxObjVectrex::kPictureFile);
+    ASSERT_TRUE(console.pixels);
+    // The screen stays dark under the screen texture; the faces around it are drawn.
+    for (const auto& [u, v] : {std::pair{27, 100}, {228, 237}, {128, 170}}) EXPECT_LT(Brightness(Texel(console, u, v)), 60);
+    for (const auto& [u, v] : {std::pair{2, 78}, {253, 249}, {128, 90}, {2, 48}, {253, 71}, {128, 60}})
+        EXPECT_GT(Brightness(Texel(console, u, v)), 60) << u << ", " << v;
+    const platform::DecodedImage cartridge = ProductionPicture(fxObjVectrexCard::kPictureFile);
+    ASSERT_TRUE(cartridge.pixels);
+    for (int k = 0; k < 8; ++k) {
+        const std::array<uint8_t, 2> bytes = fxObjVectrexCard::PointBytes(k);
+        EXPECT_EQ(Texel(cartridge, bytes[0], bytes[1])[3], 255) << "point " << k << " lies on the picture";
+    }
+    EXPECT_GT(Brightness(Texel(cartridge, 120, 180)), 500) << "the label on the wide top";
 }

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+void LoadPicture(Texture& texture, const char* file) {
+    texture.Clear();
+    texture.params.fileName = file;
+    texture.Resolve(nullptr);
+}
+
 VectorTextureSetup TexturedQuadSetup(Texture& texture) {
     VectorTextureSetup setup;
     setup.batchKey = TexturedQuadCounter++;

@@ -12,6 +12,10 @@
 
 class Texture;
 
+// Binds the texture to a picture file of the data, loading it unless
+// another texture holds it already.
+void LoadPicture(Texture& texture, const char* file);
+
 // The next batch key, the texture's GL name (resolving first), no second
 // texture, the display's neutral uv setup (offset 0, scale 1) and the neutral
 // material. The display reads the uv setup as offset and scale: any other

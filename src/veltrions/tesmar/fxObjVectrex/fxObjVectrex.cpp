@@ -74,8 +74,7 @@ void AddClosedStrip(VectorDisplay& display, const std::array<VectorVertex, 8>& c
 
 fxObjVectrex::fxObjVectrex(FxClassInfo* info) : FxClass(info) {
     // No transform link: other effects do not follow the console.
-    Transform.scale = glm::vec3(0.01f);
-    Transform.Compose();
+    StartAtScale(Transform, 0.01f);
 }
 
 void fxObjVectrex::DeclareOwnAttributes(FxClassInfo& info, const fxObjVectrex& sample) {
@@ -111,9 +110,7 @@ void fxObjVectrex::OnStartDemo() {
     // A failed load stays attached as an image without pixels and is not
     // read again; no image at all (never loaded, or freed at a shutdown) loads.
     if (Textured && !shared.GetImage()) {
-        shared.Clear();
-        shared.params.fileName = kPictureFile;
-        shared.Resolve(nullptr);
+        LoadPicture(shared, kPictureFile);
     }
     for (int k = 0; k < kPointCount; ++k)
         vertices[static_cast<size_t>(k)] = ObjectVertex(Color, 0, Thickness);

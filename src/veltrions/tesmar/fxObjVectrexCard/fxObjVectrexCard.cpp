@@ -49,8 +49,7 @@ glm::vec3 ModelPoint(int k) {
 
 fxObjVectrexCard::fxObjVectrexCard(FxClassInfo* info) : FxClass(info) {
     // No transform link: other effects do not follow the cartridge.
-    Transform.scale = glm::vec3(0.01f);
-    Transform.Compose();
+    StartAtScale(Transform, 0.01f);
 }
 
 void fxObjVectrexCard::DeclareOwnAttributes(FxClassInfo& info, const fxObjVectrexCard& sample) {
@@ -69,9 +68,7 @@ std::array<uint8_t, 2> fxObjVectrexCard::PointBytes(int k) {
 void fxObjVectrexCard::OnStartDemo() {
     // Loaded once: a later start (or a failed load) keeps what the name holds.
     if (Textured && texture.params.fileName != kPictureFile) {
-        texture.Clear();
-        texture.params.fileName = kPictureFile;
-        texture.Resolve(nullptr);
+        LoadPicture(texture, kPictureFile);
     }
     for (VectorVertex& v : vertices) v = ObjectVertex(Color, 0, Thickness);
 }
