@@ -4,6 +4,9 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxBasicScene.h"
+#include "nimbar/effects/fxBasicShader2d.h"
+#include "nimbar/effects/fxBasicShader3d.h"
 #include "nimbar/effects/fxBufferClear.h"
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
@@ -13,18 +16,22 @@
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
+#include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxSkybox.h"
 #include "nimbar/effects/fxText.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxObjLoader.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
@@ -67,13 +74,13 @@ const EffectClassRow kEngineClasses[] = {
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
-    {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
-    {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
+    {6, &fxBasicShader2d::DeclareAttributes, &SetDebugGroup},
+    {7, &fxBasicShader3d::DeclareAttributes, &SetDebugGroup},
     {8, &fxBufferDisplay::DeclareAttributes},
     {9, &fxBufferDefault::DeclareAttributes},
     {10, &fxBufferStencil::DeclareAttributes},
     {11, &fxBufferClear::DeclareAttributes},
-    {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
+    {12, &fxBasicScene::DeclareAttributes},
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, &fxImage::DeclareAttributes},
@@ -82,15 +89,15 @@ const EffectClassRow kEngineClasses[] = {
     {18, &fxShader3d::DeclareAttributes},
     {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
     {20, &fxVectorDisplay::DeclareAttributes},
-    {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
+    {21, &fxMorph::DeclareAttributes},
     {22, &fxText::DeclareAttributes},
-    {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
-    {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
+    {23, &fxTextStash::DeclareAttributes},
+    {24, &fxSVG::DeclareAttributes},
     {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
     {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
     {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
     {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
-    {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
+    {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
     {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
     {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},

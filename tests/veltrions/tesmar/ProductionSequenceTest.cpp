@@ -100,8 +100,9 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
                              Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
                              Slot{"Console", 2880, 3839}, Slot{"Cartridge", 2880, 3839},
                              Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
-                             Slot{"Sprite Sphere", 4800, 6239}, Slot{"Sprite Column", 4800, 6239},
-                             Slot{"Finale", 6240, 7199}, Slot{"Monitor", 2880, 3839},
+                             Slot{"SVG Pages", 3840, 4799}, Slot{"Sprite Sphere", 4800, 6239},
+                             Slot{"Sprite Column", 4800, 6239}, Slot{"Finale", 6240, 7199},
+                             Slot{"Logo Morph", 6240, 7199}, Slot{"Monitor", 2880, 3839},
                              Slot{"Monitor Content", 2880, 3839}}) {
         SCOPED_TRACE(slot.name);
         const fxBase* effect = sequence.FindEffectByName(slot.name);

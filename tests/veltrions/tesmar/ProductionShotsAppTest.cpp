@@ -1,10 +1,13 @@
 // The production's pictures: the sky, the tunnel, the circuit board, the
-// camera's turn under the night sky, the console, the abstract scene and the finale played
-// at 640 x 360 on the hand-made clock, written as PNG files under the build
-// tree for viewing, and the program itself building its three scene files.
+// camera's turn under the night sky, the console, the abstract scene with its SVG pages,
+// the finale and its credits played at 640 x 360 on the hand-made clock, written as PNG
+// files under the build tree for viewing, and the program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxMorph.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -112,6 +115,35 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const VectorDisplay* display = DefaultVectorDisplay();
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
+// What the credits drew in the frame just shown.
+struct CreditsFrame {
+    bool fontLoaded = false;
+    size_t drawnBytes = 0;
+};
+
+CreditsFrame LookAtCredits(Sequence& sequence) {
+    CreditsFrame frame;
+    auto* credits = dynamic_cast<fxTextStash*>(sequence.FindEffectByName("Credits"));
+    if (!credits) return frame;
+    frame.fontLoaded = credits->HasFont();
+    const fxTextStash::ByteRange range = fxTextStash::DrawnRange(credits->GetText().size(), credits->textRange);
+    frame.drawnBytes = range.end - range.begin;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -127,7 +159,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheConsoleTheAbstractSceneAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheConsoleTheAbstractSceneTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
@@ -138,16 +170,22 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheConsoleTheAbstractSce
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
                                                {9200, "tesmar-92s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    bool pagesDrawn = false;
+    int logoRows = -1;
+    CreditsFrame credits;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+        if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
@@ -182,12 +220,19 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheConsoleTheAbstractSce
     EXPECT_GE(circuit.electrons, 500u);
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
+    // At 72 s the SVG pages draw on "Default"'s vector display; at 112 s the logo morph holds its pairs.
+    EXPECT_TRUE(pagesDrawn);
+    EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
     EXPECT_GT(Difference(shots[5600], shots[4000]), 0.02) << "the console, not the circuit board it shows";
     EXPECT_GT(Difference(shots[5600], shots[7200]), 0.02) << "the console, not the abstract scene";
+    // At 116 s the credits stand over the finale in screen text.
+    EXPECT_TRUE(credits.fontLoaded);
+    EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
