@@ -39,6 +39,21 @@ glm::ivec2 ScreenCentreOnDefault(const fxObjVectrex& console) {
             static_cast<int>((ndc.y * 0.5f + 0.5f) * static_cast<float>(RenderBuffer::Default.GetHeight()))};
 }
 
+// The mean of the monitor's texels around its centre: the console's screen
+// shows the 320 x 180 monitor a few hundred pixels wide or less, so one of
+// its pixels blends a few texels of the busy board.
+std::array<int, 3> MeanAroundCentre(GLuint framebuffer) {
+    constexpr int kReach = 3;
+    std::array<int, 3> sum{};
+    for (int dy = -kReach; dy <= kReach; ++dy)
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+            const std::array<uint8_t, 4> p = ReadPixel(framebuffer, kMonitorWidth / 2 + dx, kMonitorHeight / 2 + dy);
+            for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += p[static_cast<size_t>(c)];
+        }
+    for (int& channel : sum) channel /= (2 * kReach + 1) * (2 * kReach + 1);
+    return sum;
+}
+
 } // namespace
 
 TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAndNoLongerInACorner) {
@@ -46,6 +61,7 @@ TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAnd
     app.Init(settings);
     Sequence sequence(1);
     std::array<uint8_t, 4> cornerAt10s{}, monitorCentre{}, monitorInset{}, monitorBoard{}, shownCentre{};
+    std::array<int, 3> monitorAround{};
     bool monitorRead = false;
     frameHook = [&](int) {
         const int w = RenderBuffer::Default.GetWidth(), h = RenderBuffer::Default.GetHeight();
@@ -59,6 +75,7 @@ TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAnd
             if (monitor && monitor->GetRenderBuffer() && console) {
                 const GLuint screen = monitor->GetRenderBuffer()->framebuffer.GetFramebufferId();
                 monitorCentre = ReadPixel(screen, kMonitorWidth / 2, kMonitorHeight / 2);
+                monitorAround = MeanAroundCentre(screen);
                 monitorInset = ReadPixel(screen, kMonitorWidth / 4, kMonitorHeight * 3 / 4);
                 monitorBoard = ReadPixel(screen, kMonitorWidth * 3 / 4, kMonitorHeight / 4);
                 const glm::ivec2 at = ScreenCentreOnDefault(*console);
@@ -79,7 +96,7 @@ TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAnd
         EXPECT_GT(board[0] + board[1] + board[2], 30) << "the board's picture, not black";
     }
     for (int c = 0; c < 3; ++c)
-        EXPECT_LE(std::abs(shownCentre[c] - monitorCentre[c]), 40)
+        EXPECT_LE(std::abs(shownCentre[c] - monitorAround[static_cast<size_t>(c)]), 40)
             << "channel " << c << ": the screen shows the monitor's centre";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor 320x180"), 1) << log;
