@@ -2,16 +2,6 @@
 
 namespace {
 
-constexpr const char* kVertexText = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-out vec2 fragCoord;
-void main() {
-    fragCoord = aTexCoords * iResolution;
-    gl_Position = vec4(aPos.x, aPos.y, 0.0, 1.0);
-}
-)";
-
 // atan of the single quotient: six arms, each turning once across -pi/2 .. pi/2.
 constexpr const char* kFragmentText = R"(SHADER_HEADER
 uniform vec4 BACK_COLOR;
@@ -28,7 +18,7 @@ void main() {
 } // namespace
 
 void shBasicShader2d::Init() {
-    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
+    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kPixelVertexText, kVertexName);
     if (!GetStage(SHADER_ID_Fragment).source) SetStageSource(SHADER_ID_Fragment, kFragmentText, kFragmentName);
     shShader2D::Init();
 }

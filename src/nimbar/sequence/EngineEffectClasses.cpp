@@ -4,6 +4,7 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxAmbientParticles.h"
 #include "nimbar/effects/fxBasicScene.h"
 #include "nimbar/effects/fxBasicShader2d.h"
 #include "nimbar/effects/fxBasicShader3d.h"
@@ -14,11 +15,19 @@
 #include "nimbar/effects/fxBufferVideo.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxDemoGlobalParams.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
+#include "nimbar/effects/fxLensflare.h"
 #include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxParticleEmitter.h"
+#include "nimbar/effects/fxPostColorBasic.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
+#include "nimbar/effects/fxPostDistortion.h"
+#include "nimbar/effects/fxPostGodRay.h"
+#include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
@@ -70,7 +79,7 @@ void EditShader2d(FxClassInfo& info) {
 const EffectClassRow kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
     {1, &fxSequence::DeclareAttributes},
-    {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
+    {2, &fxDemoGlobalParams::DeclareAttributes},
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
@@ -87,27 +96,27 @@ const EffectClassRow kEngineClasses[] = {
     {16, &fxShader::DeclareAttributes},
     {17, &fxShader2d::GetClassInfo, &EditShader2d},
     {18, &fxShader3d::DeclareAttributes},
-    {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
+    {19, &fxAmbientParticles::DeclareAttributes},
     {20, &fxVectorDisplay::DeclareAttributes},
     {21, &fxMorph::DeclareAttributes},
     {22, &fxText::DeclareAttributes},
     {23, &fxTextStash::DeclareAttributes},
     {24, &fxSVG::DeclareAttributes},
-    {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
-    {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
-    {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
-    {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
+    {25, &fxPostDistortion::DeclareAttributes},
+    {26, &fxPostVHS::DeclareAttributes},
+    {27, &fxPostGodRay::DeclareAttributes},
+    {28, &fxParticleEmitter::DeclareAttributes},
     {29, &fxObjLoader::DeclareAttributes},
     {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
-    {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
-    {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
+    {31, &fxPostColorGradingAA::DeclareAttributes},
+    {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},
     {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
     {37, &fxSkybox::DeclareAttributes},
     {38, &fxVectorShadow::DeclareAttributes},
-    {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
+    {39, &fxLensflare::DeclareAttributes},
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 

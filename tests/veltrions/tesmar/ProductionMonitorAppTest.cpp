@@ -88,7 +88,9 @@ TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAnd
     app.BeginRun(settings, sequence);
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
     app.EndRun(sequence);
+    // The monitor's blue, as it is and through the production's colour passes.
     EXPECT_FALSE(PixelNear(cornerAt10s, 26, 77, 153, 255)) << "no monitor over the sky";
+    EXPECT_FALSE(PixelNear(cornerAt10s, 24, 62, 119, 255)) << "no monitor over the sky";
     ASSERT_TRUE(monitorRead);
     EXPECT_PIXEL_NEAR(monitorInset, 255, 255, 0, 255) << "orange with its green cleared to full";
     for (const auto& board : {monitorCentre, monitorBoard}) {

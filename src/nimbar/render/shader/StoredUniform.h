@@ -7,7 +7,7 @@
 //   fillColor.value = {0, 1, 0, 1};
 //   fillColor.Upload();          // while the program is bound
 //
-// Texture units are int uniforms holding the unit number.
+// Texture units are int uniforms holding the unit number; a bool goes as 0 or 1.
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -31,6 +31,8 @@ struct StoredUniform {
         if (location < 0) return;
         if constexpr (std::is_same_v<T, int>)
             glUniform1i(location, value);
+        else if constexpr (std::is_same_v<T, bool>)
+            glUniform1i(location, value ? 1 : 0);
         else if constexpr (std::is_same_v<T, float>)
             glUniform1f(location, value);
         else if constexpr (std::is_same_v<T, glm::vec2>)
