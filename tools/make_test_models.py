@@ -16,6 +16,7 @@ except where a test needs two to share one.
     two-meshes-renamed.glb   the same with "Right" named "Other"
     two-meshes-swapped.glb   the same with the names swapped: "Right" first
     same-names.glb      the two quads both named "Twin"
+    bang-names.glb      the two quads named "!Bang" and "Right"
     channels.glb        textures of "channels-1" .. "channels-4": 3 x 2 texels of 1 to 4 channels
     filters.glb         one texture per row of FILTERS (its own picture each)
     bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128
@@ -24,6 +25,14 @@ except where a test needs two to share one.
                         blue in a, yellow in b
     lights.glb          "Lamp": a quad and a point light of range 0; "Sun": a directional light
                         of range 0; "Holder" over an unnamed spot light; an unnamed light at the top
+    shadow-box.glb      "Plane" (60 across at z = 0), "Box" (10 units, centred at z = 15) and "Lamp", a
+                        point light of range 60 at z = 35: the box's shadow falls on the plane round it
+    forty-materials.glb  "Tile0" .. "Tile39": quads 8 units across in 5 rows of 8, 10 apart, row 0 at
+                        the top; tile i white with emissive FORTY_EMISSIVE(i), material "Tile<i>"
+    sphere.glb          "Ball": a sphere of radius 20 at the origin, 64 segments by 32 rings, with
+                        its normals, material "Ball" (white, metallic 0, roughness 0.5)
+    off-centre.glb      "Turned": a white emissive quad at x = 100 .. 120 in its own space, its node turned
+                        180 degrees about z and moved 130 along x: it shows at x = 10 .. 30
     uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
     uv-two-sets.glb     the quad with a second set of coordinates, all (1, 1)
     unindexed.glb       the quad as six vertices without indices
@@ -39,6 +48,7 @@ except where a test needs two to share one.
 
 and beside the folder img/BlackFade.png, the placeholder of the production's images tool.
 """
+import math
 import os
 import struct
 import sys
@@ -160,6 +170,92 @@ def lights():
     holder = glb.node("Holder", children=[spot])
     lonely = glb.node(light=glb.light("point", range=2.0))
     glb.scene([lamp, sun, holder, lonely])
+    return glb
+
+
+def box_attributes(glb, centre, half):
+    """Six outward faces of a cube (no texture coordinates)."""
+    positions, normals, indices = [], [], []
+    for axis in range(3):
+        for sign in (-1.0, 1.0):
+            a, b = ((axis + 1) % 3, (axis + 2) % 3) if sign > 0 else ((axis + 2) % 3, (axis + 1) % 3)
+            for du, dv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+                p = list(centre)
+                p[axis] += sign * half
+                p[a] += du * half
+                p[b] += dv * half
+                positions += p
+                normals += [sign if k == axis else 0.0 for k in range(3)]
+            first = len(indices) // 6 * 4
+            indices += [first, first + 1, first + 2, first, first + 2, first + 3]
+    return {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", positions, target=ARRAY_BUFFER, min_max=True),
+                           "NORMAL": glb.accessor(FLOAT, "VEC3", normals, target=ARRAY_BUFFER)},
+            "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices, target=ELEMENT_ARRAY_BUFFER)}
+
+
+def shadow_box():
+    glb = GlbWriter()
+    grey = glb.material("Grey", base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0)
+    plane = quad_attributes(glb, 30.0)
+    plane["material"] = grey
+    cube = box_attributes(glb, (0.0, 0.0, 15.0), 5.0)
+    cube["material"] = grey
+    lamp = glb.light("point", intensity=300000.0, range=60.0, name="Lamp")
+    glb.scene([glb.node("Plane", mesh=glb.mesh("Plane", [plane])), glb.node("Box", mesh=glb.mesh("Box", [cube])),
+               glb.node("Lamp", light=lamp, translation=[0, 0, 35])])
+    return glb
+
+
+def forty_emissive(i):
+    return [(i % 8) * 32 + 16, (i // 8) * 48 + 24, 255 - 6 * i]
+
+
+def forty_materials():
+    glb = GlbWriter()
+    nodes = []
+    for i in range(40):
+        primitive = quad_attributes(glb, 4.0)
+        primitive["material"] = glb.material("Tile%d" % i, base_color=(1, 1, 1, 1), metallic=0.0, roughness=1.0,
+                                             emissive=[c / 255.0 for c in forty_emissive(i)])
+        name = "Tile%d" % i
+        nodes.append(glb.node(name, mesh=glb.mesh(name, [primitive]),
+                              translation=[(i % 8) * 10 - 35, 20 - (i // 8) * 10, 0]))
+    glb.scene(nodes)
+    return glb
+
+
+def sphere():
+    glb = GlbWriter()
+    rings, segments, radius = 32, 64, 20.0
+    normals, indices = [], []
+    for r in range(rings + 1):
+        theta = math.pi * r / rings
+        for k in range(segments + 1):
+            phi = 2 * math.pi * k / segments
+            normals += [math.sin(theta) * math.cos(phi), math.cos(theta), -math.sin(theta) * math.sin(phi)]
+    for r in range(rings):
+        for k in range(segments):
+            a = r * (segments + 1) + k
+            b = a + segments + 1
+            indices += [a, b, a + 1, a + 1, b, b + 1]
+    primitive = {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", [radius * n for n in normals],
+                                                         target=ARRAY_BUFFER, min_max=True),
+                                "NORMAL": glb.accessor(FLOAT, "VEC3", normals, target=ARRAY_BUFFER)},
+                 "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices, target=ELEMENT_ARRAY_BUFFER),
+                 "material": glb.material("Ball", base_color=(1, 1, 1, 1), metallic=0.0, roughness=0.5)}
+    glb.scene([glb.node("Ball", mesh=glb.mesh("Ball", [primitive]))])
+    return glb
+
+
+def off_centre():
+    glb = GlbWriter()
+    positions = [100, 10, 0, 100, -10, 0, 120, -10, 0, 120, 10, 0]
+    primitive = {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", positions, target=ARRAY_BUFFER, min_max=True),
+                                "NORMAL": glb.accessor(FLOAT, "VEC3", [0, 0, 1] * 4, target=ARRAY_BUFFER)},
+                 "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", [0, 1, 2, 0, 2, 3], target=ELEMENT_ARRAY_BUFFER),
+                 "material": glb.material("White", base_color=(1, 1, 1, 1), emissive=[1, 1, 1])}
+    glb.scene([glb.node("Turned", mesh=glb.mesh("Turned", [primitive]), translation=[130, 0, 0],
+                        rotation=[0, 0, 1, 0])])
     return glb
 
 
@@ -299,12 +395,17 @@ def tests(folder):
         "two-meshes-renamed": two_meshes("Left", "Other"),
         "two-meshes-swapped": two_meshes("Right", "Left"),
         "same-names": two_meshes("Twin", "Twin"),
+        "bang-names": two_meshes("!Bang", "Right"),
         "channels": channels(),
         "filters": filters(),
         "bad-images": bad_images(),
         "shared-a": quad_model("Quad", "shared-picture", solid_png((0, 0, 255, 255))),
         "shared-b": quad_model("Quad", "shared-picture", solid_png((255, 255, 0, 255))),
         "lights": lights(),
+        "shadow-box": shadow_box(),
+        "forty-materials": forty_materials(),
+        "off-centre": off_centre(),
+        "sphere": sphere(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
         "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
         "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture"),

@@ -26,13 +26,25 @@
 // materials T nodes N vertices V indices I lights L" ends a load.
 // Main thread only; GL objects are made and freed while the context exists
 // (GltfGpu: unit tests load models without GL).
+//
+// Drawing (GltfDraw.cpp) with the physically based program:
+//   model.SetEnvironmentMap("img/sky/Dusk-envmap.hdr", shader);  // image-based light, when the path changes
+//   model.Draw(sequence, glm::mat4(1.0f), shader);               // each frame, into the current render buffer
+// Draw moves the lights into world space for the draw (and back after it),
+// renders a cube shadow map per shadow-casting light when the shader's
+// shadows are on, fills the shader's light block and material table, and
+// draws the primitives whose boxes meet the camera's frustum: the opaque
+// ones, then the blended ones. A model of more than 32 materials draws
+// through a window of 32 of them, moved where a primitive needs it.
 #include "nimbar/render/texture/Texture.h"
+#include "nimbar/scene3d/Frustum.h"
 #include "nimbar/scene3d/GltfGpu.h"
 #include "nimbar/scene3d/GltfMaterial.h"
 #include "nimbar/scene3d/GltfNodeTree.h"
 #include "nimbar/scene3d/GltfPrimitiveUpload.h"
 #include "nimbar/scene3d/GltfTextureJobs.h"
 #include "nimbar/scene3d/GltfTextureTable.h"
+#include "nimbar/scene3d/shPBRShader.h"
 #include "platform/GltfDocument.h"
 
 #include <memory>
@@ -67,6 +79,26 @@ public:
 
     static uint32_t NameCrc32(const char* bytes, int length) { return GltfTextureJobs::NameCrc32(bytes, length); }
 
+    // What the last Draw did (tests, benchmarks).
+    struct DrawCounts {
+        int primitivesDrawn = 0;
+        int shadowCubes = 0;     // cubes rendered
+        int materialWindows = 0; // material table uploads
+    };
+
+    // Builds the shader's environment, irradiance, prefiltered and BRDF maps
+    // from an HDR environment file; nothing when `hdrPath` is the path of the
+    // last call (an empty path on a new model).
+    void SetEnvironmentMap(const std::string& hdrPath, shPBRShader& shader);
+    // Draws the model placed by `placement` with `shader`; `sequence` (may
+    // be null) resolves albedo textures that name another effect's output.
+    void Draw(const TextureTimeline* sequence, const glm::mat4& placement, shPBRShader& shader);
+    // The shadow cubes of the lights (already in world space); called by Draw.
+    void DrawShadows(const Frustum& frustum, const glm::mat4& placement, shPBRShader& shader);
+    // The casters into the bound cube of a light at `lightPosition`; a range
+    // of -1 draws every caster, another only those wholly within it.
+    void DrawShadowCasters(const glm::mat4& placement, float range, const glm::vec3& lightPosition);
+
     std::string path;                          // of the loaded file; empty when none
     std::unique_ptr<platform::GltfDocument> document; // until ReleaseSourceData
     GltfNodeTree tree;
@@ -74,6 +106,8 @@ public:
     GltfTextureTable* textureTable = nullptr;  // the table in use
     GltfAttributeLocations locations;          // set by the owner before loading
     Texture placeholder;
+    std::string environmentPath; // of the last SetEnvironmentMap
+    DrawCounts lastDraw;
 
 private:
     void UploadPrimitives();
@@ -81,6 +115,18 @@ private:
     void SetRoleTexture(GltfMaterial& material, GltfTextureRole role, int sourceTexture, const char* word);
     void ReleaseTextures();
     void LogSummary() const;
+    // Drawing steps (GltfDraw.cpp).
+    void MoveLightsToWorld(const glm::mat4& placement);
+    void RestoreLights();
+    void FillLightBlock(shPBRShader& shader) const;
+    void ResolveReferencedAlbedos(const TextureTimeline* sequence);
+    void FillMaterialWindow(shPBRShader& shader, int first);
+    void BindImageBasedLight(shPBRShader& shader) const;
+    void DrawPass(const Frustum& frustum, const glm::mat4& placement, shPBRShader& shader, bool blended);
+    void DrawPrimitive(const GltfPrimitive& primitive, shPBRShader& shader);
+    void DrawShadowCube(int light, const glm::mat4& placement, shPBRShader& shader);
+
+    int materialWindow = 0; // the first material in the shader's table during a draw
 
     std::mutex modelLock; // held by Load for the whole load
     GltfTextureTable ownTable;

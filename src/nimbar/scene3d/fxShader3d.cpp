@@ -1,7 +1,6 @@
 #include "nimbar/scene3d/fxShader3d.h"
 
 #include "nimbar/core/Log.h"
-#include "nimbar/effects/framework/NoneDriver.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -142,23 +141,8 @@ void fxShader3d::RebuildMeshAttributes() {
         else
             children.push_back(std::move(made));
     }
+    // Drivers hold their attribute's node, which a rebuild may have replaced.
     FindDriverAttributes();
-}
-
-// Drivers hold their attribute's node, which a rebuild may have replaced:
-// each finds its attribute again by name.
-void fxShader3d::FindDriverAttributes() {
-    for (auto it = drivers.begin(); it != drivers.end();) {
-        NoneDriver& driver = **it;
-        driver.attribute = classInfo->FindAttribute(driver._attribName);
-        if (driver.attribute) {
-            ++it;
-            continue;
-        }
-        Log::Get().Print("[fxShader3d] %s: the driver of %s is dropped, its attribute is gone\n", Name.c_str(),
-                         driver._attribName.c_str());
-        it = drivers.erase(it);
-    }
 }
 
 void fxShader3d::DrawGeometry() {

@@ -78,7 +78,6 @@ public:
 
 private:
     std::unique_ptr<FxAttribute> CreateMeshAttribute(int slot, const std::string& meshName) const;
-    void FindDriverAttributes();
     void DrawMesh(const GltfMesh& mesh, MeshSlot& slot);
     void DrawPrimitive(const GltfPrimitive& primitive, const MeshSlot& slot);
 };

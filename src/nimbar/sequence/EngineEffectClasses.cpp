@@ -40,6 +40,7 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
+#include "nimbar/scene3d/fxGLTFLoader.h"
 #include "nimbar/scene3d/fxObjLoader.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
@@ -107,7 +108,7 @@ const EffectClassRow kEngineClasses[] = {
     {27, &fxPostGodRay::DeclareAttributes},
     {28, &fxParticleEmitter::DeclareAttributes},
     {29, &fxObjLoader::DeclareAttributes},
-    {30, Placeholder{"fxGLTFLoader", "fxBase", "3d", kDefaultEditorColor, kPerInstance}},
+    {30, &fxGLTFLoader::DeclareAttributes},
     {31, &fxPostColorGradingAA::DeclareAttributes},
     {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},

@@ -99,6 +99,7 @@ public:
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char* name, const char* className, bool searchParents) const override;
     void ForEachEffect(const std::function<void(fxBase&)>& visit) const override;
+    bool InitialisesEffects() const override { return initEffects; }
     bool IsPlaying() const override { return playing; }
     void SetPlaying(bool play) override;
     void SetTime(float seconds) override { time = seconds; }

@@ -59,11 +59,11 @@ Shot TakeShot() {
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // The scene alone: the upper half, above the monitor in the lower right corner.
+    // The whole picture: no monitor covers any corner of it.
     double sum = 0.0, squares = 0.0;
-    const size_t pixels = size_t{kWidth} * (kHeight / 2);
+    const size_t pixels = size_t{kWidth} * kHeight;
     for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = &shot.rgba[(size_t{kWidth} * (kHeight / 2) + i) * 4];
+        const uint8_t* p = &shot.rgba[i * 4];
         const double y = (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
         sum += y;
         squares += y * y;
@@ -73,13 +73,12 @@ Shot TakeShot() {
     return shot;
 }
 
-// Mean absolute difference of the colour channels in the upper half, 0..1.
+// Mean absolute difference of the colour channels, 0..1.
 double Difference(const Shot& a, const Shot& b) {
     double sum = 0.0;
-    const size_t first = a.rgba.size() / 2;
-    for (size_t i = first; i < a.rgba.size(); ++i)
+    for (size_t i = 0; i < a.rgba.size(); ++i)
         if (i % 4 != 3) sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
-    return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
+    return sum / (static_cast<double>(a.rgba.size()) * 0.75 * 255.0);
 }
 
 const VectorDisplay* DefaultVectorDisplay() {
@@ -206,7 +205,8 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
-                                               {7200, "tesmar-72s.png"},  {10815, "tesmar-108s.png"},
+                                               {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
+                                               {9200, "tesmar-92s.png"}, {10815, "tesmar-108s.png"},
                                                {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     for (const auto& slot : kSlotMiddles) wanted[slot.centiseconds] = slot.file;
     std::map<int, Shot> shots;
@@ -278,6 +278,8 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
     EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
+    EXPECT_GT(Difference(shots[9200], shots[2400]), 0.02) << "the lit model, not the tunnel";
+    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the lit model, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -294,6 +296,8 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
     EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    EXPECT_GT(Difference(shots[5600], shots[4000]), 0.02) << "the console, not the circuit board it shows";
+    EXPECT_GT(Difference(shots[5600], shots[7200]), 0.02) << "the console, not the abstract scene";
     // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
     // finale), burst in the first frame that reached it.
     EXPECT_GE(lastBurst, 4.0f);
@@ -369,6 +373,9 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile shader/tesmar/") + file + "\\.fs\n"))
             << result.output;
     }
+    // The reveal slot's sky lights its model.
+    EXPECT_TRUE(HasLogLine(result.output, "\\[Texture\\] alloc cubemap img/sky/Dusk-envmap\\.hdr_irradiance \\(32x32\\)"))
+        << result.output;
     for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Geometry Shader:\n", "Program Link:\n"}) {
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;

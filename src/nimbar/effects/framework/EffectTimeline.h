@@ -47,6 +47,9 @@ public:
     // Every item's effect of this timeline, in track and item order; effects
     // of nested timelines are not visited. A timeline without items visits none.
     virtual void ForEachEffect(const std::function<void(fxBase& effect)>& visit) const { (void)visit; }
+    // False while the timeline is read without initialising its effects (an
+    // editor's look at a file): effects then leave files and GPU work alone.
+    virtual bool InitialisesEffects() const { return true; }
 
     // Playback, for an effect's own editing controls (the camera's gamepad).
     // A timeline that does not play answers: stopped, no end, nothing selected.

@@ -8,6 +8,7 @@
 #include "nimbar/render/shader/ShaderContext.h"
 #include "nimbar/render/target/StencilTest.h"
 #include "nimbar/core/JsonRead.h"
+#include "nimbar/core/Log.h"
 #include "nimbar/core/SafeRound.h"
 #include "nimbar/core/StringHelpers.h"
 #include "platform/Profiler.h"
@@ -266,6 +267,20 @@ void fxBase::DeleteDrivers() {
 
 void fxBase::ApplyDrivers() {
     for (auto& driver : drivers) driver->Apply();
+}
+
+void fxBase::FindDriverAttributes() {
+    for (auto it = drivers.begin(); it != drivers.end();) {
+        NoneDriver& driver = **it;
+        driver.attribute = classInfo->FindAttribute(driver._attribName);
+        if (driver.attribute) {
+            ++it;
+            continue;
+        }
+        Log::Get().Print("[%s] %s: the driver of %s is dropped, its attribute is gone\n", classInfo->className.c_str(),
+                         Name.c_str(), driver._attribName.c_str());
+        it = drivers.erase(it);
+    }
 }
 
 float fxBase::FrameRoundTime(float t) {

@@ -119,6 +119,11 @@ public:
     void DeleteDrivers();
     // NoneDriver::Apply on every driver, in list order.
     void ApplyDrivers();
+    // After attribute nodes were made anew (generated groups): each driver
+    // finds its attribute again by name; one whose attribute is gone is
+    // dropped with a log line "[<class>] <Name>: the driver of <attribute> is
+    // dropped, its attribute is gone".
+    void FindDriverAttributes();
     // t rounded to a whole tick. NaN gives 0; times beyond the int range stop at its ends.
     static float FrameRoundTime(float t);
     // Finds the effects named by FxIn and FxOut (".in" / ".out" suffixes pick

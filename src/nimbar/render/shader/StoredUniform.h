@@ -41,6 +41,8 @@ struct StoredUniform {
             glUniform3fv(location, 1, glm::value_ptr(value));
         else if constexpr (std::is_same_v<T, glm::vec4>)
             glUniform4fv(location, 1, glm::value_ptr(value));
+        else if constexpr (std::is_same_v<T, glm::mat3>)
+            glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(value));
         else if constexpr (std::is_same_v<T, glm::mat4>)
             glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
         else

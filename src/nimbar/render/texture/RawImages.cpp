@@ -1,4 +1,5 @@
-// Images built in code and owned by one texture: 3D noise, depth cube maps.
+// Images built in code and owned by one texture: 3D noise, depth cube maps
+// and views of depth cube-map arrays.
 #include "nimbar/render/texture/Texture.h"
 
 #include "nimbar/core/Log.h"
@@ -82,4 +83,20 @@ void Texture::AllocateDepthCubemap(Texture& texture, const std::string& name, in
         glTextureParameteri(raw.glName, wrap, GL_CLAMP_TO_EDGE);
     if (fits) glTextureStorage2D(raw.glName, 1, GL_DEPTH_COMPONENT32F, size, size);
     TextureImage::LogAllocation("[Texture] alloc raw cubemap " + name, side, side, raw.bytes);
+}
+
+void Texture::AttachDepthCubeView(Texture& texture, const std::string& name, GLuint cubeArray, int firstLayer,
+                                  int size) {
+    const uint32_t side = size > 0 ? static_cast<uint32_t>(size) : 0;
+    TextureImage& raw = texture.CreateRawImage(ImageKind_DepthCube, side, side, name, texture.params);
+    // A view needs a name that was never bound: glGenTextures, not glCreateTextures.
+    glGenTextures(1, &raw.glName);
+    glTextureView(raw.glName, GL_TEXTURE_CUBE_MAP, cubeArray, GL_DEPTH_COMPONENT32F, 0, 1,
+                  static_cast<GLuint>(firstLayer), kCubeFaceCount);
+    glTextureParameteri(raw.glName, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(raw.glName, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTextureParameteri(raw.glName, wrap, GL_CLAMP_TO_EDGE);
+    Log::Get().Print("[Texture] view cubemap %s (%ux%u) of layers %d..%d\n", name.c_str(), side, side, firstLayer,
+                     firstLayer + kCubeFaceCount - 1);
 }

@@ -101,6 +101,11 @@ public:
     void FillRandom();
     // Six size x size float depth faces, nearest filtering, clamped.
     static void AllocateDepthCubemap(Texture& texture, const std::string& name, int size);
+    // Layers firstLayer .. firstLayer + 5 of a size x size GL_DEPTH_COMPONENT32F
+    // cube-map array, seen as a cube map of their own (a texture view: the
+    // array's storage, counted with the array, not again here).
+    static void AttachDepthCubeView(Texture& texture, const std::string& name, GLuint cubeArray, int firstLayer,
+                                    int size);
 
     // Image-based lighting (ImageBasedLighting.cpp): the maps of physically
     // based shading, rendered from an environment cube map.
