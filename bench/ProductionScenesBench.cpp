@@ -106,21 +106,31 @@ Setup& GetSetup() {
     return setup;
 }
 
+// One frame of the whole timeline at `t`, presented; the next frame's time.
+float SlotFrame(Setup& setup, const Slot& slot, float t) {
+    RenderBuffer::BeginFrame(kSlotStep, false);
+    setup.production->time = t;
+    setup.production->Update(kSlotStep);
+    RenderBuffer::EndFrame(0);
+    glfwSwapBuffers(setup.window);
+    glFinish();
+    t += kSlotStep;
+    return t + kSlotStep >= slot.to ? slot.from : t;
+}
+
 void BM_Slot(benchmark::State& state, size_t index) {
     Setup& setup = GetSetup();
-    Sequence& sequence = *setup.production;
     const Slot& slot = kSlots[index];
+    // Played through once unmeasured: what its items load at their first
+    // frame (models, pictures, programs) is not a frame's cost.
+    static bool warmed[std::size(kSlots)] = {};
     float t = slot.from;
-    for (auto _ : state) {
-        RenderBuffer::BeginFrame(kSlotStep, false);
-        sequence.time = t;
-        sequence.Update(kSlotStep);
-        RenderBuffer::EndFrame(0);
-        glfwSwapBuffers(setup.window);
-        glFinish();
-        t += kSlotStep;
-        if (t + kSlotStep >= slot.to) t = slot.from;
+    if (!warmed[index]) {
+        do t = SlotFrame(setup, slot, t);
+        while (t != slot.from);
+        warmed[index] = true;
     }
+    for (auto _ : state) t = SlotFrame(setup, slot, t);
     state.SetLabel(slot.name);
 }
 
@@ -245,7 +255,10 @@ int main(int argc, char** argv) {
             ->MinTime(0.5);
     }
     for (size_t i = 0; i < std::size(kSlots); ++i)
-        benchmark::RegisterBenchmark(kSlots[i].bench, BM_Slot, i)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+        benchmark::RegisterBenchmark(kSlots[i].bench, BM_Slot, i) // llvmpipe's threads draw: wall time
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5)
+            ->UseRealTime();
     std::vector<BenchBudget> budgets;
     for (const Slot& slot : kSlots) budgets.push_back({slot.bench, slot.name, kFrameBudgetMicroseconds});
     const int result = RunAndPrintRatio(argc, argv,
