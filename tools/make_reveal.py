@@ -14,9 +14,10 @@ screen "TV_screen.002", a picture of static of its own, on the left), a
 screen hanging across the hall ("cross_screen"), a laptop on a desk
 ("laptop_screen") and posters on the walls ("poster_*"). Screens are white
 with no picture: the effect puts other effects' pictures on them. Three
-point lights hang under the ceiling, one at each end within its range of
+point lights hang under the ceiling: one at each end within its range of
 the end's point (so the effect lights the next room with a copy of it) and
-one in the middle: with their duplicates five lights a room.
+three between, out of reach of both ends: with the duplicates seven lights
+a room.
 
 RevealFog.glb is a box just inside the hall of four rooms (z = 0 .. -216),
 its faces turned inwards, for the fog's program to draw from inside.
@@ -219,9 +220,14 @@ def room():
         nodes.append(mesh_node(glb, "poster_%d" % i, [quad((x + side * 0.05, 1.5, z), [0, 0, -side * 3.0],
                                                            [0, 4.2, 0], (side, 0, 0))], posters[i % 2]))
     # Lamps: the ends' within their range of (0, 0, 0) and (0, 0, -54), so the next room gets a copy.
-    for name, z, colour, r in (("LampNear", -2.0, (1.0, 0.85, 0.6), 8.0), ("LampMiddle", mid_z, (0.6, 0.8, 1.0), 22.0),
-                               ("LampFar", -ROOM_LENGTH + 2.0, (1.0, 0.6, 0.5), 8.0)):
-        nodes.append(glb.node(name, light=glb.light("point", colour, intensity=60.0, range=r),
+    # The others out of reach of both: five lamps a room, seven with the copies.
+    # (The loader takes a hundredth of the file's intensity.)
+    for name, z, colour, r, power in (("LampNear", -2.0, (1.0, 0.85, 0.6), 24.0, 15000.0),
+                                      ("LampScreens", -14.0, (0.7, 0.9, 1.0), 13.0, 6000.0),
+                                      ("LampMiddle", mid_z, (0.6, 0.8, 1.0), 26.0, 15000.0),
+                                      ("LampDesk", -40.0, (1.0, 0.7, 0.9), 13.0, 6000.0),
+                                      ("LampFar", -ROOM_LENGTH + 2.0, (1.0, 0.6, 0.5), 24.0, 15000.0)):
+        nodes.append(glb.node(name, light=glb.light("point", colour, intensity=power, range=r),
                               translation=[0.0, CEILING_Y - 1.5, z]))
     glb.scene(nodes)
     return glb

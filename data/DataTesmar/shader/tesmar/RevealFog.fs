@@ -34,10 +34,12 @@ out vec4 FragColor;
 uniform mat4 mCamera;      //CAMVIEWINV
 uniform float fFade;       //FADE
 uniform float fDensity;    //ATTR=Density,MIN=0,MAX=0.2,0.03
+uniform float fGlow;       //ATTR=Glow,MIN=0,MAX=1,0.02
 uniform float fWarp;       //VAR=Mesh_Var.warp_length
 uniform vec3 cTint;        //VAR=Smoke_Col.fog0
 
-const int kSteps = 12;
+const int kSteps = 10;
+const int kLights = 8;    // the room's lamps with their copies: the rest of the block stays off
 const float kRooms = 4.0;  // the block's lamps light the rooms before theirs too
 const float kReach = 70.0; // further than this, the fog is dark
 
@@ -46,7 +48,7 @@ const float kReach = 70.0; // further than this, the fog is dark
 // range when it has one.
 vec3 InScattered(vec3 p) {
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < kLights; ++i) {
         if (!u_Lights[i].bEnabled || u_Lights[i].type != 1) continue;
         vec3 lamp = u_Lights[i]._vPos;
         float room = fWarp > 0.0 ? clamp(floor((p.z - lamp.z) / fWarp + 0.5), 0.0, kRooms - 1.0) : 0.0;
@@ -73,6 +75,6 @@ void main() {
         light += InScattered(p) * exp(-fDensity * float(s) * dt);
     }
     float breathe = 0.85 + 0.15 * sin(iTime * 0.8);
-    vec3 colour = light * dt * fDensity * breathe * (0.6 + 0.4 * cTint) + cTint * 0.04 * (1.0 - exp(-fDensity * span));
+    vec3 colour = light * dt * fDensity * fGlow * breathe * (0.6 + 0.4 * cTint) + cTint * 0.04 * (1.0 - exp(-fDensity * span));
     FragColor = vec4(colour * fFade, 1.0);
 }
