@@ -92,8 +92,10 @@ TEST_F(fxRevealFogGl, WithoutALoaderReadsTwentyFourDisabledLightsAndKeepsOneBuff
     fog.SetState(0);
     EXPECT_EQ(fog.lightBuffer, 0u);
     EXPECT_FALSE(glIsBuffer(first));
+    SetWarp(2.0f, 10.0f);
     fog.SetState(1);
     fog.SetState(1);
+    EXPECT_EQ(fog.meshStartOffset, glm::vec3(0.0f, 0.0f, -32.0f)) << "the first repeated room, MeshStart 3";
     EXPECT_NE(fog.lightBuffer, 0u);
     EXPECT_TRUE(glIsBuffer(fog.lightBuffer));
     glBindBufferBase(GL_UNIFORM_BUFFER, 4, 0);

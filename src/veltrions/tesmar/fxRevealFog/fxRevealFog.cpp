@@ -25,14 +25,15 @@ void fxRevealFog::OnStartDemo() {
                         ? sequence->FindEffect(loaderName.c_str(), fxGLTFLoader::kClassName, true)
                         : nullptr;
     loader.Set(dynamic_cast<fxGLTFLoader*>(found));
-    // Zeros are 24 disabled lights: what the fog reads until a loader's block arrives.
-    DeleteLightBuffer();
-    static const std::array<uint8_t, kLightBlockBytes> kDisabledLights{};
-    glCreateBuffers(1, &lightBuffer);
-    glNamedBufferData(lightBuffer, kLightBlockBytes, kDisabledLights.data(), GL_DYNAMIC_DRAW);
     const float warpOffset = VariableManager::GetElementFloat("Mesh_Var.warp_offsetz");
     const float warpLength = VariableManager::GetElementFloat("Mesh_Var.warp_length");
     meshStartOffset = glm::vec3(0.0f, 0.0f, -warpOffset - static_cast<float>(meshStart) * warpLength);
+    // Zeros are 24 disabled lights: what the fog reads until a loader's block arrives.
+    DeleteLightBuffer();
+    if (!IsGlLoaded()) return;
+    static const std::array<uint8_t, kLightBlockBytes> kDisabledLights{};
+    glCreateBuffers(1, &lightBuffer);
+    glNamedBufferData(lightBuffer, kLightBlockBytes, kDisabledLights.data(), GL_DYNAMIC_DRAW);
 }
 
 void fxRevealFog::OnKillDemo() {
