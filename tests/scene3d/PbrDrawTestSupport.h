@@ -26,18 +26,28 @@ inline std::array<uint8_t, 4> WorldAt(float x, float y) {
     return PixelAt(static_cast<int>(32.0f + x * kPixelsPerUnit), static_cast<int>(32.0f + y * kPixelsPerUnit));
 }
 
-class PbrDrawGl : public buffer_test::BufferEffectGl {
+// "Default" through the camera a render buffer starts with, whatever an
+// earlier test set; the textures freed and face culling off after each test
+// (the model drawing leaves it on).
+class DefaultCameraGl : public buffer_test::BufferEffectGl {
 protected:
     void SetUp() override {
         RenderBuffer::Default.camera = RenderCamera();
         BufferEffectGl::SetUp();
     }
     void TearDown() override {
-        model.Unload();
-        shader.Release();
         TextureImage::FreeAll();
         glDisable(GL_CULL_FACE);
         BufferEffectGl::TearDown();
+    }
+};
+
+class PbrDrawGl : public DefaultCameraGl {
+protected:
+    void TearDown() override {
+        model.Unload();
+        shader.Release();
+        DefaultCameraGl::TearDown();
     }
 
     void Load(const char* path) {

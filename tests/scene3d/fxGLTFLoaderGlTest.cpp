@@ -4,10 +4,9 @@
 // shared texture table through a reload, and its shadow cube attributes.
 #include "nimbar/scene3d/fxGLTFLoader.h"
 
-#include "effects/BufferEffectTestSupport.h"
-#include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
+#include "scene3d/PbrDrawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +20,11 @@ namespace gltf_loader_gl {
 
 namespace {
 
-class fxGLTFLoaderGl : public BufferEffectGl {
+class fxGLTFLoaderGl : public pbr_draw::DefaultCameraGl {
 protected:
-    void SetUp() override {
-        RenderBuffer::Default.camera = RenderCamera();
-        BufferEffectGl::SetUp();
-    }
     void TearDown() override {
         sequence.reset();
-        TextureImage::FreeAll();
-        glDisable(GL_CULL_FACE);
-        BufferEffectGl::TearDown();
+        DefaultCameraGl::TearDown();
     }
 
     // A timeline of loader effects, one item each, on one track.

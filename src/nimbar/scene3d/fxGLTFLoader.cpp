@@ -1,6 +1,5 @@
 #include "nimbar/scene3d/fxGLTFLoader.h"
 
-#include "nimbar/core/StringHelpers.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/gl/GlLoaded.h"
 #include "nimbar/scene3d/GltfNodeTransform.h"
@@ -32,11 +31,11 @@ constexpr const char* kTextureSuffixes[GltfTextureRole_Count] = {".texAlbedo",  
 // Whether a group's node still stands for the item: leaf names drop a
 // leading "!", so the item's name is compared the same way (else an item
 // named "!x" would be made anew every frame).
+// Compared in place: the per-frame check allocates nothing.
 bool NodeMatches(const FxAttribute* node, const char* itemName) {
     if (!node) return false;
-    std::string name = itemName;
-    TrimLeadingBang(name);
-    return node->leafName == name;
+    while (*itemName == '!') ++itemName;
+    return node->leafName == itemName;
 }
 
 // One group kept in step with a list of items: nodes of matching items
