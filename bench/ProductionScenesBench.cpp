@@ -7,8 +7,9 @@
 // model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
 // effect. glFinish per frame on both sides.
 #include "BenchRatio.h"
-#include "EngineBenchGl.h"
+#include "ProductionBench.h"
 #include "RawGl.h"
+#include "RawUniforms.h"
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
@@ -56,15 +57,9 @@ std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* n
     for (const Json::Value& track : production["Tracks"])
         for (const Json::Value& item : track["Items"]) {
             if (item["FX"]["Properties"]["Name"].asString() != name) continue;
-            Json::Value timeline;
-            timeline["FramerateBPM"] = production["FramerateBPM"];
-            timeline["FramerateSubdiv"] = production["FramerateSubdiv"];
-            timeline["Tracks"][0]["Items"][0] = item;
-            auto sequence = std::make_unique<Sequence>(0);
-            sequence->Parse(timeline, true, true);
-            sequence->playing = true;
-            sequence->SetAllEffectStates(2);
-            return sequence;
+            Json::Value tracks;
+            tracks[0]["Items"][0] = item;
+            return PlayableTimeline(production, tracks);
         }
     std::fprintf(stderr, "no item %s in the production's timeline\n", name);
     std::exit(1);
@@ -78,20 +73,8 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("ProductionScenesBench", kWidth, kHeight);
-    FileSystem::SetDataFolder("DataTesmar");
-    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
-    InstallEngineEffectClasses();
-    InstallTextureVariables();
-    CreateBuiltinShaders();
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    tesmar::RegisterProductionVariables();
-    VariableManager::LoadConfig();
-
-    std::string text;
     Json::Value production;
-    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
-        std::exit(1);
+    setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, FramebufferFlag_Byte, production);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
     return setup;
 }
@@ -124,73 +107,6 @@ void BM_EngineScene(benchmark::State& state, size_t index) {
 GLenum SlotTarget(const Texture& texture) {
     const GLenum target = TextureBindTarget(texture.GetImageKind());
     return target ? target : GL_TEXTURE_2D;
-}
-
-// One active uniform of the engine's program with the value it holds after a frame.
-struct RawUniform {
-    GLint location;
-    GLenum type;
-    GLint count;
-    std::vector<float> floats;
-    std::vector<GLint> ints;
-};
-
-bool IsIntegerType(GLenum type) {
-    switch (type) {
-    case GL_INT: case GL_BOOL: case GL_SAMPLER_1D: case GL_SAMPLER_2D: case GL_SAMPLER_3D: case GL_SAMPLER_CUBE:
-        return true;
-    default: return false;
-    }
-}
-
-int Components(GLenum type) {
-    switch (type) {
-    case GL_FLOAT_VEC2: return 2;
-    case GL_FLOAT_VEC3: return 3;
-    case GL_FLOAT_VEC4: return 4;
-    case GL_FLOAT_MAT4: return 16;
-    default: return 1;
-    }
-}
-
-std::vector<RawUniform> CopyUniforms(GLuint from, GLuint to) {
-    std::vector<RawUniform> copied;
-    GLint count = 0;
-    glGetProgramiv(from, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        char name[256];
-        GLint size = 0;
-        GLenum type = 0;
-        glGetActiveUniform(from, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
-        const GLint source = glGetUniformLocation(from, name);
-        RawUniform u{glGetUniformLocation(to, name), type, size, {}, {}};
-        if (source < 0 || u.location < 0) continue;
-        const int components = Components(type);
-        for (GLint element = 0; element < size; ++element) {
-            if (IsIntegerType(type)) {
-                GLint value = 0;
-                glGetUniformiv(from, source + element, &value);
-                u.ints.push_back(value);
-            } else {
-                float values[16] = {};
-                glGetUniformfv(from, source + element, values);
-                u.floats.insert(u.floats.end(), values, values + components);
-            }
-        }
-        copied.push_back(std::move(u));
-    }
-    return copied;
-}
-
-void Upload(const RawUniform& u) {
-    switch (u.type) {
-    case GL_FLOAT: glUniform1fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC2: glUniform2fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC3: glUniform3fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_VEC4: glUniform4fv(u.location, u.count, u.floats.data()); break;
-    case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, u.count, GL_FALSE, u.floats.data()); break;
-    default: glUniform1iv(u.location, u.count, u.ints.data()); break;
-    }
 }
 
 // The material textures a 3D effect maps onto units 0 to 7 for its first
@@ -291,8 +207,6 @@ int main(int argc, char** argv) {
         scene->Clear();
         scene.reset();
     }
-    VariableManager::Clear();
-    TextureImage::FreeAll();
-    CloseEngineGl(setup.window);
+    CloseProduction(setup.window);
     return result;
 }

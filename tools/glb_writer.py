@@ -1,6 +1,7 @@
-"""Binary glTF 2.0 files (GLB) written with the standard library only: meshes,
-materials, embedded PNG images, lights (KHR_lights_punctual), node
-animation and skins. The same bytes on every run.
+"""Binary glTF 2.0 files (GLB), or .gltf JSON with the binary in a data URI,
+written with the standard library only: meshes, materials, embedded PNG
+images, lights (KHR_lights_punctual), cameras, node animation and skins. The
+same bytes on every run.
 
     glb = GlbWriter()
     positions = glb.accessor(FLOAT, "VEC3", [0, 0, 0, 1, 0, 0, 0, 1, 0], min_max=True)
@@ -8,13 +9,14 @@ animation and skins. The same bytes on every run.
     material = glb.material("Walls", base_color_texture=glb.texture(image, glb.sampler(LINEAR, LINEAR)))
     mesh = glb.mesh("Walls", [{"attributes": {"POSITION": positions}, "material": material}])
     glb.scene([glb.node("Walls", mesh=mesh)])
-    glb.write("data/DataTesmar/mesh/Walls.glb")
+    glb.write("data/DataTesmar/mesh/Walls.glb")         # a path ending in ".gltf" writes JSON instead
 
 Values are flat lists of numbers packed in the component type's form;
 `add` appends any record as it is given (tests write faulty files with it).
 Images are shared by name when models load into one texture table: give
 each picture its own name.
 """
+import base64
 import json
 import os
 import struct
@@ -123,15 +125,27 @@ class GlbWriter:
         return self.add("meshes", {"name": name, "primitives": primitives})
 
     def node(self, name=None, mesh=None, children=None, translation=None, rotation=None, scale=None,
-             matrix=None, light=None, skin=None):
+             matrix=None, light=None, skin=None, camera=None):
         record = {}
         for key, value in (("name", name), ("mesh", mesh), ("children", children), ("translation", translation),
-                           ("rotation", rotation), ("scale", scale), ("matrix", matrix), ("skin", skin)):
+                           ("rotation", rotation), ("scale", scale), ("matrix", matrix), ("skin", skin),
+                           ("camera", camera)):
             if value is not None:
                 record[key] = list(value) if isinstance(value, tuple) else value
         if light is not None:
             record["extensions"] = {LIGHTS: {"light": light}}
         return self.add("nodes", record)
+
+    def perspective_camera(self, yfov, znear, zfar=None, aspect_ratio=None, name=None):
+        perspective = {"yfov": yfov, "znear": znear}
+        if zfar is not None:
+            perspective["zfar"] = zfar
+        if aspect_ratio is not None:
+            perspective["aspectRatio"] = aspect_ratio
+        record = {"type": "perspective", "perspective": perspective}
+        if name:
+            record["name"] = name
+        return self.add("cameras", record)
 
     def light(self, kind, color=(1.0, 1.0, 1.0), intensity=1.0, range=None, inner=None, outer=None, name=None):
         record = {"type": kind, "color": list(color), "intensity": intensity}
@@ -187,7 +201,20 @@ class GlbWriter:
             chunks += struct.pack("<I4s", len(self.binary), b"BIN\x00") + bytes(self.binary)
         return struct.pack("<4sII", b"glTF", 2, 12 + len(chunks)) + chunks
 
+    def to_gltf_text(self):
+        """The same model as a .gltf JSON text, the binary chunk in a data URI."""
+        gltf = dict(self.gltf)
+        if self.binary:
+            data = base64.b64encode(bytes(self.binary)).decode()
+            gltf["buffers"] = [{"byteLength": len(self.binary), "uri": "data:application/octet-stream;base64," + data}]
+        return json.dumps(gltf, indent=1, sort_keys=True) + "\n"
+
     def write(self, path):
+        """A GLB file, or a .gltf JSON file for a path ending in ".gltf"."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
+        if path.endswith(".gltf"):
+            with open(path, "w") as out:
+                out.write(self.to_gltf_text())
+            return
         with open(path, "wb") as out:
             out.write(self.to_bytes())

@@ -112,6 +112,11 @@ def make_tests(folder):
         for i in range(len(garbled) // 3, len(garbled), 7):
             garbled[i] ^= 0x5A
         write_bytes(p(f"garbled-{stem}.{suffix}"), bytes(garbled))
+    # The vector test scene's ceiling: 512 x 512 quadrants, top left red, top
+    # right green, bottom left blue, bottom right white.
+    os.makedirs(p("Shadertoy"), exist_ok=True)
+    write_image(p("Shadertoy/Pebbles512.png"), 512, 512,
+                grid(512, 512, 256, 256, lambda cx, cy: [[RED, GREEN], [BLUE, WHITE]][cy][cx]), "PNG32")
     # The circuit background's: a 4 x 3 path image, its top row red and its
     # bottom row white (read top row first), and a 64 x 32 board of eight
     # vertical stripes 8 texels wide, each of its own colour.

@@ -4,12 +4,15 @@
 // coordinate kept is finite, every path a start point and whole cubic
 // segments, every edge within its arrays. Each shape's paths, taken as
 // outlines, are also filled by its fill rule, every triangle within the
-// front's points.
+// front's points. An outline of up to 20,000 edges is paired with a triangle
+// for a morph: every row names points of the two outlines.
 #include "FuzzSupport.h"
+#include "nimbar/effects/EdgeMorph.h"
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/svg/SvgImage.h"
 #include "nimbar/vector/svg/nanoSVG2Edge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +59,38 @@ void CheckFill(const SvgImage& image) {
     }
 }
 
+// Pairing costs about n log n; past this the morph check would only slow the fuzzer.
+constexpr int kMaxMorphEdges = 20000;
+
+void CheckMorph(const nanoSVG2Edge& svg) {
+    if (svg.edgeCount <= 0 || svg.edgeCount > kMaxMorphEdges) return;
+    EdgeMorph morph;
+    nanoSVG2Edge& source = morph.Outline(EdgeMorphSide_Source);
+    source.points = svg.points;
+    source.edges = svg.edges;
+    source.pointCount = svg.pointCount;
+    source.edgeCount = svg.edgeCount;
+    morph.PlaceSvgOutline(EdgeMorphSide_Source, {0.0f, 0.0f}, 1.0f, true);
+    nanoSVG2Edge& triangle = morph.Outline(EdgeMorphSide_Destination);
+    const EdgePoint corners[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    for (int k = 0; k < 3; ++k) {
+        triangle.points.push_back(corners[k]);
+        triangle.points.push_back(corners[(k + 1) % 3]);
+        triangle.edges.push_back(EdgeRecord{2.0f * k, 2.0f * k + 1.0f, 0.0f});
+    }
+    triangle.pointCount = 6;
+    triangle.edgeCount = 3;
+    morph.Pair();
+    FUZZ_CHECK(morph.N == std::max(svg.edgeCount, 3));
+    FUZZ_CHECK(static_cast<int>(morph.pairs.size()) == morph.N);
+    for (const EdgePair& row : morph.pairs) {
+        FUZZ_CHECK(row.sourceStart >= 0 && row.sourceStart < source.pointCount);
+        FUZZ_CHECK(row.sourceEnd >= 0 && row.sourceEnd < source.pointCount);
+        FUZZ_CHECK(row.destinationStart >= 0 && row.destinationStart < triangle.pointCount);
+        FUZZ_CHECK(row.destinationEnd >= 0 && row.destinationEnd < triangle.pointCount);
+    }
+}
+
 } // namespace
 
 void fuzz::Setup() {}
@@ -70,5 +105,6 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     nanoSVG2Edge svg;
     FUZZ_CHECK(svg.OpenImage(image, 1920, 1080) == 0);
     CheckEdges(svg);
+    CheckMorph(svg);
     svg.Clear();
 }

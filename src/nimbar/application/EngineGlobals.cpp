@@ -6,6 +6,9 @@
 #include "nimbar/core/JobPool.h"
 #include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/effects/VideoWorkers.h"
+#include "nimbar/effects/fxDemoGlobalParams.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
+#include "nimbar/effects/fxPostVHS.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
@@ -53,6 +56,7 @@ void BuildOverlayToPool() {
     SeedManager::GetSeeds();         // the seed list
     shShader2D::GetSharedQuad();     // the holder of the shared quad
     GetImage2d();                    // the image programs
+    fxDemoGlobalParams::GetDefault(); // the default global parameters, current until an item takes over
 }
 
 void BuildVideoSlotsToPrograms() {
@@ -60,6 +64,8 @@ void BuildVideoSlotsToPrograms() {
     ScreenRecorderConfig::Get();     // no keys until Application::Run registers them
     LauncherConfig::Get();
     FluidPrograms::GetAll();         // the fluid display's sixteen programs, not compiled
+    PostVHSNoise::Get();             // the VHS passes' noise picture, empty until the first pass builds
+    PostBlueNoise::Get();            // the grading passes' dither noise, likewise
 }
 
 // Each step runs at its place among the definitions; BuildEngineGlobals

@@ -4,6 +4,10 @@
 // these indices, and production classes follow from 40.
 #include "nimbar/sequence/EngineEffectClasses.h"
 
+#include "nimbar/effects/fxAmbientParticles.h"
+#include "nimbar/effects/fxBasicScene.h"
+#include "nimbar/effects/fxBasicShader2d.h"
+#include "nimbar/effects/fxBasicShader3d.h"
 #include "nimbar/effects/fxBufferClear.h"
 #include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
@@ -11,14 +15,25 @@
 #include "nimbar/effects/fxBufferVideo.h"
 #include "nimbar/effects/fxCamera.h"
 #include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/fxDemoGlobalParams.h"
 #include "nimbar/effects/fxFluidDisplay.h"
 #include "nimbar/effects/fxImage.h"
+#include "nimbar/effects/fxLensflare.h"
+#include "nimbar/effects/fxMorph.h"
 #include "nimbar/effects/fxMusic.h"
 #include "nimbar/effects/fxMusicReference.h"
+#include "nimbar/effects/fxParticleEmitter.h"
+#include "nimbar/effects/fxPostColorBasic.h"
+#include "nimbar/effects/fxPostColorGradingAA.h"
+#include "nimbar/effects/fxPostDistortion.h"
+#include "nimbar/effects/fxPostGodRay.h"
+#include "nimbar/effects/fxPostVHS.h"
+#include "nimbar/effects/fxSVG.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
 #include "nimbar/effects/fxSkybox.h"
 #include "nimbar/effects/fxText.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/effects/fxVectorDeformWave.h"
 #include "nimbar/effects/fxVectorDisplay.h"
 #include "nimbar/effects/fxVectorShadow.h"
@@ -26,6 +41,7 @@
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/scene3d/fxGLTFLoader.h"
+#include "nimbar/scene3d/fxObjLoader.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/sequence/EffectClassTable.h"
 #include "nimbar/sequence/fxBufferSequence.h"
@@ -64,44 +80,44 @@ void EditShader2d(FxClassInfo& info) {
 const EffectClassRow kEngineClasses[] = {
     {0, &fxBase::DeclareAttributes},
     {1, &fxSequence::DeclareAttributes},
-    {2, Placeholder{"fxDemoGlobalParams", "fxBase", "Global"}},
+    {2, &fxDemoGlobalParams::DeclareAttributes},
     {3, &fxMusic::DeclareAttributes},
     {4, &fxMusicReference::DeclareAttributes},
     {5, &fxReference::DeclareAttributes},
-    {6, Placeholder{"fxBasicShader2d", "fxBase", "", 0}, &SetDebugGroup},
-    {7, Placeholder{"fxBasicShader3d", "fxBase", "", 0}, &SetDebugGroup},
+    {6, &fxBasicShader2d::DeclareAttributes, &SetDebugGroup},
+    {7, &fxBasicShader3d::DeclareAttributes, &SetDebugGroup},
     {8, &fxBufferDisplay::DeclareAttributes},
     {9, &fxBufferDefault::DeclareAttributes},
     {10, &fxBufferStencil::DeclareAttributes},
     {11, &fxBufferClear::DeclareAttributes},
-    {12, Placeholder{"fxBasicScene", "fxBase", "Debug", 0}},
+    {12, &fxBasicScene::DeclareAttributes},
     {13, &fxCamera::DeclareAttributes},
     {14, &fxCameraReference::GetClassInfo, &EditCameraReference},
     {15, &fxImage::DeclareAttributes},
     {16, &fxShader::DeclareAttributes},
     {17, &fxShader2d::GetClassInfo, &EditShader2d},
     {18, &fxShader3d::DeclareAttributes},
-    {19, Placeholder{"fxAmbientParticles", "fxBase", "2d", 0xff6a662a}},
+    {19, &fxAmbientParticles::DeclareAttributes},
     {20, &fxVectorDisplay::DeclareAttributes},
-    {21, Placeholder{"fxMorph", "fxBase", "Vector", 0xff5ceaf4}},
+    {21, &fxMorph::DeclareAttributes},
     {22, &fxText::DeclareAttributes},
-    {23, Placeholder{"fxTextStash", "fxBase", "2d", 0xff13e151}},
-    {24, Placeholder{"fxSVG", "fxBase", "Vector", 0xff046256}},
-    {25, Placeholder{"fxPostDistortion", "fxBase", "Post", 0xff7c2f99}},
-    {26, Placeholder{"fxPostVHS", "fxBase", "Post", 0xff7c2f99}},
-    {27, Placeholder{"fxPostGodRay", "fxBase", "Post", 0xff7c2f99}},
-    {28, Placeholder{"fxParticleEmitter", "fxBase", "3d", 0xff6a662a}},
-    {29, Placeholder{"fxObjLoader", "fxBase", "3d", 0xff1c3b5a}},
+    {23, &fxTextStash::DeclareAttributes},
+    {24, &fxSVG::DeclareAttributes},
+    {25, &fxPostDistortion::DeclareAttributes},
+    {26, &fxPostVHS::DeclareAttributes},
+    {27, &fxPostGodRay::DeclareAttributes},
+    {28, &fxParticleEmitter::DeclareAttributes},
+    {29, &fxObjLoader::DeclareAttributes},
     {30, &fxGLTFLoader::DeclareAttributes},
-    {31, Placeholder{"fxPostColorGradingAA", "fxBase", "Post", 0xff7c2f99}},
-    {32, Placeholder{"fxPostColorBasic", "fxBase", "Post", 0xff7c2f99}},
+    {31, &fxPostColorGradingAA::DeclareAttributes},
+    {32, &fxPostColorBasic::DeclareAttributes},
     {33, &fxVectorDeformWave::DeclareAttributes},
     {34, &fxBufferVideo::DeclareAttributes},
     {35, &fxFluidDisplay::DeclareAttributes},
     {36, &fxBufferSequence::DeclareAttributes},
     {37, &fxSkybox::DeclareAttributes},
     {38, &fxVectorShadow::DeclareAttributes},
-    {39, Placeholder{"fxLensflare", "fxBase", "Post", 0xff7c2f99}},
+    {39, &fxLensflare::DeclareAttributes},
 };
 static_assert(std::size(kEngineClasses) == FxRegistry::kEngineClassCount);
 

@@ -5,6 +5,7 @@
 #include "nimbar/effects/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
+#include "scene3d/QuietGltfGpu.h"
 #include "support/ChildChecks.h"
 #include "veltrions/tesmar/ProductionClasses.h"
 
@@ -133,6 +134,7 @@ TEST(FxRegistry, ListsTheFortyEngineClassesInTheirFixedOrder) {
 }
 
 TEST(FxRegistry, EveryEngineClassMakesAnEffectOfItsRecordThatRunsThroughItsStates) {
+    QuietGltfGpuScope quiet; // models that effects load at their start need no GL
     const std::vector<FxClassInfo*>& classes = FxRegistry::GetInstance().GetClasses();
     ASSERT_GE(classes.size(), static_cast<size_t>(FxRegistry::kEngineClassCount));
     for (FxClassInfo* info : std::span(classes).first(FxRegistry::kEngineClassCount)) {

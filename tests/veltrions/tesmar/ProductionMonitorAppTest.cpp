@@ -53,11 +53,13 @@ TEST_F(ProductionMonitor, ShowsItsScreenBufferAndTheNestedInsetInTheLowerRightCo
     ASSERT_GE(seen.size(), 5u);
     for (size_t frame = 1; frame < seen.size(); ++frame) {
         SCOPED_TRACE(frame);
-        EXPECT_PIXEL_NEAR(seen[frame].monitor, 26, 77, 153, 255);
-        EXPECT_PIXEL_NEAR(seen[frame].inset, 255, 255, 0, 255) << "orange with its green cleared to full";
+        // The blue (26, 77, 153) and the yellow through the production's "Colour"
+        // pass: its correction, and its vignette darkening towards the corner.
+        EXPECT_PIXEL_NEAR(seen[frame].monitor, 24, 62, 119, 255);
+        EXPECT_PIXEL_NEAR(seen[frame].inset, 255, 251, 3, 255) << "orange with its green cleared to full";
         // Elsewhere the sky fades in.
-        EXPECT_FALSE(PixelNear(seen[frame].outside, 26, 77, 153, 255));
-        EXPECT_FALSE(PixelNear(seen[frame].left, 26, 77, 153, 255));
+        EXPECT_FALSE(PixelNear(seen[frame].outside, 24, 62, 119, 255));
+        EXPECT_FALSE(PixelNear(seen[frame].left, 24, 62, 119, 255));
     }
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor 320x180"), 1) << log;

@@ -1,5 +1,6 @@
 // The production played as a user starts it, headless, with SDL's disk audio
-// driver writing what the music effect plays.
+// driver writing what the music effect plays, building every scene and post
+// pass on the way.
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
 #include "nimbar/core/FileSystem.h"
@@ -142,7 +143,7 @@ TEST(ProductionMusic, PlaysOnceThroughTheDiskDriverWhileTheTimelineRunsToItsEndA
     SampleSink sink(TestBinaryDir() + "/ProductionMusic.fifo");
     ProgramRun program;
     program.folder = "production-music";
-    program.arguments = "-win -size640x480";
+    program.arguments = "-win -size640x360";
     program.archive = ProductionArchivePath();
     program.environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + sink.path + "'";
     const ProcessResult run = RunProgram(program);
@@ -157,6 +158,17 @@ TEST(ProductionMusic, PlaysOnceThroughTheDiskDriverWhileTheTimelineRunsToItsEndA
     // The tunnel's model brought its picture to the GPU.
     EXPECT_NE(run.output.find("[Texture] alloc image tunnel-circuit_generated_ (256x256)"), std::string::npos)
         << run.output;
+    // Every post pass was built, the tape's noise picture loaded, and no program failed.
+    for (const char* pass : {"shPostColorBasic", "shPostDistortion", "shPostVHS", "shPostGodRay"}) {
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(HasLogLine(run.output, std::string("\\[Shader\\] compile ") + pass + "_frag_glsl\n")) << run.output;
+    }
+    EXPECT_TRUE(HasLogLine(run.output, "\\[Texture\\] alloc image img/Shadertoy/RGBANoiseMedium256\\.png \\(256x256\\)"))
+        << run.output;
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(run.output.find(heading), std::string::npos) << run.output;
+    }
     EXPECT_LE(sink.written.count, music.count);
     EXPECT_GE(sink.written.count, music.count - kSecond);
     EXPECT_LE(sink.written.Span(), music.Span());

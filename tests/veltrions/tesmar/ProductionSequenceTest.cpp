@@ -96,7 +96,8 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
                              Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
                              Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
                              Slot{"Console", 2880, 3839}, Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
-                             Slot{"Reveal", 4800, 6239}, Slot{"Reveal Fog", 4800, 6239}, Slot{"Finale", 6240, 7199},
+                             Slot{"SVG Pages", 3840, 4799}, Slot{"Reveal", 4800, 6239}, Slot{"Reveal Fog", 4800, 6239},
+                             Slot{"Finale", 6240, 7199}, Slot{"Logo Morph", 6240, 7199},
                              Slot{"Monitor", 0, 7200},
                              Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
         SCOPED_TRACE(slot.name);

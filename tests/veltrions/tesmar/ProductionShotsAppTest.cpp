@@ -1,10 +1,16 @@
-// The production's pictures: the sky, the tunnel, the circuit board, the
-// camera's turn under the night sky, the abstract scene and the finale played
-// at 640 x 360 on the hand-made clock, written as PNG files under the build
-// tree for viewing, and the program itself building its three scene files.
+// The production's pictures: the sky, the tunnel with its ring, the tape
+// glitch over the cut, the circuit board, the camera's turn under the night
+// sky, the abstract scene with its SVG pages, the finale with its sparks and
+// its credits played at 640 x 360 on the hand-made clock, written as PNG files
+// under the build tree for viewing, the post passes built on the way, and the
+// program itself building its three
+// scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxMorph.h"
+#include "nimbar/effects/fxParticleEmitter.h"
+#include "nimbar/effects/fxTextStash.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/ImageEncoder.h"
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,6 +120,35 @@ CircuitFrame LookAtCircuit(Sequence& sequence) {
     return frame;
 }
 
+// Whether the item named `name` drew its scene into "Default"'s vector display in this frame.
+bool DrewIntoDefault(const Sequence& sequence, const char* name) {
+    const fxBase* effect = sequence.FindEffectByName(name);
+    const VectorDisplay* display = DefaultVectorDisplay();
+    return effect && effect->sceneRoot && display && effect->sceneRoot->IsDrawnInto(*display);
+}
+
+// The rows of the pairing the morph item named `name` holds; -1 without such an item.
+int PairedRows(const Sequence& sequence, const char* name) {
+    const auto* morph = dynamic_cast<const fxMorph*>(sequence.FindEffectByName(name));
+    return morph ? morph->morph.N : -1;
+}
+
+// What the credits drew in the frame just shown.
+struct CreditsFrame {
+    bool fontLoaded = false;
+    size_t drawnBytes = 0;
+};
+
+CreditsFrame LookAtCredits(Sequence& sequence) {
+    CreditsFrame frame;
+    auto* credits = dynamic_cast<fxTextStash*>(sequence.FindEffectByName("Credits"));
+    if (!credits) return frame;
+    frame.fontLoaded = credits->HasFont();
+    const fxTextStash::ByteRange range = fxTextStash::DrawnRange(credits->GetText().size(), credits->textRange);
+    frame.drawnBytes = range.end - range.begin;
+    return frame;
+}
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -121,33 +157,56 @@ protected:
     }
 
     // The main loop takes steps of at most 0.1 s, which the clock takes but
-    // around 24 s: the beat is 0.5 s, 24.00 falls on one, 24.25 between two,
-    // both reached by steps of 0.05 s.
-    static double StepAfter(float time) { return time >= 23.9f && time < 24.3f ? 0.05 : 0.1; }
+    // around 20 s, 24 s and 108 s: the beat is 0.5 s, 20.00 and 24.00 fall on
+    // one, 20.25 and 24.25 between two, 108.15 just after one, all reached by
+    // steps of 0.05 s (an even number of them, so that the whole tenths come back).
+    static double StepAfter(float time) {
+        const bool nearShot = (time >= 19.9f && time < 20.3f) || (time >= 23.9f && time < 24.3f) ||
+                              (time >= 107.95f && time < 108.25f);
+        return nearShot ? 0.05 : 0.1;
+    }
 };
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheRevealAndTheFinaleShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheRevealTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    // The middle of each scene's slot, a tunnel frame between two beats, and
-    // the camera half way through its turn towards the console and at its end.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {2400, "tesmar-24s.png"},
-                                               {2425, nullptr},          {4000, "tesmar-40s.png"},
+    // The middle of each scene's slot, a tunnel frame between two beats, the
+    // ring a quarter second after a kick, the horizon's flash with its flare,
+    // the glitch over the cut, and the camera half way through its turn
+    // towards the console and at its end.
+    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
+                                               {2025, "tesmar-20s.png"},
+                                               {2400, "tesmar-24s.png"}, {2425, nullptr},
+                                               {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {7200, "tesmar-72s.png"},  {9200, "tesmar-92s.png"},
-                                               {11200, "tesmar-112s.png"}}; // centiseconds
+                                               {10815, "tesmar-108s.png"}, {11200, "tesmar-112s.png"},
+                                               {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
+    bool pagesDrawn = false;
+    int logoRows = -1;
+    CreditsFrame credits;
+    float lastBurst = -1.0f;
+    size_t sparks = 0;
     frameHook = [&](int) {
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
+        if (centiseconds == 7200) pagesDrawn = DrewIntoDefault(sequence, "SVG Pages");
+        if (centiseconds == 11200) logoRows = PairedRows(sequence, "Logo Morph");
+        if (centiseconds == 10815)
+            if (auto* beat = dynamic_cast<fxParticleEmitter*>(sequence.FindEffectByName("Beat Sparks"))) {
+                lastBurst = beat->lastRestartTime;
+                sparks = beat->system.GetParticles().size();
+            }
+        if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 113.0f) platform::SimulateEscapeTap();
+        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
@@ -166,6 +225,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheRevea
         std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
                     shot.meanLuminance, shot.deviation);
     }
+    EXPECT_GT(Difference(shots[600], shots[1200]), 0.005) << "the horizon's flash and its flare";
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
     EXPECT_GT(Difference(shots[2400], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[600], shots[11200]), 0.02);
@@ -173,8 +233,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheRevea
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
     EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
-    EXPECT_GT(Difference(shots[9200], shots[2400]), 0.02) << "the lit model, not the tunnel";
-    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the lit model, not the finale";
+    EXPECT_GT(Difference(shots[9200], shots[7200]), 0.02) << "the reveal's corridor, not the abstract scene";
+    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the reveal's corridor, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
@@ -184,10 +244,39 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheCircuitTheTurnTheAbstractSceneTheRevea
     EXPECT_GE(circuit.electrons, 500u);
     EXPECT_TRUE(circuit.drewIntoDefault);
     EXPECT_GT(circuit.dots, 0);
+    // At 72 s the SVG pages draw on "Default"'s vector display; at 112 s the logo morph holds its pairs.
+    EXPECT_TRUE(pagesDrawn);
+    EXPECT_GT(logoRows, 0);
     EXPECT_GT(Difference(shots[2400], shots[2425]), 0.005) << "the tunnel flares on the beat";
+    EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
+    EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
+    // finale), burst in the first frame that reached it.
+    EXPECT_GE(lastBurst, 4.0f);
+    EXPECT_LT(lastBurst, 4.1f);
+    EXPECT_GE(sparks, 250u);
+    // At 116 s the credits stand over the finale in screen text.
+    EXPECT_TRUE(credits.fontLoaded);
+    EXPECT_GT(credits.drawnBytes, 0u);
     const std::string log = Log::Get().GetText();
-    EXPECT_EQ(log.find("Fragment Shader:\n"), std::string::npos) << log;
+    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
+        SCOPED_TRACE(heading);
+        EXPECT_EQ(log.find(heading), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
+    // Every post pass was built on the way, once per item (each owns its
+    // program, the two flares theirs), and the passes' pictures loaded.
+    const std::pair<const char*, int> passes[] = {{"shPostColorBasic", 1}, {"shPostDistortion", 1}, {"shPostVHS", 1},
+                                                  {"shPostGodRay", 1},     {"shPostColorGradingAA", 1},
+                                                  {"shLensflare", 2}};
+    for (const auto& [pass, items] : passes) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(CountOf(log, std::string("[Shader] compile ") + pass + "_frag_glsl\n"), items) << log;
+    }
+    EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
+    EXPECT_NE(log.find("alloc image img/Shadertoy/BlueNoise1024.png (1024x1024)"), std::string::npos) << log;
+    EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
@@ -211,4 +300,8 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
         SCOPED_TRACE(heading);
         EXPECT_EQ(result.output.find(heading), std::string::npos) << result.output;
     }
+    // The grade and the intro's flare play from the first frame.
+    for (const char* pass : {"shPostColorGradingAA", "shLensflare"})
+        EXPECT_TRUE(HasLogLine(result.output, std::string("\\[Shader\\] compile ") + pass + "_frag_glsl\n")) << pass;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[shColorGradingLUTGen\\] recalculating LUT\n")) << result.output;
 }

@@ -6,16 +6,6 @@
 
 namespace {
 
-constexpr const char* kVertexText = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-out vec2 fragCoord;
-void main() {
-    fragCoord = aTexCoords * iResolution;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
 constexpr const char* kFragmentText = R"(SHADER_HEADER
 in vec2 fragCoord;
 out vec4 fragColor;
@@ -44,7 +34,7 @@ void main() {
 
 } // namespace
 
-shBufferStencil::shBufferStencil() : shBuiltin2D(kFragmentText, kFragmentName, kVertexText, kVertexName) {}
+shBufferStencil::shBufferStencil() : shBuiltin2D(kFragmentText, kFragmentName, kPixelVertexText, kVertexName) {}
 
 void shBufferStencil::OnCompiled() {
     shBuiltin2D::OnCompiled();

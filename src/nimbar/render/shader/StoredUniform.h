@@ -7,7 +7,7 @@
 //   fillColor.value = {0, 1, 0, 1};
 //   fillColor.Upload();          // while the program is bound
 //
-// Texture units are int uniforms holding the unit number; bools go up as ints.
+// Texture units are int uniforms holding the unit number; a bool goes as 0 or 1.
 #include <glad/gl.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>

@@ -123,7 +123,10 @@ bool shShader::BuildProgram() {
     const bool fragmentOnly = stages[SHADER_ID_Fragment].origin != ShaderSourceOrigin::None &&
                               stages[SHADER_ID_Vertex].origin == ShaderSourceOrigin::None;
     if (fragmentOnly) LoadStageFile(SHADER_ID_Vertex, kDefaultVertexFile, false);
-    Log::Get().Print("[Shader] compile %s\n", stages[SHADER_ID_Fragment].path.c_str());
+    // Named by the fragment stage; a compute program has none.
+    const bool computeOnly = stages[SHADER_ID_Fragment].origin == ShaderSourceOrigin::None &&
+                             stages[SHADER_ID_Compute].origin != ShaderSourceOrigin::None;
+    Log::Get().Print("[Shader] compile %s\n", stages[computeOnly ? SHADER_ID_Compute : SHADER_ID_Fragment].path.c_str());
 
     ParseAllStageUniforms();
     for (int stage = 0; stage < SHADER_ID_Count; ++stage) CompileStage(stage);

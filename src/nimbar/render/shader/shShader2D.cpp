@@ -11,17 +11,6 @@
 
 namespace {
 
-constexpr const char* kVertexText = R"(SHADER_HEADER
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aTexCoords;
-uniform vec2 vTexLod;
-out vec2 TexCoords;
-void main() {
-    TexCoords = aTexCoords * vTexLod;
-    gl_Position = vec4(aPos, 0.0, 1.0);
-}
-)";
-
 constexpr int kQuadVertexCount = 6;
 
 // The shared quad lives until exit, but its GL objects are given back by
@@ -64,8 +53,29 @@ void Rotate(Corner& c, float angle, float pivotU, float pivotV) {
 
 } // namespace
 
+const char* const shShader2D::kTexCoordsVertexText = R"(SHADER_HEADER
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aTexCoords;
+uniform vec2 vTexLod;
+out vec2 TexCoords;
+void main() {
+    TexCoords = aTexCoords * vTexLod;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* const shShader2D::kPixelVertexText = R"(SHADER_HEADER
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aTexCoords;
+out vec2 fragCoord;
+void main() {
+    fragCoord = aTexCoords * iResolution;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
 void shShader2D::Init() {
-    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kVertexText, kVertexName);
+    if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, kTexCoordsVertexText, kVertexName);
     Compile(); // a failed build leaves the program 0; the next Begin tries again
     CreateSharedQuad();
 }

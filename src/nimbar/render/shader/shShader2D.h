@@ -35,6 +35,13 @@ enum DrawRectFlags_ : int {
 class shShader2D : public shShader {
 public:
     static constexpr const char* kVertexName = "shShader2D_vert_glsl";
+    // The shared vertex stages, named apart from the "kVertexText" that derived
+    // programs keep in their own files: a member of that name would hide it there.
+    // The default one: "TexCoords" = the quad's texture coordinate x "vTexLod".
+    static const char* const kTexCoordsVertexText;
+    // A vertex stage for passes that work in pixels: "fragCoord" = the quad's
+    // texture coordinate x "iResolution".
+    static const char* const kPixelVertexText;
 
     void Init() override;
     void Begin() override;

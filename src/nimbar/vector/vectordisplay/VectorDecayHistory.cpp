@@ -11,6 +11,7 @@ namespace {
 constexpr GLuint kPointsBinding = 0;
 constexpr GLuint kPiecesBinding = 1;
 constexpr GLuint kCornersBinding = 2;
+constexpr GLuint kPlacesBinding = 3;
 constexpr int kQuadsPerGroup = 64;       // the expanders' local size
 constexpr int kMaxGroupsInARow = 65535;  // the least work group count GL guarantees per dimension
 
@@ -57,6 +58,7 @@ void VectorDecayHistory::Clear() {
         for (const int widened : {VectorHistory_Dots, VectorHistory_Strips}) {
             SlotBuffer& kind = slot[static_cast<size_t>(widened)];
             glCreateBuffers(1, &kind.corners);
+            glCreateBuffers(1, &kind.places);
             SetVectorCornerLayout(kind.vertexArray, kind.corners);
         }
         glCreateBuffers(1, &slot[VectorHistory_Strips].pieces);
@@ -70,6 +72,7 @@ void VectorDecayHistory::Reset(int newGeneration) {
     for (auto& slot : slots) {
         for (SlotBuffer& kind : slot) {
             kind.count = kind.capacity = kind.pieceCount = kind.pieceCapacity = kind.quadCapacity = 0;
+            kind.placeCapacity = kind.insideQuads = 0;
             kind.widened = false;
         }
     }
@@ -80,7 +83,7 @@ void VectorDecayHistory::Release() {
     for (auto& slot : slots) {
         for (SlotBuffer& kind : slot) {
             if (kind.vertexArray) glDeleteVertexArrays(1, &kind.vertexArray);
-            for (const GLuint buffer : {kind.buffer, kind.pieces, kind.corners})
+            for (const GLuint buffer : {kind.buffer, kind.pieces, kind.corners, kind.places})
                 if (buffer) glDeleteBuffers(1, &buffer);
             kind = {};
         }
@@ -92,7 +95,7 @@ void VectorDecayHistory::ForgetSlot(int index) {
     for (int k = 0; k < VectorHistory_KindCount; ++k) {
         SlotBuffer& kind = slots[static_cast<size_t>(index)][static_cast<size_t>(k)];
         totals[static_cast<size_t>(k)] -= kind.count;
-        kind.count = kind.pieceCount = 0;
+        kind.count = kind.pieceCount = kind.insideQuads = 0;
         kind.widened = false;
     }
 }
@@ -112,12 +115,20 @@ void VectorDecayHistory::UploadPieces(int index, const std::vector<uint32_t>& pi
     UploadGrowing(slot.pieces, slot.pieceCapacity, slot.pieceCount, sizeof(uint32_t), pieces.data());
 }
 
+void VectorDecayHistory::UploadPlaces(int index, int kind, const std::vector<int32_t>& places, int inside) {
+    SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
+    slot.insideQuads = inside > 0 && static_cast<int>(places.size()) == QuadCount(index, kind) ? inside : 0;
+    slot.widened = false;
+    if (slot.insideQuads > 0)
+        UploadGrowing(slot.places, slot.placeCapacity, static_cast<int>(places.size()), sizeof(int32_t), places.data());
+}
+
 int VectorDecayHistory::QuadCount(int index, int kind) const {
     const SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
     return kind == VectorHistory_Strips ? slot.pieceCount : slot.count;
 }
 
-void VectorDecayHistory::Widen(int index, int kind) {
+void VectorDecayHistory::Widen(int index, int kind, bool insideFirst) {
     SlotBuffer& slot = slots[static_cast<size_t>(index)][static_cast<size_t>(kind)];
     const int quads = QuadCount(index, kind);
     if (quads <= 0 || !slot.corners) return;
@@ -132,12 +143,15 @@ void VectorDecayHistory::Widen(int index, int kind) {
         glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPiecesBinding, slot.pieces, 0,
                           static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(sizeof(uint32_t)));
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kCornersBinding, slot.corners, 0, quadBytes);
+    if (insideFirst)
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPlacesBinding, slot.places, 0,
+                          static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(sizeof(int32_t)));
     const int groups = (quads + kQuadsPerGroup - 1) / kQuadsPerGroup;
     const int row = std::min(groups, kMaxGroupsInARow);
     glDispatchCompute(static_cast<GLuint>(row), static_cast<GLuint>((groups + row - 1) / row), 1);
 }
 
 void UnbindVectorWidening() {
-    for (const GLuint binding : {kPointsBinding, kPiecesBinding, kCornersBinding})
+    for (const GLuint binding : {kPointsBinding, kPiecesBinding, kCornersBinding, kPlacesBinding})
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
 }

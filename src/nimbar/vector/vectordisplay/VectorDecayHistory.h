@@ -14,6 +14,7 @@
 // an effect (DependencyLink), and the link falls back to none when the
 // effect's history is destroyed.
 #include "nimbar/core/Dependency.h"
+#include "nimbar/vector/vectordisplay/VectorBrushSteps.h"
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <glad/gl.h>
@@ -56,6 +57,7 @@ struct VectorQuadInputs {
     glm::vec2 thicknessRange{0.0f};
     float thicknessFactor = 0.0f;
     glm::vec4 projectionPlan{0.0f};
+    bool insideFirst = false; // the quads at the places the display uploaded (VectorViewHints.h)
     bool operator==(const VectorQuadInputs&) const = default;
 };
 
@@ -73,6 +75,10 @@ public:
         int quadCapacity = 0;
         bool widened = false;  // the quads hold the points as they are now, widened with `widenedWith`
         VectorQuadInputs widenedWith;
+        VectorPointBounds bounds; // dots and strips: the box of the points, set by the display with each upload
+        GLuint places = 0;     // dots and strips: where each quad goes when those inside the view go first
+        int placeCapacity = 0;
+        int insideQuads = 0;   // how many go first; 0: no places uploaded
     };
 
     VectorDecayHistory();
@@ -93,12 +99,15 @@ public:
     void Upload(int index, int kind, const void* data, int count, int entrySize);
     // The pieces of slot `index`'s strips (CollectStripPieces).
     void UploadPieces(int index, const std::vector<uint32_t>& pieces);
+    // Where each quad of slot `index` of `kind` goes when the `inside` quads
+    // inside the view go first (VectorViewHints.h); none kept when `inside` is 0.
+    void UploadPlaces(int index, int kind, const std::vector<int32_t>& places, int inside);
     // The number of quads slot `index` of `kind` (dots or strips) widens into.
     int QuadCount(int index, int kind) const;
     // Widens slot `index` of `kind` into its quads with the bound expander
-    // (its uniforms set by the caller); a memory barrier before drawing them
-    // is the caller's too.
-    void Widen(int index, int kind);
+    // (its uniforms set by the caller), at the uploaded places when
+    // `insideFirst`; a memory barrier before drawing them is the caller's too.
+    void Widen(int index, int kind, bool insideFirst);
 
     bool ready = false;
     std::array<int, VectorHistory_KindCount> totals{};

@@ -32,6 +32,8 @@
 #include <span>
 #include <vector>
 
+class VectorStageObjects;
+
 class VectorDisplay : public DisplayBase {
 public:
     static constexpr int kInitialListCapacity = 60;
@@ -113,8 +115,11 @@ private:
     // Programs (VectorDisplayPrograms.cpp).
     bool CreatePrograms();
     bool BuildProgram(int id);
+    bool BuildBrushVariants(const VectorProgramRecipe& recipe, VectorProgram& p);
+    bool CompileRecipe(const VectorProgramRecipe& recipe, const std::string& defines, VectorStageObjects& drawStages,
+                       VectorStageObjects* computeStages);
     bool LinkStages(std::span<const GLuint> stages, const VectorProgramRecipe& recipe, GLuint& program);
-    GLuint CompileStage(GLenum type, const char* source);
+    GLuint CompileStage(GLenum type, const char* source, const std::string& defines);
     bool CheckLink(GLuint program);
     void ReportGlLog(const char* format, GLuint object, void (*deleteObject)(GLuint));
     void DeletePrograms();
@@ -132,14 +137,22 @@ private:
     VectorDecayHistory& ChooseHistory();
     void SetCommonUniforms(const VectorUniformLocations& location, const glm::mat4& mvp, float alpha);
     float GetSlotAlpha(const VectorDecayHistory& history, int kind, int index, int age) const;
-    void WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    VectorQuadInputs GetQuadInputs(int kind, const glm::mat4& mvp) const;
+    // `orderFree`: the slots' quads may go inside-first (VectorViewHints.h).
+    void WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp,
+                    bool orderFree);
     void DrawTriangles(VectorDecayHistory& history, int index, int steps, const glm::mat4& mvp);
     void DrawTexturedTriangles(const glm::mat4& mvp);
     void FillTexturedBuffer();
     void DrawTexturedRuns();
     void DrawStripsOrDots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp);
+    void FillPointSlot(VectorDecayHistory& history, int kind, int index, std::span<const VectorVertex> points,
+                       int32_t depthLeavingFlags, const glm::mat4& mvp);
+    bool CanFogReachSlots(const VectorDecayHistory& history, int kind, int index, int steps,
+                          const glm::mat4& mvp) const;
+    const glm::mat4& GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const;
     void DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                   const VectorProgram& program);
+                   const VectorUniformLocations& location);
     void FreeGlObjects();
 
     GLint savedViewport[4] = {0, 0, 0, 0};
@@ -162,5 +175,6 @@ private:
     glm::mat4 lightMatrix{1.0f};
     VectorDecayHistory ownHistory;
     std::vector<uint32_t> stripPieces; // reused each frame
+    std::vector<int32_t> quadPlaces;   // reused each frame
     VectorQuadRuns quadRuns;
 };

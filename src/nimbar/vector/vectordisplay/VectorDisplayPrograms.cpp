@@ -15,25 +15,14 @@ namespace {
 constexpr const char* kVersionMarker = "SHADER_RAW";
 constexpr const char* kVersionLine = "#version 450 core";
 
-std::string WithVersionLine(std::string source) {
+// The version line, then `defines` (whole lines), for each marker.
+std::string WithVersionLine(std::string source, const std::string& defines) {
     const std::string marker = kVersionMarker;
-    for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at))
-        source.replace(at, marker.size(), kVersionLine);
+    const std::string header = defines.empty() ? std::string(kVersionLine) : kVersionLine + ("\n" + defines);
+    for (size_t at = source.find(marker); at != std::string::npos; at = source.find(marker, at + header.size()))
+        source.replace(at, marker.size(), header);
     return source;
 }
-
-// Stage objects of one program: deleted when the program is linked or has failed.
-class StageObjects {
-public:
-    ~StageObjects() {
-        for (GLuint stage : stages) glDeleteShader(stage);
-    }
-    void Add(GLuint stage) { stages.push_back(stage); }
-    std::span<const GLuint> Get() const { return stages; }
-
-private:
-    std::vector<GLuint> stages;
-};
 
 constexpr const char* kVertexAttributes[] = {"inPosition", "inColor", "inFlags", "inThickness"};
 constexpr const char* kQuadAttributes[] = {"inPosition", "inTexCoord"};
@@ -69,8 +58,21 @@ void LookUpUniforms(GLuint program, const VectorProgramRecipe& recipe, VectorUni
 
 } // namespace
 
-GLuint VectorDisplay::CompileStage(GLenum type, const char* source) {
-    const std::string text = WithVersionLine(source ? source : "");
+// Stage objects of one program: deleted when the program is linked or has failed.
+class VectorStageObjects {
+public:
+    ~VectorStageObjects() {
+        for (GLuint stage : stages) glDeleteShader(stage);
+    }
+    void Add(GLuint stage) { stages.push_back(stage); }
+    std::span<const GLuint> Get() const { return stages; }
+
+private:
+    std::vector<GLuint> stages;
+};
+
+GLuint VectorDisplay::CompileStage(GLenum type, const char* source, const std::string& defines) {
+    const std::string text = WithVersionLine(source ? source : "", defines);
     const GLuint stage = glCreateShader(type);
     if (!stage) return 0;
     const char* pointer = text.c_str();
@@ -98,14 +100,23 @@ void VectorDisplay::ReportGlLog(const char* format, GLuint object, void (*delete
     deleteObject(object);
 }
 
+// The recipe's stages with `defines`, compute stages only where `computeStages` is given.
+bool VectorDisplay::CompileRecipe(const VectorProgramRecipe& recipe, const std::string& defines,
+                                  VectorStageObjects& drawStages, VectorStageObjects* computeStages) {
+    for (const VectorProgramStage& stage : recipe.stages) {
+        const bool compute = stage.type == GL_COMPUTE_SHADER;
+        if (compute && !computeStages) continue;
+        const GLuint object = CompileStage(stage.type, vectorShaderSources[stage.source], defines);
+        if (!object) return ReportError("Failed to compile shader %s", stage.name);
+        (compute ? *computeStages : drawStages).Add(object);
+    }
+    return true;
+}
+
 bool VectorDisplay::BuildProgram(int id) {
     const VectorProgramRecipe& recipe = GetVectorProgramRecipe(id);
-    StageObjects drawStages, computeStages;
-    for (const VectorProgramStage& stage : recipe.stages) {
-        const GLuint object = CompileStage(stage.type, vectorShaderSources[stage.source]);
-        if (!object) return ReportError("Failed to compile shader %s", stage.name);
-        (stage.type == GL_COMPUTE_SHADER ? computeStages : drawStages).Add(object);
-    }
+    VectorStageObjects drawStages, computeStages;
+    if (!CompileRecipe(recipe, "", drawStages, &computeStages)) return false;
     VectorProgram& p = programs[static_cast<size_t>(id)];
     p = VectorProgram();
     GLuint program = 0, expander = 0;
@@ -118,6 +129,19 @@ bool VectorDisplay::BuildProgram(int id) {
     p.expander = expander;
     LookUpUniforms(program, recipe, p.location);
     LookUpUniforms(expander, recipe, p.expanderLocation);
+    return !recipe.brushVariants || BuildBrushVariants(recipe, p);
+}
+
+// The draw stages again for every set of brush steps short of all (that is
+// `program`): built with the display, so no frame waits for a compiler.
+bool VectorDisplay::BuildBrushVariants(const VectorProgramRecipe& recipe, VectorProgram& p) {
+    for (int steps = 0; steps < VectorBrushStep_All; ++steps) {
+        VectorStageObjects drawStages;
+        if (!CompileRecipe(recipe, GetBrushStepDefines(steps), drawStages, nullptr)) return false;
+        GLuint& variant = p.brushPrograms[static_cast<size_t>(steps)];
+        if (!LinkStages(drawStages.Get(), recipe, variant)) return false;
+        LookUpUniforms(variant, recipe, p.brushLocations[static_cast<size_t>(steps)]);
+    }
     return true;
 }
 
@@ -149,6 +173,8 @@ void VectorDisplay::DeletePrograms() {
     for (VectorProgram& p : programs) {
         for (const GLuint program : {p.program, p.expander})
             if (program) glDeleteProgram(program);
+        for (const GLuint variant : p.brushPrograms)
+            if (variant) glDeleteProgram(variant);
         p = VectorProgram();
     }
 }

@@ -5,22 +5,25 @@
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
 #include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
+#include "nimbar/vector/vectordisplay/VectorViewHints.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 namespace {
 
-// Strips and dots: which program, ops and brush each uses.
+// Strips and dots: which program, ops and brush each uses, and the flags
+// that move a point's corners off its depth.
 struct PointKind {
     int program;
     int VectorDisplayParams::*depthOp;
     int VectorDisplayParams::*colorOp;
     GLuint VectorDisplayParams::*texture;
+    int32_t depthLeavingFlags;
 };
 constexpr PointKind kStrips = {VectorProgram_Line, &VectorDisplayParams::lineDepthOp,
-                               &VectorDisplayParams::lineColorOp, &VectorDisplayParams::lineTexture};
+                               &VectorDisplayParams::lineColorOp, &VectorDisplayParams::lineTexture, 0};
 constexpr PointKind kDots = {VectorProgram_Dot, &VectorDisplayParams::dotDepthOp, &VectorDisplayParams::dotColorOp,
-                             &VectorDisplayParams::dotTexture};
+                             &VectorDisplayParams::dotTexture, PTF_PROJECTED_ON_PLAN};
 
 // After the first drawn slot, older slots add over it without writing depth.
 void AddOverFirstSlot() {
@@ -125,12 +128,23 @@ float VectorDisplay::GetSlotAlpha(const VectorDecayHistory& history, int kind, i
     return alpha > 0.0f ? alpha : 0.0f; // NaN included
 }
 
+// What this frame widens `kind` with through `mvp`.
+VectorQuadInputs VectorDisplay::GetQuadInputs(int kind, const glm::mat4& mvp) const {
+    return {mvp, usedSize, 10.0f * params.thicknessMinMax, params.thicknessFactor,
+            kind == VectorHistory_Dots ? params.projectionPlan : glm::vec4(0.0f), false};
+}
+
+// The camera slot `slot` is drawn with: its own under Decay Camera.
+const glm::mat4& VectorDisplay::GetSlotCamera(const VectorDecayHistory& history, int slot, const glm::mat4& mvp) const {
+    return params.decayCamera ? history.cameras[static_cast<size_t>(slot)] : mvp;
+}
+
 // Draws the slots of `kind` from age 0 (newest first) or from the oldest,
 // each at its decay alpha; every slot after the first adds over it.
 void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, int steps, bool newestFirst,
-                              const VectorProgram& p) {
-    const GLint alphaLocation = p.location[VectorUniform_ALPHA];
-    const GLint mvpLocation = p.location[VectorUniform_MVP];
+                              const VectorUniformLocations& location) {
+    const GLint alphaLocation = location[VectorUniform_ALPHA];
+    const GLint mvpLocation = location[VectorUniform_MVP];
     for (int n = 0; n < steps; ++n) {
         const int age = newestFirst ? n : steps - 1 - n;
         const int slot = HistorySlot(index, age);
@@ -145,23 +159,24 @@ void VectorDisplay::DrawSlots(VectorDecayHistory& history, int kind, int index, 
         if (kind == VectorHistory_Triangles)
             glDrawArrays(GL_TRIANGLES, 0, buffer.count * 3);
         else
-            quadRuns.Draw(history.QuadCount(slot, kind)); // dots and strip pieces: their widened quads
+            quadRuns.Draw(history.QuadCount(slot, kind), buffer.widenedWith.insideFirst ? buffer.insideQuads : 0);
         if (kind == VectorHistory_Triangles) AddOverFirstSlot();
     }
 }
 
 // Widens the dots or strips of every slot about to be drawn into quads, unless
 // a slot's quads were widened with the same camera and thickness already.
-void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp) {
+void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index, int steps, const glm::mat4& mvp,
+                              bool orderFree) {
     const VectorProgram& p = programs[static_cast<size_t>((kind == VectorHistory_Strips ? kStrips : kDots).program)];
-    VectorQuadInputs inputs{mvp, usedSize, 10.0f * params.thicknessMinMax, params.thicknessFactor,
-                            kind == VectorHistory_Dots ? params.projectionPlan : glm::vec4(0.0f)};
+    VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
     bool bound = false;
     for (int age = 0; age < steps; ++age) {
         if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
         const int slot = HistorySlot(index, age);
         VectorDecayHistory::SlotBuffer& buffer = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)];
-        if (params.decayCamera) inputs.mvp = history.cameras[static_cast<size_t>(slot)];
+        inputs.mvp = GetSlotCamera(history, slot, mvp);
+        inputs.insideFirst = orderFree && buffer.insideQuads > 0;
         if (buffer.widened && buffer.widenedWith == inputs) continue;
         if (!bound) {
             glUseProgram(p.expander);
@@ -169,7 +184,8 @@ void VectorDisplay::WidenSlots(VectorDecayHistory& history, int kind, int index,
             bound = true;
         }
         glUniformMatrix4fv(p.expanderLocation[VectorUniform_MVP], 1, GL_FALSE, glm::value_ptr(inputs.mvp));
-        history.Widen(slot, kind);
+        glUniform1i(p.expanderLocation[VectorUniform_INSIDE_FIRST], inputs.insideFirst ? 1 : 0);
+        history.Widen(slot, kind, inputs.insideFirst);
         buffer.widened = true;
         buffer.widenedWith = inputs;
     }
@@ -189,7 +205,7 @@ void VectorDisplay::DrawTriangles(VectorDecayHistory& history, int index, int st
     ApplyDepthState(GetDepthOpState(params.triangleDepthOp, DepthOp_TestWrite));
     ApplyBlendState(GetColorOpBlend(params.triangleColorOp, ColorOp_Copy));
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p);
+    DrawSlots(history, VectorHistory_Triangles, index, steps, true, p.location);
 }
 
 // This frame's textured triangles only, in runs of equal batch keys.
@@ -235,21 +251,54 @@ void VectorDisplay::DrawStripsOrDots(VectorDecayHistory& history, int kind, int 
                                      const glm::mat4& mvp) {
     const PointKind& k = kind == VectorHistory_Strips ? kStrips : kDots;
     const VectorArray<VectorVertex>& list = kind == VectorHistory_Strips ? drawList.strips : drawList.dots;
-    history.Upload(index, kind, list.begin(), list.count, sizeof(VectorVertex));
-    if (kind == VectorHistory_Strips) {
-        CollectStripPieces({list.begin(), list.end()}, stripPieces);
-        history.UploadPieces(index, stripPieces);
-    }
+    FillPointSlot(history, kind, index, {list.begin(), list.end()}, k.depthLeavingFlags, mvp);
     if (history.totals[static_cast<size_t>(kind)] <= 0) return;
-    WidenSlots(history, kind, index, steps, mvp);
+    const VectorDepthState depth = GetDepthOpState(params.*k.depthOp, DepthOp_Test);
+    const VectorBlendState blend = GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd);
+    // The offscreen target is RGBA8, as IsDrawOrderFree needs.
+    WidenSlots(history, kind, index, steps, mvp, IsDrawOrderFree(depth, blend));
+    const int brushSteps = GetBrushSteps(params, CanFogReachSlots(history, kind, index, steps, mvp));
     const VectorProgram& p = programs[static_cast<size_t>(k.program)];
-    glUseProgram(p.program);
-    SetCommonUniforms(p.location, mvp, 1.0f);
+    const VectorUniformLocations& location = p.GetBrushLocations(brushSteps);
+    glUseProgram(p.GetBrushProgram(brushSteps));
+    SetCommonUniforms(location, mvp, 1.0f);
     SetCulling(false);
-    ApplyDepthState(GetDepthOpState(params.*k.depthOp, DepthOp_Test));
-    ApplyBlendState(GetColorOpBlend(params.*k.colorOp, ColorOp_AlphaAdd));
+    ApplyDepthState(depth);
+    ApplyBlendState(blend);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLuint brush = params.*k.texture;
     glBindTextureUnit(0, brush ? brush : GetVectorBrushTexture());
-    DrawSlots(history, kind, index, steps, false, p);
+    DrawSlots(history, kind, index, steps, false, location);
+}
+
+// This frame's dots or strips into slot `index`, with what drawing them needs:
+// their box, strip pieces, and the places that put quads inside the view first.
+void VectorDisplay::FillPointSlot(VectorDecayHistory& history, int kind, int index,
+                                  std::span<const VectorVertex> points, int32_t depthLeavingFlags,
+                                  const glm::mat4& mvp) {
+    history.Upload(index, kind, points.data(), static_cast<int>(points.size()), sizeof(VectorVertex));
+    history.slots[static_cast<size_t>(index)][static_cast<size_t>(kind)].bounds =
+        MeasureVectorPoints(points, depthLeavingFlags);
+    const VectorQuadInputs inputs = GetQuadInputs(kind, mvp);
+    int inside = 0;
+    if (kind == VectorHistory_Strips) {
+        CollectStripPieces(points, stripPieces);
+        history.UploadPieces(index, stripPieces);
+        inside = PlaceStripPiecesInsideFirst(points, stripPieces, inputs, quadPlaces);
+    } else {
+        inside = PlaceDotsInsideFirst(points, inputs, quadPlaces);
+    }
+    history.UploadPlaces(index, kind, quadPlaces, inside);
+}
+
+// Whether the fog can touch any slot of `kind` about to be drawn.
+bool VectorDisplay::CanFogReachSlots(const VectorDecayHistory& history, int kind, int index, int steps,
+                                     const glm::mat4& mvp) const {
+    for (int age = 0; age < steps; ++age) {
+        if (GetSlotAlpha(history, kind, index, age) == 0.0f) continue;
+        const int slot = HistorySlot(index, age);
+        const VectorPointBounds& bounds = history.slots[static_cast<size_t>(slot)][static_cast<size_t>(kind)].bounds;
+        if (CanFogReach(bounds, GetSlotCamera(history, slot, mvp), params)) return true;
+    }
+    return false;
 }

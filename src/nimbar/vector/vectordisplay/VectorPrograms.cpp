@@ -8,7 +8,8 @@ constexpr const char* kUniformNames[VectorUniform_Count] = {
     "ALPHA",             "MITER_LIMIT",        "COLOR_AMBIENT",  "COLOR_BLACK",   "COLOR_LIGHT",
     "COLOR_FOG",         "PARAM_COLOR",        "PARAM_FOG",      "PARAM_LIGHT",   "PARAM_SHADOW",
     "DIRECTION_LIGHT",   "THICKNESS_RANGE",    "THICKNESS_FACTOR", "TEXTURE_RGBH", "TEXTURE_NAOR",
-    "TEXTURE_SHADOW",    "TEXTURE_TYPE",       "TEXTURE_SETUP_MAT", "TEXTURE_SETUP_UV", "PROJECTION_PLAN"};
+    "TEXTURE_SHADOW",    "TEXTURE_TYPE",       "TEXTURE_SETUP_MAT", "TEXTURE_SETUP_UV", "PROJECTION_PLAN",
+    "INSIDE_FIRST"};
 
 constexpr VectorProgramStage kScreenStages[] = {{GL_VERTEX_SHADER, "nocolor_vertex", VectorSource_NocolorVertex},
                                                 {GL_FRAGMENT_SHADER, "blit_fragment", VectorSource_BlitFragment}};
@@ -41,18 +42,18 @@ constexpr int kTriangleUniforms[] = {
 constexpr int kLineUniforms[] = {VectorUniform_MVP,         VectorUniform_ALPHA,           VectorUniform_MITER_LIMIT,
                                  VectorUniform_VIEWPORT,    VectorUniform_COLOR_FOG,       VectorUniform_PARAM_COLOR,
                                  VectorUniform_PARAM_FOG,   VectorUniform_THICKNESS_RANGE, VectorUniform_THICKNESS_FACTOR,
-                                 VectorUniform_tex0};
+                                 VectorUniform_INSIDE_FIRST,        VectorUniform_tex0};
 constexpr int kDotUniforms[] = {VectorUniform_MVP,         VectorUniform_ALPHA,           VectorUniform_VIEWPORT,
                                 VectorUniform_COLOR_FOG,   VectorUniform_PARAM_COLOR,     VectorUniform_PARAM_FOG,
                                 VectorUniform_THICKNESS_RANGE, VectorUniform_THICKNESS_FACTOR, VectorUniform_PROJECTION_PLAN,
-                                VectorUniform_tex0};
+                                VectorUniform_INSIDE_FIRST,    VectorUniform_tex0};
 
 constexpr VectorProgramRecipe kRecipes[VectorProgram_Count] = {
-    {"screen_program", kScreenStages, false, kScreenUniforms},
-    {"blur_program", kBlurStages, false, kBlurUniforms},
-    {"triangle_program", kTriangleStages, true, kTriangleUniforms},
-    {"line_program", kLineStages, true, kLineUniforms},
-    {"dot_program", kDotStages, true, kDotUniforms},
+    {"screen_program", kScreenStages, false, kScreenUniforms, false},
+    {"blur_program", kBlurStages, false, kBlurUniforms, false},
+    {"triangle_program", kTriangleStages, true, kTriangleUniforms, false},
+    {"line_program", kLineStages, true, kLineUniforms, true},
+    {"dot_program", kDotStages, true, kDotUniforms, true},
 };
 
 } // namespace

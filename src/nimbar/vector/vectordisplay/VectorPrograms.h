@@ -2,9 +2,12 @@
 // The vector display's five programs: what each is built from and which
 // uniforms it looks up, and the linked names with their uniform locations.
 // A compute stage in a recipe goes into a program of its own, the expander.
+// Lines and dots also get their draw program once per set of brush steps
+// (VectorBrushSteps.h).
 //
 //   const VectorProgram& line = programs[VectorProgram_Line];
 //   glUniform1f(line.location[VectorUniform_ALPHA], alpha);   // -1: not in this program, ignored by GL
+#include "nimbar/vector/vectordisplay/VectorBrushSteps.h"
 #include "nimbar/vector/vectordisplay/VectorShaderSources.h"
 
 #include <glad/gl.h>
@@ -52,6 +55,7 @@ enum VectorUniform : int {
     VectorUniform_TEXTURE_SETUP_MAT,
     VectorUniform_TEXTURE_SETUP_UV,
     VectorUniform_PROJECTION_PLAN,
+    VectorUniform_INSIDE_FIRST,
     VectorUniform_Count
 };
 
@@ -70,21 +74,37 @@ struct VectorProgramRecipe {
     std::span<const VectorProgramStage> stages;
     bool vertexAttributes;               // VectorVertex attributes, else position and texture coordinates
     std::span<const int> uniforms;       // looked up after linking
+    bool brushVariants;                  // the draw stages built again for each set of brush steps
 };
 const VectorProgramRecipe& GetVectorProgramRecipe(int program);
 
 using VectorUniformLocations = std::array<GLint, VectorUniform_Count>;
 
 struct VectorProgram {
-    GLuint program = 0;
+    GLuint program = 0; // lines and dots: with every brush step
     VectorUniformLocations location;
     // Lines and dots: the compute program built from the recipe's compute
     // stage, which widens a slot's points into quads; 0 for the others.
     GLuint expander = 0;
     VectorUniformLocations expanderLocation;
+    // Lines and dots: the draw program with only the brush steps of its index
+    // (VectorBrushStep bits); the entry of all steps stays 0, as that is `program`.
+    std::array<GLuint, kVectorBrushVariants> brushPrograms{};
+    std::array<VectorUniformLocations, kVectorBrushVariants> brushLocations;
     VectorProgram() {
         location.fill(-1);
         expanderLocation.fill(-1);
+        for (VectorUniformLocations& variant : brushLocations) variant.fill(-1);
+    }
+
+    // The draw program with brush `steps`, or `program` where there is none.
+    GLuint GetBrushProgram(int steps) const {
+        const GLuint variant = brushPrograms[static_cast<size_t>(steps & VectorBrushStep_All)];
+        return variant ? variant : program;
+    }
+    const VectorUniformLocations& GetBrushLocations(int steps) const {
+        const size_t at = static_cast<size_t>(steps & VectorBrushStep_All);
+        return brushPrograms[at] ? brushLocations[at] : location;
     }
 };
 

@@ -296,6 +296,11 @@ void main() {
     "layout(std430, binding = 2) writeonly buffer VectorCorners {\n"                \
     "    Corner corners[];\n"                                                       \
     "};\n"                                                                          \
+    "// With INSIDE_FIRST, quad q goes to places[q] (VectorViewHints.h).\n"         \
+    "layout(std430, binding = 3) readonly buffer QuadPlaces {\n"                    \
+    "    int places[];\n"                                                           \
+    "};\n"                                                                          \
+    "uniform bool INSIDE_FIRST;\n"                                                  \
     "const vec4 kPlainBrush = vec4(0.5, 0.5, 1.0, -1.0);\n"                         \
     "// Groups beyond the 65535 of one row continue on the next.\n"                 \
     "int QuadIndex() {\n"                                                           \
@@ -304,7 +309,7 @@ void main() {
     "// Corner c of the quad's two triangles (0 1 2, 2 1 3).\n"                     \
     "void WriteCorner(int quad, int c, vec4 position, vec4 color, vec4 brush) {\n"  \
     "    Corner corner = Corner(position, color, brush);\n"                        \
-    "    int first = 6 * quad;\n"                                                  \
+    "    int first = 6 * (INSIDE_FIRST ? places[quad] : quad);\n"                   \
     "    if (c == 0) corners[first] = corner;\n"                                   \
     "    if (c == 1) { corners[first + 1] = corner; corners[first + 4] = corner; }\n" \
     "    if (c == 2) { corners[first + 2] = corner; corners[first + 3] = corner; }\n" \
@@ -527,6 +532,8 @@ void main() {
 
 // The brush, intensity, gamma, decay alpha and fog of lines and dots; u runs
 // 0 .. 0.5 through a folded start cap and 0.5 .. 1 through a folded end cap.
+// The display also builds it without gamma and fog (VectorBrushSteps.h) for
+// frames where they cannot change a pixel.
 constexpr const char* kLineFragment = R"(SHADER_RAW
 in vec4 lineColor;
 in vec4 lineBrush;
@@ -539,8 +546,14 @@ void main() {
     float u = lineBrush.x + min(lineBrush.z, 0.0) + max(lineBrush.w, 0.0);
     vec4 brush = texture(tex0, vec2(u, lineBrush.y));
     vec4 color = vec4(lineColor.rgb * PARAM_COLOR.x, lineColor.a * ALPHA) * brush;
-    color.rgb = pow(max(color.rgb, vec3(0.0)), vec3(PARAM_COLOR.y));
-    fragColor = ApplyFog(color);
+    color.rgb = max(color.rgb, vec3(0.0));
+#ifndef VECTOR_BRUSH_NO_GAMMA
+    color.rgb = pow(color.rgb, vec3(PARAM_COLOR.y));
+#endif
+#ifndef VECTOR_BRUSH_NO_FOG
+    color = ApplyFog(color);
+#endif
+    fragColor = color;
 }
 )";
 

@@ -40,13 +40,16 @@ void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, co
     }
 }
 
-void VectorQuadRuns::Draw(int quads) {
-    if (quads <= 0) return;
-    const int runs = (quads + kQuadsPerRun - 1) / kQuadsPerRun;
+void VectorQuadRuns::Draw(int quads, int inside) {
+    inside = std::clamp(inside, 0, std::max(quads, 0));
+    if (inside > 0) glDrawArrays(GL_TRIANGLES, 0, inside * kVectorQuadCorners);
+    const int rest = quads - inside;
+    if (rest <= 0) return;
+    const int runs = (rest + kQuadsPerRun - 1) / kQuadsPerRun;
     firsts.resize(static_cast<size_t>(runs));
     counts.resize(static_cast<size_t>(runs));
     for (int run = 0; run < runs; ++run) {
-        const int first = run * kQuadsPerRun;
+        const int first = inside + run * kQuadsPerRun;
         firsts[static_cast<size_t>(run)] = first * kVectorQuadCorners;
         counts[static_cast<size_t>(run)] = std::min(kQuadsPerRun, quads - first) * kVectorQuadCorners;
     }

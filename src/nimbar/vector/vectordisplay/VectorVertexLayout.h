@@ -29,11 +29,12 @@ void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, co
 // Draws quads of the bound vertex array in runs of kQuadsPerRun, all in one
 // call. llvmpipe sends a whole run through its slow clipping path as soon as
 // one vertex of it lies outside the view, at a cost that grows faster than
-// the run's length; short runs keep lines that cross the border cheap.
+// the run's length; short runs keep lines that cross the border cheap. The
+// first `inside` quads are known to need no clipping: they go in one draw.
 class VectorQuadRuns {
 public:
     static constexpr int kQuadsPerRun = 8;
-    void Draw(int quads);
+    void Draw(int quads, int inside);
 
 private:
     std::vector<GLint> firsts;
