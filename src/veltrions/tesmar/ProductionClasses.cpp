@@ -6,6 +6,9 @@
 #include "veltrions/tesmar/fxObjBoing/fxObjBoing.h"
 #include "veltrions/tesmar/fxObjCubemap/fxObjCubemap.h"
 #include "veltrions/tesmar/fxObjGlenz/fxObjGlenz.h"
+#include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
+#include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
+#include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 #include "veltrions/tesmar/fxRevealFog/fxRevealFog.h"
 #include "veltrions/tesmar/fxRevealTesmar/fxRevealTesmar.h"
@@ -29,9 +32,9 @@ const EffectClassRow kProductionClasses[] = {
     {44, &fxObjBoing::DeclareAttributes},
     {45, &fxObjGlenz::DeclareAttributes},
     {46, &fxObjVumeter::DeclareAttributes},
-    {47, Placeholder{"fxObjVectrex", "fxBase", ""}},
-    {48, Placeholder{"fxObjVectrexCard", "fxBase", ""}},
-    {49, Placeholder{"fxObjSprites", "fxBase", ""}},
+    {47, &fxObjVectrex::DeclareAttributes},
+    {48, &fxObjVectrexCard::DeclareAttributes},
+    {49, &fxObjSprites::DeclareAttributes},
     {50, &fxObjCubemap::DeclareAttributes},
 };
 static_assert(std::size(kProductionClasses) == kProductionClassCount);

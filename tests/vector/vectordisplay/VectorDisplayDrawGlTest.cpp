@@ -166,6 +166,19 @@ TEST_F(VectorDisplayDrawGl, TrianglesFillBlackOrInTheirColourWithWiredEdges) {
     }
 }
 
+// A square's diagonal runs through pixel centres (32.5, 32.5) and the like:
+// those fragments lie exactly on the hidden edge and must not draw its wire.
+TEST_F(VectorDisplayDrawGl, AQuadsHiddenDiagonalStaysHiddenWhereItCrossesPixelCentres) {
+    VectorDisplay& d = MakeDisplay();
+    d.params.lightColor = glm::vec3(1.0f);
+    const glm::vec3 white{1, 1, 1};
+    d.AddQuad(Point(-0.5f, -0.5f, 0, white, 0.05f), Point(0.5f, -0.5f, 0, white, 0.05f),
+              Point(0.5f, 0.5f, 0, white, 0.05f), Point(-0.5f, 0.5f, 0, white, 0.05f));
+    Render();
+    for (int k : {24, 32, 40}) EXPECT_PIXEL_NEAR(Read(k, k), 0, 0, 0, 255) << k;
+    EXPECT_GT(Read(32, Pixel(-0.5f))[0], 100) << "the outline stays";
+}
+
 TEST_F(VectorDisplayDrawGl, TheDefaultLightAddsTheAmbientColourToTheLight) {
     VectorDisplay& d = MakeDisplay();
     d.params.ambientColor = glm::vec3(1.0f); // the default: ambient plus light doubles a colour

@@ -1,9 +1,10 @@
 // The production's monitor: a buffer effect that a nested sequence
-// (seq/MonitorContent.seq) draws into, an inset buffer of its own included,
-// and an image that shows the monitor in the lower right corner once the
-// drawing is back on "Default".
+// (seq/MonitorContent.seq) draws into, the circuit board's picture and an
+// inset buffer of its own, shown on the console's screen in the console's
+// slot (48-64 s) and nowhere else.
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
+#include "nimbar/effects/fxBufferDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/Input.h"
@@ -13,54 +14,92 @@
 #include "support/GlReadBack.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
+#include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
 class ProductionMonitor : public ProductionRunFixture {};
 
+constexpr int kMonitorWidth = 320, kMonitorHeight = 180;
+
+// Where the console's screen centre lands on "Default", GL rows from the bottom.
+glm::ivec2 ScreenCentreOnDefault(const fxObjVectrex& console) {
+    glm::vec3 centre(0.0f);
+    for (int k = 26; k < 30; ++k) centre += console.vertices[static_cast<size_t>(k)].position / 4.0f;
+    const glm::vec4 clip = RenderBuffer::Default.camera.mvp * glm::vec4(centre, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>((ndc.x * 0.5f + 0.5f) * static_cast<float>(RenderBuffer::Default.GetWidth())),
+            static_cast<int>((ndc.y * 0.5f + 0.5f) * static_cast<float>(RenderBuffer::Default.GetHeight()))};
+}
+
+// The mean of the monitor's texels around its centre: the console's screen
+// shows the 320 x 180 monitor a few hundred pixels wide or less, so one of
+// its pixels blends a few texels of the busy board.
+std::array<int, 3> MeanAroundCentre(GLuint framebuffer) {
+    constexpr int kReach = 3;
+    std::array<int, 3> sum{};
+    for (int dy = -kReach; dy <= kReach; ++dy)
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+            const std::array<uint8_t, 4> p = ReadPixel(framebuffer, kMonitorWidth / 2 + dx, kMonitorHeight / 2 + dy);
+            for (int c = 0; c < 3; ++c) sum[static_cast<size_t>(c)] += p[static_cast<size_t>(c)];
+        }
+    for (int& channel : sum) channel /= (2 * kReach + 1) * (2 * kReach + 1);
+    return sum;
+}
+
 } // namespace
 
-TEST_F(ProductionMonitor, ShowsItsScreenBufferAndTheNestedInsetInTheLowerRightCornerFrameByFrame) {
+TEST_F(ProductionMonitor, ShowsTheCircuitBoardWithItsInsetOnTheConsolesScreenAndNoLongerInACorner) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
-    struct Seen {
-        std::array<uint8_t, 4> monitor, inset, outside, left;
-    };
-    std::vector<Seen> seen;
+    std::array<uint8_t, 4> cornerAt10s{}, monitorCentre{}, monitorInset{}, monitorBoard{}, shownCentre{};
+    std::array<int, 3> monitorAround{};
+    bool monitorRead = false;
     frameHook = [&](int) {
         const int w = RenderBuffer::Default.GetWidth(), h = RenderBuffer::Default.GetHeight();
         const GLuint id = RenderBuffer::Default.framebuffer.GetFramebufferId();
-        // GL rows count from the bottom. The monitor's image is half the screen
-        // high, as wide as its 16:9 picture, centred in the lower right quadrant;
-        // the inset fills the upper left quarter of the monitor.
-        const int centreX = w * 3 / 4, centreY = h / 4;
-        const int quarterWidth = h * 16 / 9 / 8, quarterHeight = h / 8;
-        seen.push_back({ReadPixel(id, centreX + quarterWidth, centreY - quarterHeight),
-                        ReadPixel(id, centreX - quarterWidth, centreY + quarterHeight),
-                        ReadPixel(id, w / 4, h * 3 / 4), ReadPixel(id, w / 4, h / 4)});
-        if (seen.size() == 5) platform::SimulateEscapeTap();
+        const int tenths = static_cast<int>(std::lround(sequence.time * 10.0f));
+        // Where the monitor's image used to sit: the centre of the lower right quadrant.
+        if (tenths == 100) cornerAt10s = ReadPixel(id, w * 3 / 4, h / 4);
+        if (tenths == 560) {
+            auto* monitor = dynamic_cast<fxBufferDisplay*>(sequence.FindEffectByName("Monitor"));
+            auto* console = dynamic_cast<fxObjVectrex*>(sequence.FindEffectByName("Console"));
+            if (monitor && monitor->GetRenderBuffer() && console) {
+                const GLuint screen = monitor->GetRenderBuffer()->framebuffer.GetFramebufferId();
+                monitorCentre = ReadPixel(screen, kMonitorWidth / 2, kMonitorHeight / 2);
+                monitorAround = MeanAroundCentre(screen);
+                monitorInset = ReadPixel(screen, kMonitorWidth / 4, kMonitorHeight * 3 / 4);
+                monitorBoard = ReadPixel(screen, kMonitorWidth * 3 / 4, kMonitorHeight / 4);
+                const glm::ivec2 at = ScreenCentreOnDefault(*console);
+                shownCentre = ReadPixel(id, at.x, at.y);
+                monitorRead = true;
+            }
+            platform::SimulateEscapeTap();
+        }
     };
     app.BeginRun(settings, sequence);
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
     app.EndRun(sequence);
-    ASSERT_GE(seen.size(), 5u);
-    for (size_t frame = 1; frame < seen.size(); ++frame) {
-        SCOPED_TRACE(frame);
-        // The blue (26, 77, 153) and the yellow through the production's "Colour"
-        // pass: its correction, and its vignette darkening towards the corner.
-        EXPECT_PIXEL_NEAR(seen[frame].monitor, 24, 62, 119, 255);
-        EXPECT_PIXEL_NEAR(seen[frame].inset, 255, 251, 3, 255) << "orange with its green cleared to full";
-        // Elsewhere the sky fades in.
-        EXPECT_FALSE(PixelNear(seen[frame].outside, 24, 62, 119, 255));
-        EXPECT_FALSE(PixelNear(seen[frame].left, 24, 62, 119, 255));
+    // The monitor's blue, as it is and through the production's colour passes.
+    EXPECT_FALSE(PixelNear(cornerAt10s, 26, 77, 153, 255)) << "no monitor over the sky";
+    EXPECT_FALSE(PixelNear(cornerAt10s, 24, 62, 119, 255)) << "no monitor over the sky";
+    ASSERT_TRUE(monitorRead);
+    EXPECT_PIXEL_NEAR(monitorInset, 255, 255, 0, 255) << "orange with its green cleared to full";
+    for (const auto& board : {monitorCentre, monitorBoard}) {
+        EXPECT_FALSE(PixelNear(board, 26, 77, 153, 255)) << "the board covers the monitor's blue";
+        EXPECT_GT(board[0] + board[1] + board[2], 30) << "the board's picture, not black";
     }
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(std::abs(shownCentre[c] - monitorAround[static_cast<size_t>(c)]), 40)
+            << "channel " << c << ": the screen shows the monitor's centre";
     const std::string log = Log::Get().GetText();
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor 320x180"), 1) << log;
     EXPECT_EQ(CountOf(log, "[Framebuffer] create Monitor Inset 64x36"), 1) << log;

@@ -13,6 +13,10 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"
+#include "nimbar/effects/fxBufferDisplay.h"
+#include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
+#include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
+#include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 #include "veltrions/tesmar/fxRevealFog/fxRevealFog.h"
 #include "veltrions/tesmar/fxRevealTesmar/fxRevealTesmar.h"
@@ -84,7 +88,8 @@ TEST(ProductionSequence, IsTwoMinutesOfKnownEffectsOnSeveralTracks) {
 }
 
 // Scenes follow the music's sections (tools/make_music.py --sections): 16 s
-// slots of eight bars, 960 ticks each; the music and the monitor span it all.
+// slots of eight bars, 960 ticks each; the music spans it all, the monitor
+// plays in the console's slot, on its screen.
 TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
     Sequence sequence(1);
     ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
@@ -95,11 +100,13 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
     for (const Slot& slot : {Slot{"Music", 0, 7200}, Slot{"Intro Sky", 0, 959}, Slot{"Title", 120, 899},
                              Slot{"Tunnel", 960, 1919}, Slot{"Circuit Board", 1920, 2879},
                              Slot{"Circuit Text 1", 1980, 2369}, Slot{"Circuit Text 2", 2430, 2819},
-                             Slot{"Console", 2880, 3839}, Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
-                             Slot{"SVG Pages", 3840, 4799}, Slot{"Reveal", 4800, 6239}, Slot{"Reveal Fog", 4800, 6239},
-                             Slot{"Finale", 6240, 7199}, Slot{"Logo Morph", 6240, 7199},
-                             Slot{"Monitor", 0, 7200},
-                             Slot{"Monitor Content", 0, 7200}, Slot{"Monitor Image", 0, 7200}}) {
+                             Slot{"Console", 2880, 3839}, Slot{"Cartridge", 2880, 3839},
+                             Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
+                             Slot{"SVG Pages", 3840, 4799}, Slot{"Sprite Sphere", 4800, 6239},
+                             Slot{"Reveal", 4800, 6239}, Slot{"Reveal Fog", 4800, 6239},
+                             Slot{"Sprite Column", 4800, 6239}, Slot{"Finale", 6240, 7199},
+                             Slot{"Logo Morph", 6240, 7199}, Slot{"Monitor", 2880, 3839},
+                             Slot{"Monitor Content", 2880, 3839}}) {
         SCOPED_TRACE(slot.name);
         const fxBase* effect = sequence.FindEffectByName(slot.name);
         ASSERT_NE(effect, nullptr);
@@ -107,6 +114,47 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
         EXPECT_EQ(effect->item->FrameStart, slot.first);
         EXPECT_EQ(effect->item->FrameEnd, slot.last);
     }
+}
+
+// The console's screen names a buffer effect that plays in its slot on an
+// earlier track, so the buffer is drawn before the console's display samples
+// it; the corner image of the monitor is gone. The reveal's sprite fields
+// cast shadows.
+TEST(ProductionSequence, TheConsolesScreenShowsABufferOfItsSlotAndTheRevealsSpritesCastShadows) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    EXPECT_EQ(sequence.FindEffectByName("Monitor Image"), nullptr);
+    auto* console = dynamic_cast<fxObjVectrex*>(sequence.FindEffectByName("Console"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_NE(dynamic_cast<fxObjVectrexCard*>(sequence.FindEffectByName("Cartridge")), nullptr);
+    const std::string& screen = console->ScreenTexture.params.referenceName;
+    const fxBase* buffer = sequence.FindEffectByName(screen.c_str());
+    ASSERT_NE(dynamic_cast<const fxBufferDisplay*>(buffer), nullptr) << screen;
+    EXPECT_EQ(buffer->item->FrameStart, console->item->FrameStart);
+    EXPECT_EQ(buffer->item->FrameEnd, console->item->FrameEnd);
+    const auto trackOf = [&sequence](const fxBase* effect) {
+        for (size_t t = 0; t < sequence.tracks.size(); ++t)
+            for (const SequenceItem& item : sequence.tracks[t]->items)
+                if (item.effect.get() == effect) return t;
+        return sequence.tracks.size();
+    };
+    EXPECT_LT(trackOf(buffer), trackOf(console));
+
+    int fields = 0;
+    for (const auto& track : sequence.tracks)
+        for (const SequenceItem& item : track->items) {
+            const auto* sprites = dynamic_cast<const fxObjSprites*>(item.effect.get());
+            if (!sprites) continue;
+            SCOPED_TRACE(sprites->Name);
+            ++fields;
+            EXPECT_GE(item.FrameStart, 4800);
+            EXPECT_LE(item.FrameEnd, 6239);
+            EXPECT_TRUE(sprites->Shadow);
+            EXPECT_TRUE(sprites->FormKind == fxObjSprites::Form_Sphere || sprites->FormKind == fxObjSprites::Form_Cylinder);
+            EXPECT_LE(sprites->NbSprites, 400) << "six driver evaluations per sprite and frame";
+            EXPECT_FALSE(sprites->drivers.empty());
+        }
+    EXPECT_EQ(fields, 2);
 }
 
 // The camera flies on key-frame tracks of its seven pose components. The

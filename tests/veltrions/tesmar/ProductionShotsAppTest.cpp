@@ -1,9 +1,9 @@
 // The production's pictures: the sky, the tunnel with its ring, the tape
 // glitch over the cut, the circuit board, the camera's turn under the night
-// sky, the abstract scene with its SVG pages, the finale with its sparks and
-// its credits played at 640 x 360 on the hand-made clock, written as PNG files
-// under the build tree for viewing, the post passes built on the way, and the
-// program itself building its three
+// sky, the console, the abstract scene with its SVG pages, the finale with its
+// sparks and its credits played at 640 x 360 on the hand-made clock, written as
+// PNG files under the build tree for viewing, the post passes built on the way,
+// and the program itself building its three
 // scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
@@ -56,11 +56,11 @@ Shot TakeShot() {
     glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // The scene alone: the upper half, above the monitor in the lower right corner.
+    // The whole picture: no monitor covers any corner of it.
     double sum = 0.0, squares = 0.0;
-    const size_t pixels = size_t{kWidth} * (kHeight / 2);
+    const size_t pixels = size_t{kWidth} * kHeight;
     for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = &shot.rgba[(size_t{kWidth} * (kHeight / 2) + i) * 4];
+        const uint8_t* p = &shot.rgba[i * 4];
         const double y = (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
         sum += y;
         squares += y * y;
@@ -70,13 +70,12 @@ Shot TakeShot() {
     return shot;
 }
 
-// Mean absolute difference of the colour channels in the upper half, 0..1.
+// Mean absolute difference of the colour channels, 0..1.
 double Difference(const Shot& a, const Shot& b) {
     double sum = 0.0;
-    const size_t first = a.rgba.size() / 2;
-    for (size_t i = first; i < a.rgba.size(); ++i)
+    for (size_t i = 0; i < a.rgba.size(); ++i)
         if (i % 4 != 3) sum += std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
-    return sum / (static_cast<double>(a.rgba.size() - first) * 0.75 * 255.0);
+    return sum / (static_cast<double>(a.rgba.size()) * 0.75 * 255.0);
 }
 
 const VectorDisplay* DefaultVectorDisplay() {
@@ -169,7 +168,7 @@ protected:
 
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractSceneTheRevealTheFinaleAndItsCreditsShowFollowingTheMusic) {
+TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAbstractSceneTheRevealTheFinaleAndItsCreditsShowFollowingTheMusic) {
     Application& app = Application::Get();
     app.Init(settings);
     Sequence sequence(1);
@@ -182,9 +181,9 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
-                                               {7200, "tesmar-72s.png"},  {9200, "tesmar-92s.png"},
-                                               {10815, "tesmar-108s.png"}, {11200, "tesmar-112s.png"},
-                                               {11600, "tesmar-116s.png"}}; // centiseconds
+                                               {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
+                                               {9200, "tesmar-92s.png"}, {10815, "tesmar-108s.png"},
+                                               {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
@@ -251,6 +250,8 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheAbstractScen
     EXPECT_GT(Difference(shots[2025], shots[2400]), 0.02) << "the ring";
     EXPECT_GT(Difference(shots[3200], shots[2400]), 0.02) << "the glitch";
     EXPECT_GT(Difference(shots[4900], shots[5000]), 0.02) << "the sky turns with the camera";
+    EXPECT_GT(Difference(shots[5600], shots[4000]), 0.02) << "the console, not the circuit board it shows";
+    EXPECT_GT(Difference(shots[5600], shots[7200]), 0.02) << "the console, not the abstract scene";
     // At 108.15 s the finale's sparks flew from the kick at 108 s (4 s into the
     // finale), burst in the first frame that reached it.
     EXPECT_GE(lastBurst, 4.0f);

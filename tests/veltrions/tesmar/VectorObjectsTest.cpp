@@ -5,12 +5,16 @@
 #include "veltrions/tesmar/fxObjBoing/fxObjBoing.h"
 #include "veltrions/tesmar/fxObjCubemap/fxObjCubemap.h"
 #include "veltrions/tesmar/fxObjGlenz/fxObjGlenz.h"
+#include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
+#include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
+#include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 
 #include "effects/EffectClassChecks.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "support/ChildChecks.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,17 +28,21 @@ namespace {
 struct ObjectClass {
     const char* name;
     FxClassInfo* (*declare)();
-    int index; // in the production's class table
+    int index;   // in the production's class table
+    bool linked; // other effects follow it through its transform link
 };
 
-const ObjectClass kObjectClasses[] = {{"fxObjBoing", &fxObjBoing::DeclareAttributes, 44},
-                                      {"fxObjGlenz", &fxObjGlenz::DeclareAttributes, 45},
-                                      {"fxObjVumeter", &fxObjVumeter::DeclareAttributes, 46},
-                                      {"fxObjCubemap", &fxObjCubemap::DeclareAttributes, 50}};
+const ObjectClass kObjectClasses[] = {{"fxObjBoing", &fxObjBoing::DeclareAttributes, 44, true},
+                                      {"fxObjGlenz", &fxObjGlenz::DeclareAttributes, 45, true},
+                                      {"fxObjVumeter", &fxObjVumeter::DeclareAttributes, 46, true},
+                                      {"fxObjVectrex", &fxObjVectrex::DeclareAttributes, 47, false},
+                                      {"fxObjVectrexCard", &fxObjVectrexCard::DeclareAttributes, 48, false},
+                                      {"fxObjSprites", &fxObjSprites::DeclareAttributes, 49, true},
+                                      {"fxObjCubemap", &fxObjCubemap::DeclareAttributes, 50, true}};
 
 } // namespace
 
-TEST(VectorObjects, RecordsAreVectorObjectsBelowTheEffectBaseWithTheirTransformLinked) {
+TEST(VectorObjects, RecordsAreVectorObjectsBelowTheEffectBaseWithTheirTransformLinkedUnlessTheyStandAlone) {
     for (const ObjectClass& c : kObjectClasses) {
         SCOPED_TRACE(c.name);
         FxClassInfo& info = *c.declare();
@@ -49,8 +57,13 @@ TEST(VectorObjects, RecordsAreVectorObjectsBelowTheEffectBaseWithTheirTransformL
         const FxAttribute* transform = info.FindAttribute("Transform");
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(transform->type, Type::Transform3D);
-        EXPECT_EQ(effect->transform, &transform->ValueIn<rvTransform3D>(effect.get()))
-            << "other effects read the object's position through its transform link";
+        const rvTransform3D& own = transform->ValueIn<rvTransform3D>(effect.get());
+        if (c.linked) {
+            EXPECT_EQ(effect->transform, &own) << "other effects read the object's position through its transform link";
+            continue;
+        }
+        EXPECT_EQ(effect->transform, nullptr);
+        EXPECT_EQ(own.matrix, glm::scale(glm::mat4(1.0f), glm::vec3(0.01f))) << "composed at construction";
     }
 }
 
@@ -122,6 +135,60 @@ TEST(VectorObjects, DeclareTheirAttributesInOrderWithDefaultsAndRanges) {
                                                              {"Thickness", Type::Float, 0.3f, 0, 2},
                                                              {"Opened", Type::Float, 0, 0, 1},
                                                              {"ColorInRamp", Type::Float, 1}});
+    const AttributeRow separator = {"_Separator_", Type::Separator};
+    ExpectOwnAttributes(*fxObjVectrex::DeclareAttributes(), {transform,
+                                                             {"Thickness", Type::Float, 0.3f, 0, 2},
+                                                             {"Color", Type::ColorRGB, 1, 0, 1},
+                                                             {"Textured", Type::Bool, 1},
+                                                             {"ScreenTexture", Type::Texture},
+                                                             {"ScreenUVi", Type::Vec2, 0, 0, 1},
+                                                             {"ScreenUVf", Type::Vec2, 1, 0, 1},
+                                                             {"MirrorU", Type::Bool, 0},
+                                                             {"MirrorV", Type::Bool, 0},
+                                                             separator,
+                                                             {"CubeTransform", Type::Transform3D, 0, -200, 200},
+                                                             {"CubeThicknessIn", Type::Float, 0.1f, 0, 2},
+                                                             {"CubeThicknessOut", Type::Float, 0.3f, 0, 2},
+                                                             {"CubeScale", Type::Float, 0.1f},
+                                                             {"CubeColorIn", Type::ColorRGBA, 1, 0, 1},
+                                                             {"CubeColorOut", Type::ColorRGBA, 1, 0, 1}});
+    ExpectOwnAttributes(*fxObjVectrexCard::DeclareAttributes(), {transform,
+                                                                 {"Thickness", Type::Float, 0.3f, 0, 2},
+                                                                 {"Color", Type::ColorRGB, 1, 0, 1},
+                                                                 {"Textured", Type::Bool, 1}});
+    ExpectOwnAttributes(*fxObjSprites::DeclareAttributes(),
+                        {transform,
+                         {"Size", Type::Vec3, 1},
+                         {"NbSprites", Type::Int, 1, 0, 1024},
+                         {"AmplitudeScale", Type::Float, 1, 0, 1},
+                         {"TimeScale", Type::Float, 1, 0, 1},
+                         {"Form", Type::Enum, 0, 0, 0, "Dots|Sphere|Cylinder|Circular"},
+                         {"Seed", Type::Int, 0},
+                         {"Color", Type::ColorRGBA, 1, 0, 1},
+                         {"Thickness", Type::Float, 0.5f, 0, 1},
+                         separator,
+                         {"Shadow", Type::Bool, 0},
+                         {"ColorShadow", Type::ColorRGBA, 0, 0, 1},
+                         separator,
+                         {"SortBack", Type::Enum, 0, 0, 0, "None|Forward|Backward"},
+                         {"DistBack", Type::Float, 0, 0, 1},
+                         {"ColorBack", Type::ColorRGBA, 0.5f, 0, 1},
+                         {"ThicknessBack", Type::Float, 1, 0, 1},
+                         separator,
+                         {"Driver1 X", Type::Float, 0},
+                         {"Driver1 Y", Type::Float, 0},
+                         {"Driver1 Z", Type::Float, 0},
+                         {"Driver1 Step", Type::Float, 0.1f, 0, 1},
+                         separator,
+                         {"Driver2 X", Type::Float, 0},
+                         {"Driver2 Y", Type::Float, 0},
+                         {"Driver2 Z", Type::Float, 0},
+                         {"Driver2 Step", Type::Float, 0.1f, 0, 1},
+                         separator,
+                         {"Debug", Type::Bool, 0}});
+    const FxAttribute* screen = fxObjVectrex::DeclareAttributes()->FindAttribute("ScreenTexture");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->fileFilter, ".png|.jpg|.hdr");
 }
 
 TEST(VectorObjects, ReloadTheirSavedFilesUnchanged) {
@@ -134,6 +201,12 @@ TEST(VectorObjects, ReloadTheirSavedFilesUnchanged) {
              R"({"Class": "fxObjVumeter", "Properties": {"NbVumeterX": 8, "NbVumeterZ": 6, "SpaceBetween": 0.25,
                  "ColorBlack": false, "TimeScale": 2, "HeightsZ.y": 0.75, "HeightPow": 2, "Debug": true}})",
              R"({"Class": "fxObjCubemap", "Properties": {"Cubes": 5, "Opened": 0.25, "ColorIn1.b": 0.5,
-                 "Thickness": 1.5, "ColorInRamp": 3, "TransformCube.Scale.x": 0.5}})"})
+                 "Thickness": 1.5, "ColorInRamp": 3, "TransformCube.Scale.x": 0.5}})",
+             R"({"Class": "fxObjVectrex", "Properties": {"Thickness": 0.5, "Textured": false, "ScreenUVi.x": 0.25,
+                 "ScreenUVf.y": 0.75, "MirrorU": true, "CubeScale": 0.25, "CubeColorIn.g": 0.5,
+                 "CubeTransform.Pos.z": -0.375, "Transform.Scale.x": 0.015625}})",
+             R"({"Class": "fxObjVectrexCard", "Properties": {"Thickness": 0.75, "Color.b": 0.5, "Textured": false}})",
+             R"({"Class": "fxObjSprites", "Properties": {"NbSprites": 200, "Form": 2, "Seed": 7, "Shadow": true,
+                 "SortBack": 1, "DistBack": 0.5, "Driver1 Step": 0.375, "Driver2 Y": 0.25, "Debug": true}})"})
         ExpectSaveLoadSaveFixpoint(text);
 }

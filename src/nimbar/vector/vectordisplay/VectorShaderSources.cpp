@@ -142,16 +142,22 @@ void main() {
     for (int i = 0; i < 3; ++i) d[i] = MappingDirection(vertexIn[i].flags);
     vec3 mappingNormal = normalize(cross(d[1] - d[0], d[2] - d[0]));
     vec3 an = abs(mappingNormal);
+    // A hidden edge is far at all three corners: raising only the opposite
+    // corner's distance still interpolates to 0 on the edge itself, where
+    // fragments whose centres lie exactly on it would draw the wire.
+    bool hidden[3];
+    for (int m = 0; m < 3; ++m) hidden[m] = (vertexIn[(m + 1) % 3].flags & PTF_TRIANGLE_DISCARDLINE) != 0;
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
         vec2 edge = p[k] - p[j];
         float edgeLength = max(length(edge), 1e-12);
         vec2 toCorner = p[i] - p[j];
         float h = abs(toCorner.x * edge.y - toCorner.y * edge.x) / edgeLength;
-        if ((vertexIn[j].flags & PTF_TRIANGLE_DISCARDLINE) != 0) h += 999999.0;
         float t = clamp(abs(dot(toCorner, edge)) / (edgeLength * edgeLength), 0.0, 1.0);
         vec4 distance = vec4(0.0);
         distance[i] = h * gl_in[i].gl_Position.w;
+        for (int m = 0; m < 3; ++m)
+            if (hidden[m]) distance[m] = 999999.0;
         distance.w = mix(thickness[j], thickness[k], t);
         distance *= mix(1.0, VIEWPORT.y / VIEWPORT.x, abs(edge.x) / edgeLength);
         fragmentOut.distance = distance;

@@ -23,6 +23,11 @@ VectorVertex ObjectVertex(const glm::vec3& color, int32_t flags, float thickness
     return v;
 }
 
+void StartAtScale(rvTransform3D& transform, float scale) {
+    transform.scale = glm::vec3(scale);
+    transform.Compose();
+}
+
 void SetDebugFlag(fxBase& effect, bool on) {
     if (on) effect.flags |= fxBaseFlags_DebugView;
     else effect.flags &= ~static_cast<uint32_t>(fxBaseFlags_DebugView);

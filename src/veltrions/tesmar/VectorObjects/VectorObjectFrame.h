@@ -43,6 +43,10 @@ int32_t VectorObjectFlags(float alpha, int32_t lowBits);
 // A vertex template: colour, flags and thickness; the position follows later.
 VectorVertex ObjectVertex(const glm::vec3& color, int32_t flags, float thickness = 0.5f);
 
+// A transform of that uniform scale, its matrix composed: the models built
+// in units of their own size start small enough to place by hand.
+void StartAtScale(rvTransform3D& transform, float scale);
+
 // The effect's debug bit (fxBaseFlags_DebugView) follows its debug switch every frame.
 void SetDebugFlag(fxBase& effect, bool on);
 
