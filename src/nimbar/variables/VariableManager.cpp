@@ -8,6 +8,8 @@
 #include "nimbar/variables/VariableItem.h"
 #include "nimbar/variables/VariableTextureBuf.h"
 
+#include <cmath>
+
 namespace {
 
 std::vector<std::unique_ptr<VariableItem>>& Variables() {
@@ -61,6 +63,13 @@ VariableItem* FindElement(const std::string& name, int32_t& element) {
     VariableItem* variable = FindFirst(element, [&](VariableItem& v) { return v.FindElement(name, true); });
     if (variable) variable->MarkUsed(element);
     return variable;
+}
+
+float GetElementFloat(const std::string& name) {
+    int32_t element = -1;
+    VariableItem* variable = FindElement(name, element);
+    const float value = variable ? variable->GetFloat(element) : 0.0f;
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 VariableItem* FindComponent(const std::string& name, int32_t& component) {

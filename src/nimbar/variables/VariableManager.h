@@ -37,6 +37,9 @@ VariableItem* FindVariable(const std::string& name);
 // (VariableItem::FindElement, prefixed form), marking the element used; null
 // and element -1 when none has one.
 VariableItem* FindElement(const std::string& name, int32_t& element);
+// FindElement's element read with VariableItem::GetFloat; 0 when none has
+// the element or its value is not finite.
+float GetElementFloat(const std::string& name);
 // The same with VariableItem::FindComponent, marking the component's element used.
 VariableItem* FindComponent(const std::string& name, int32_t& component);
 // A new texture-buffer variable, appended to the list.

@@ -10,6 +10,8 @@
 #include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
 #include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
+#include "veltrions/tesmar/fxRevealFog/fxRevealFog.h"
+#include "veltrions/tesmar/fxRevealTesmar/fxRevealTesmar.h"
 #include "veltrions/tesmar/fxTextTesmar/fxTextTesmar.h"
 
 #include <iterator>
@@ -19,16 +21,14 @@ namespace {
 
 using Placeholder = EffectClassPlaceholder;
 
-constexpr bool kPerInstance = true;
-constexpr uint32_t kProductionEditorColor = FxClassInfo::kDefaultEditorColor;
-
 // One row per index; a class not written yet keeps a placeholder row so that
 // no index moves (EffectClassTable.h).
 const EffectClassRow kProductionClasses[] = {
     {40, &fxBackCircuit::DeclareAttributes},
     {41, &fxTextTesmar::DeclareAttributes},
-    {42, Placeholder{"fxRevealTesmar", "fxGLTFLoader", "", kProductionEditorColor, kPerInstance}},
-    {43, Placeholder{"fxRevealFog", "fxShader3d", "", kProductionEditorColor, kPerInstance}},
+    {42, &fxRevealTesmar::DeclareAttributes},
+    // The fog declares nothing itself: its record gets the two link attributes here, once.
+    {43, &fxRevealFog::GetClassInfo, &fxRevealFog::AddLinkAttributes},
     {44, &fxObjBoing::DeclareAttributes},
     {45, &fxObjGlenz::DeclareAttributes},
     {46, &fxObjVumeter::DeclareAttributes},

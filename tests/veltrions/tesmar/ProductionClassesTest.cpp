@@ -34,6 +34,14 @@ void RegisterTwiceInAFreshRegistry(ChildChecks& checks) {
         checks.Expect(!IsPlaceholderRecord(*classes[40]) && !IsPlaceholderRecord(*classes[41]),
                       "the circuit background and the production's text are written");
         checks.Expect(classes[41]->parent == classes[22], "fxTextTesmar is a kind of fxText");
+        checks.Expect(!IsPlaceholderRecord(*classes[42]) && !IsPlaceholderRecord(*classes[43]),
+                      "the reveal scene and its fog are written");
+        checks.Expect(classes[42]->parent == classes[30], "fxRevealTesmar is a kind of fxGLTFLoader");
+        checks.Expect(classes[43]->parent == classes[18], "fxRevealFog is a kind of fxShader3d");
+        int linkAttributes = 0;
+        for (const auto& attribute : classes[43]->attributes)
+            linkAttributes += attribute->fullName == "Lights FxGLTFLoader" || attribute->fullName == "Lights MeshStart";
+        checks.Expect(linkAttributes == 2, "the fog's two link attributes, once");
     }
 }
 

@@ -18,6 +18,8 @@
 #include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
 #include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
+#include "veltrions/tesmar/fxRevealFog/fxRevealFog.h"
+#include "veltrions/tesmar/fxRevealTesmar/fxRevealTesmar.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,7 @@ TEST(ProductionSequence, PlacesEachSceneInTheSlotOfItsMusicSection) {
                              Slot{"Console", 2880, 3839}, Slot{"Cartridge", 2880, 3839},
                              Slot{"Night Sky", 2880, 3839}, Slot{"Abstract Back", 3840, 4799},
                              Slot{"SVG Pages", 3840, 4799}, Slot{"Sprite Sphere", 4800, 6239},
+                             Slot{"Reveal", 4800, 6239}, Slot{"Reveal Fog", 4800, 6239},
                              Slot{"Sprite Column", 4800, 6239}, Slot{"Finale", 6240, 7199},
                              Slot{"Logo Morph", 6240, 7199}, Slot{"Monitor", 2880, 3839},
                              Slot{"Monitor Content", 2880, 3839}}) {
@@ -245,4 +248,40 @@ TEST(ProductionSequence, PlaysTheVectorObjectsInTheBreakdownWithTheLevelMetersOn
     EXPECT_EQ(bands.size(), 6u) << "a band per height";
     for (const glm::vec3& heights : {meters.HeightsX, meters.HeightsZ})
         for (int k = 0; k < 3; ++k) EXPECT_GT(heights[k], 0.0f);
+}
+
+// The reveal's rooms fill the full band's slot with a model of the archive;
+// the fog, drawn after them, follows them by name, and the picture their
+// screens name is drawn before them.
+TEST(ProductionSequence, RevealsTheCorridorWithItsScreensBeforeAndItsFogAfterIt) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    const auto trackOf = [&](const fxBase* effect) {
+        for (size_t t = 0; t < sequence.tracks.size(); ++t)
+            for (const SequenceItem& item : sequence.tracks[t]->items)
+                if (item.effect.get() == effect) return static_cast<int>(t);
+        return -1;
+    };
+    const auto* reveal = dynamic_cast<const fxRevealTesmar*>(sequence.FindEffect(nullptr, "fxRevealTesmar", false));
+    const auto* fog = dynamic_cast<const fxRevealFog*>(sequence.FindEffect(nullptr, "fxRevealFog", false));
+    const fxBase* screen = sequence.FindEffectByName("Reveal Screen");
+    ASSERT_TRUE(reveal && fog && screen);
+    for (const fxBase* effect : {static_cast<const fxBase*>(reveal), static_cast<const fxBase*>(fog), screen}) {
+        SCOPED_TRACE(effect->Name);
+        EXPECT_EQ(effect->item->FrameStart, 4800);
+        EXPECT_EQ(effect->item->FrameEnd, 6239);
+    }
+    FileSystem production("DataTesmar", ProductionArchivePath());
+    std::string bytes;
+    for (const std::string& path : {reveal->modelPath, fog->modelFile}) {
+        EXPECT_TRUE(production.ReadFileToString(path, bytes)) << path;
+        EXPECT_EQ(bytes.substr(0, 4), "glTF") << path;
+    }
+    EXPECT_GE(reveal->meshCount, 3);
+    EXPECT_LE(reveal->meshCount, 4);
+    EXPECT_FALSE(reveal->shader.shadows.value) << "each room would render its own shadow cubes";
+    EXPECT_EQ(fog->loaderName, reveal->Name);
+    EXPECT_LT(trackOf(screen), trackOf(reveal));
+    EXPECT_LT(trackOf(reveal), trackOf(fog));
+    EXPECT_EQ(reveal->screens[0].params.referenceName, "Reveal Screen");
 }

@@ -278,8 +278,8 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     EXPECT_GT(Difference(shots[4000], shots[11200]), 0.02);
     EXPECT_GT(Difference(shots[7200], shots[4000]), 0.02) << "the abstract scene, not the circuit board";
     EXPECT_GT(Difference(shots[7200], shots[11200]), 0.02) << "nor the finale";
-    EXPECT_GT(Difference(shots[9200], shots[2400]), 0.02) << "the lit model, not the tunnel";
-    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the lit model, not the finale";
+    EXPECT_GT(Difference(shots[9200], shots[7200]), 0.02) << "the reveal's corridor, not the abstract scene";
+    EXPECT_GT(Difference(shots[9200], shots[11200]), 0.02) << "the reveal's corridor, not the finale";
 
     // At 8 s the title is being written out on "Default"'s vector display.
     EXPECT_TRUE(title.drewIntoDefault);
