@@ -83,7 +83,26 @@ struct BenchPair {
     double goal; // the largest acceptable ratio ours / plain; 0: printed as context, no goal
 };
 
-inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPair> pairs) {
+// A benchmark measured against a budget of time per iteration instead of a
+// plain alternative, printed as "budget <label>: <ms> ms (goal: ...)". The
+// benchmark reports microseconds (->Unit(benchmark::kMicrosecond)).
+struct BenchBudget {
+    const char* bench;
+    const char* label;
+    double microseconds; // the most an iteration may take
+};
+
+inline void PrintBudgets(const RatioReporter& reporter, const std::vector<BenchBudget>& budgets) {
+    for (const BenchBudget& budget : budgets) {
+        const double time = reporter.GetTimePerIteration(budget.bench);
+        if (time <= 0.0) continue;
+        std::printf("budget %s: %.2f ms (goal: at most %.2f ms) %s\n", budget.label, time / 1000.0,
+                    budget.microseconds / 1000.0, time <= budget.microseconds ? "met" : "NOT met");
+    }
+}
+
+inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPair> pairs,
+                            const std::vector<BenchBudget>& budgets = {}) {
     std::vector<char*> args{argv[0]};
     std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
                               "--benchmark_report_aggregates_only=true"};
@@ -109,5 +128,6 @@ inline int RunAndPrintRatio(int argc, char** argv, std::initializer_list<BenchPa
         std::printf("ratio %s / %s = %.3f (goal: at most %.2f) %s\n", pair.ours, pair.plain, ratio, pair.goal,
                     ratio <= pair.goal ? "met" : "NOT met");
     }
+    PrintBudgets(reporter, budgets);
     return 0;
 }

@@ -6,6 +6,12 @@
 // the same units, and the same geometry: six vertices for the 2D scenes, the
 // model's own vertex arrays (depth-tested) for the tunnel, a 3D shader
 // effect. glFinish per frame on both sides.
+//
+// Then every slot of the production whole: the production's timeline played
+// through the slot as the main loop plays it (each frame begun, every item
+// that covers the time updated and drawn, the picture presented), one line
+// per slot with its frame time against the 4 ms a frame that a scene may cost
+// on a CPU rasteriser.
 #include "BenchRatio.h"
 #include "ProductionBench.h"
 #include "RawGl.h"
@@ -31,6 +37,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,9 +72,28 @@ std::unique_ptr<Sequence> LoadScene(const Json::Value& production, const char* n
     std::exit(1);
 }
 
+// The production's slots, each played through its span in steps of the
+// main loop's largest (0.1 s), from its start again at its end.
+struct Slot {
+    const char* name;
+    float from; // seconds
+    float to;
+    const char* bench;
+};
+constexpr float kSlotStep = 0.1f;
+constexpr double kFrameBudgetMicroseconds = 4000.0;
+constexpr Slot kSlots[] = {{"slot 0-16 s intro", 0.0f, 16.0f, "BM_SlotIntro"},
+                           {"slot 16-32 s tunnel", 16.0f, 32.0f, "BM_SlotTunnel"},
+                           {"slot 32-48 s circuit", 32.0f, 48.0f, "BM_SlotCircuit"},
+                           {"slot 48-64 s console", 48.0f, 64.0f, "BM_SlotConsole"},
+                           {"slot 64-80 s abstract", 64.0f, 80.0f, "BM_SlotAbstract"},
+                           {"slot 80-104 s reveal", 80.0f, 104.0f, "BM_SlotReveal"},
+                           {"slot 104-120 s finale", 104.0f, 120.0f, "BM_SlotFinale"}};
+
 struct Setup {
     GLFWwindow* window = nullptr;
     std::unique_ptr<Sequence> scenes[std::size(kScenes)];
+    std::unique_ptr<Sequence> production; // every track
 };
 
 Setup& GetSetup() {
@@ -76,7 +102,36 @@ Setup& GetSetup() {
     Json::Value production;
     setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, FramebufferFlag_Byte, production);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
+    setup.production = PlayableTimeline(production, production["Tracks"]);
     return setup;
+}
+
+// One frame of the whole timeline at `t`, presented; the next frame's time.
+float SlotFrame(Setup& setup, const Slot& slot, float t) {
+    RenderBuffer::BeginFrame(kSlotStep, false);
+    setup.production->time = t;
+    setup.production->Update(kSlotStep);
+    RenderBuffer::EndFrame(0);
+    glfwSwapBuffers(setup.window);
+    glFinish();
+    t += kSlotStep;
+    return t + kSlotStep >= slot.to ? slot.from : t;
+}
+
+void BM_Slot(benchmark::State& state, size_t index) {
+    Setup& setup = GetSetup();
+    const Slot& slot = kSlots[index];
+    // Played through once unmeasured: what its items load at their first
+    // frame (models, pictures, programs) is not a frame's cost.
+    static bool warmed[std::size(kSlots)] = {};
+    float t = slot.from;
+    if (!warmed[index]) {
+        do t = SlotFrame(setup, slot, t);
+        while (t != slot.from);
+        warmed[index] = true;
+    }
+    for (auto _ : state) t = SlotFrame(setup, slot, t);
+    state.SetLabel(slot.name);
 }
 
 fxShader& SceneEffect(Sequence& sequence) { return dynamic_cast<fxShader&>(*sequence.tracks[0]->items[0].effect); }
@@ -190,6 +245,7 @@ void BM_PlainGlScene(benchmark::State& state, size_t index) {
 } // namespace
 
 int main(int argc, char** argv) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0); // the music effect's device: no sound while measuring
     for (size_t i = 0; i < std::size(kScenes); ++i) {
         benchmark::RegisterBenchmark(kScenes[i].engineBench, BM_EngineScene, i)
             ->Unit(benchmark::kMicrosecond)
@@ -198,11 +254,21 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond)
             ->MinTime(0.5);
     }
+    for (size_t i = 0; i < std::size(kSlots); ++i)
+        benchmark::RegisterBenchmark(kSlots[i].bench, BM_Slot, i) // llvmpipe's threads draw: wall time
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.5)
+            ->UseRealTime();
+    std::vector<BenchBudget> budgets;
+    for (const Slot& slot : kSlots) budgets.push_back({slot.bench, slot.name, kFrameBudgetMicroseconds});
     const int result = RunAndPrintRatio(argc, argv,
                                         {{kScenes[0].engineBench, kScenes[0].plainBench, 1.10},
                                          {kScenes[1].engineBench, kScenes[1].plainBench, 1.10},
-                                         {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}});
+                                         {kScenes[2].engineBench, kScenes[2].plainBench, 1.10}},
+                                        budgets);
     Setup& setup = GetSetup();
+    setup.production->Clear();
+    setup.production.reset();
     for (auto& scene : setup.scenes) {
         scene->Clear();
         scene.reset();

@@ -16,18 +16,26 @@ namespace {
 GLFWwindow* window = nullptr;
 int expectedDepth = 0;
 int expectedCount = 0;
+int highSeverityDepth = 0;
 
-// Errors only: Mesa also reports compiler warnings ("used uninitialized") as
-// high-severity messages of another type, and only when its on-disk shader
-// cache misses, so a test failing on them would fail on one run and pass on
-// the next.
-void APIENTRY OnGlDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-    if (type != GL_DEBUG_TYPE_ERROR) return;
+// Errors only, unless a GlHighSeverityFails scope is open: Mesa also reports
+// compiler warnings ("used uninitialized") as high-severity messages of
+// another type, and only when its on-disk shader cache misses, so a test
+// failing on them would fail on one run and pass on the next. The compiler's
+// messages never count here: a compile or link failure shows in the log.
+bool Fails(GLenum source, GLenum type, GLenum severity) {
+    if (type == GL_DEBUG_TYPE_ERROR) return true;
+    return highSeverityDepth > 0 && severity == GL_DEBUG_SEVERITY_HIGH && source != GL_DEBUG_SOURCE_SHADER_COMPILER;
+}
+
+void APIENTRY OnGlDebugMessage(GLenum source, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                               const void*) {
+    if (!Fails(source, type, severity)) return;
     if (expectedDepth > 0) {
         ++expectedCount;
         return;
     }
-    ADD_FAILURE() << "GL error: " << message;
+    ADD_FAILURE() << (type == GL_DEBUG_TYPE_ERROR ? "GL error: " : "GL high-severity message: ") << message;
 }
 
 } // namespace
@@ -110,6 +118,9 @@ GlErrorsExpected::GlErrorsExpected() {
     if (expectedDepth++ == 0) expectedCount = 0;
 }
 GlErrorsExpected::~GlErrorsExpected() { --expectedDepth; }
+
+GlHighSeverityFails::GlHighSeverityFails() { ++highSeverityDepth; }
+GlHighSeverityFails::~GlHighSeverityFails() { --highSeverityDepth; }
 int GlErrorsExpected::Count() const { return expectedCount; }
 
 TestTarget::TestTarget(int width_, int height_, GLenum colorFormat) : width(width_), height(height_) {

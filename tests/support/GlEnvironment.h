@@ -34,7 +34,8 @@ void ResetGlState();
 
 // Installs the tests' debug callback on the current context (the shared
 // window has it; tests that start the application install it on the main
-// window's): a GL error fails the running test, other messages do not.
+// window's): a GL error fails the running test, other messages do not
+// (unless a GlHighSeverityFails scope is open).
 void InstallGlErrorCallback();
 
 // While alive, GL errors are counted instead of failing the test.
@@ -43,6 +44,16 @@ public:
     GlErrorsExpected();
     ~GlErrorsExpected();
     int Count() const;
+};
+
+// While alive, a high-severity debug message fails the running test too,
+// except the shader compiler's (its failures show in the log instead).
+class GlHighSeverityFails {
+public:
+    GlHighSeverityFails();
+    ~GlHighSeverityFails();
+    GlHighSeverityFails(const GlHighSeverityFails&) = delete;
+    GlHighSeverityFails& operator=(const GlHighSeverityFails&) = delete;
 };
 
 // A small offscreen colour (+ depth-stencil) target for read-backs.

@@ -1,10 +1,10 @@
-// The production's pictures: the sky, the tunnel with its ring, the tape
-// glitch over the cut, the circuit board, the camera's turn under the night
-// sky, the console, the abstract scene with its SVG pages, the finale with its
-// sparks and its credits played at 640 x 360 on the hand-made clock, written as
-// PNG files under the build tree for viewing, the post passes built on the way,
-// and the program itself building its three
-// scene files.
+// The whole production played at 640 x 360 on the hand-made clock with GL's
+// debug output on: its pictures (the middle of every slot, the sky, the
+// tunnel with its ring, the tape glitch over the cut, the camera's turn under
+// the night sky, the finale's sparks and its credits) written as PNG files
+// under the build tree for viewing, the post passes built on the way, a clean
+// log, and a second pass that must not grow the process; every slot played
+// from its middle; and the program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -17,7 +17,9 @@
 #include "platform/Input.h"
 #include "support/ApplicationFixture.h"
 #include "support/CountOf.h"
+#include "support/GlEnvironment.h"
 #include "support/ProgramRun.h"
+#include "support/RunChecks.h"
 #include "support/TestArchive.h"
 #include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/display/DisplayBase.h"
@@ -30,6 +32,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -166,17 +169,38 @@ protected:
     }
 };
 
+// The middle of each slot (centiseconds), in the order they play; each is
+// written as a picture.
+constexpr struct {
+    int centiseconds;
+    const char* file;
+} kSlotMiddles[] = {{800, "tesmar-08s.png"},  {2400, "tesmar-24s.png"}, {4000, "tesmar-40s.png"},
+                    {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"}, {9200, "tesmar-92s.png"},
+                    {11200, "tesmar-112s.png"}};
+
+// The second pass only has to start and stop every item again and run its
+// frames: it moves on this much further each frame than the main loop's step.
+constexpr float kSecondPassSkip = 0.4f;
+
+// Frames drawn after a start in the middle of a slot.
+constexpr int kSeekFrames = 3;
+
 } // namespace
 
-TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAbstractSceneTheRevealTheFinaleAndItsCreditsShowFollowingTheMusic) {
+// The whole production once on the hand-made clock taking its pictures, then
+// once more: the first frame after each pass's end reads the resident size
+// (and under AddressSanitizer the heap held, which the check compares there).
+TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHoldsItsMemoryFlat) {
     Application& app = Application::Get();
+    settings.playRange = true; // the whole timeline, looping
     app.Init(settings);
+    const GlHighSeverityFails highSeverityFails;
     Sequence sequence(1);
     // The middle of each scene's slot, a tunnel frame between two beats, the
     // ring a quarter second after a kick, the horizon's flash with its flare,
     // the glitch over the cut, and the camera half way through its turn
     // towards the console and at its end.
-    const std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
+    std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
                                                {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
                                                {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
@@ -184,6 +208,7 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
                                                {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
                                                {9200, "tesmar-92s.png"}, {10815, "tesmar-108s.png"},
                                                {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
+    for (const auto& slot : kSlotMiddles) wanted[slot.centiseconds] = slot.file;
     std::map<int, Shot> shots;
     TitleFrame title;
     CircuitFrame circuit;
@@ -192,7 +217,23 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
     CreditsFrame credits;
     float lastBurst = -1.0f;
     size_t sparks = 0;
-    frameHook = [&](int) {
+    std::vector<double> resident, held; // megabytes after each pass
+    std::string firstPassLog;
+    float lastTime = 0.0f;
+    frameHook = [&](int frame) {
+        if (sequence.time < lastTime - 1.0f) { // a pass ended
+            resident.push_back(ResidentMegabytes());
+            held.push_back(HeldMegabytes());
+            if (firstPassLog.empty()) firstPassLog = Log::Get().GetText();
+        }
+        lastTime = sequence.time;
+        if (resident.size() >= 2 || frame > 4000) platform::SimulateEscapeTap();
+        if (!resident.empty()) {
+            // Short of the end: a clock past it ends the run instead of the pass.
+            if (sequence.time + kSecondPassSkip + 1.0f < sequence.endTick / ticksPerSecond)
+                sequence.SetTime(sequence.time + kSecondPassSkip);
+            return;
+        }
         const int centiseconds = static_cast<int>(std::lround(sequence.time * 100.0f));
         if (centiseconds == 800) title = LookAtTitle(sequence);
         if (centiseconds == 4000) circuit = LookAtCircuit(sequence);
@@ -205,13 +246,13 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
             }
         if (centiseconds == 11600) credits = LookAtCredits(sequence);
         if (wanted.count(centiseconds) && !shots.count(centiseconds)) shots[centiseconds] = TakeShot();
-        if (shots.size() == wanted.size() || sequence.time > 117.0f) platform::SimulateEscapeTap();
         step = StepAfter(sequence.time);
     };
     ASSERT_TRUE(app.BeginRun(settings, sequence));
     while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
     app.EndRun(sequence);
     ASSERT_EQ(shots.size(), wanted.size());
+    ASSERT_EQ(resident.size(), 2u);
 
     for (const auto& [centiseconds, name] : wanted) {
         const Shot& shot = shots[centiseconds];
@@ -223,6 +264,11 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
         EXPECT_TRUE(platform::WritePngRgba8(path.c_str(), shot.rgba.data(), kWidth, kHeight, platform::RowOrder_BottomUp));
         std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
                     shot.meanLuminance, shot.deviation);
+    }
+    for (size_t i = 1; i < std::size(kSlotMiddles); ++i) {
+        const int before = kSlotMiddles[i - 1].centiseconds, after = kSlotMiddles[i].centiseconds;
+        SCOPED_TRACE(std::to_string(before) + " and " + std::to_string(after));
+        EXPECT_GT(Difference(shots[before], shots[after]), 0.02) << "neighbouring slots differ";
     }
     EXPECT_GT(Difference(shots[600], shots[1200]), 0.005) << "the horizon's flash and its flare";
     EXPECT_GT(Difference(shots[600], shots[2400]), 0.02);
@@ -260,12 +306,9 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
     // At 116 s the credits stand over the finale in screen text.
     EXPECT_TRUE(credits.fontLoaded);
     EXPECT_GT(credits.drawnBytes, 0u);
-    const std::string log = Log::Get().GetText();
-    for (const char* heading : {"Vertex Shader:\n", "Fragment Shader:\n", "Program Link:\n"}) {
-        SCOPED_TRACE(heading);
-        EXPECT_EQ(log.find(heading), std::string::npos) << log;
-    }
-    EXPECT_EQ(log.find("Could not open SVG image."), std::string::npos) << log;
+    const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
+    EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    const std::string& log = firstPassLog;
     // Every post pass was built on the way, once per item (each owns its
     // program, the two flares theirs), and the passes' pictures loaded.
     const std::pair<const char*, int> passes[] = {{"shPostColorBasic", 1}, {"shPostDistortion", 1}, {"shPostVHS", 1},
@@ -278,6 +321,42 @@ TEST_F(ProductionShots, TheSkyTheTunnelTheGlitchTheCircuitTheTurnTheConsoleTheAb
     EXPECT_NE(log.find("alloc image img/Shadertoy/RGBANoiseMedium256.png (256x256)"), std::string::npos) << log;
     EXPECT_NE(log.find("alloc image img/Shadertoy/BlueNoise1024.png (1024x1024)"), std::string::npos) << log;
     EXPECT_EQ(CountOf(log, "[shColorGradingLUTGen] recalculating LUT\n"), 1) << "the grade's settings hold";
+
+    std::printf("resident after pass 1: %.0f MB, after pass 2: %.0f MB\n", resident[0], resident[1]);
+    if (kHeldIsHeap) std::printf("heap held after pass 1: %.0f MB, after pass 2: %.0f MB\n", held[0], held[1]);
+    EXPECT_LE(held[1], held[0] * 1.05) << "the second pass grew the process by more than 5 %";
+}
+
+// Played from the middle of a slot, as the launcher's play range starts it,
+// each scene draws without an error: none relies on an earlier one having
+// played. Each start is a start of the program's own: the application opened
+// afresh, the timeline read, a few frames drawn, the window closed.
+TEST_F(ProductionShots, EverySlotDrawsCleanlyWhenThePlayStartsInItsMiddle) {
+    Application& app = Application::Get();
+    settings.playRange = true;
+    const GlHighSeverityFails highSeverityFails;
+    for (const auto& slot : kSlotMiddles) {
+        SCOPED_TRACE(slot.file);
+        Log::Get().Clear();
+        settings.playStart = slot.centiseconds * 60 / 100; // ticks
+        app.Init(settings);
+        Sequence sequence(1);
+        Shot shot;
+        // A few frames: the vector display's trails and the fades settle.
+        frameHook = [&](int frame) {
+            if (frame % kSeekFrames != 0) return;
+            shot = TakeShot();
+            platform::SimulateEscapeTap();
+        };
+        ASSERT_TRUE(app.BeginRun(settings, sequence));
+        while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+        EXPECT_NEAR(sequence.time, slot.centiseconds / 100.0f, 0.1f * kSeekFrames);
+        app.EndRun(sequence);
+        CloseMainWindow();
+        EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
+        const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
+        EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    }
 }
 
 TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExitsZero) {
