@@ -211,5 +211,7 @@ TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
     const ProcessResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << result.output;
-    EXPECT_LT(LoggedSeconds(result.output), 30) << "ended by the key, not by the timeline's end\n" << result.output;
+    // The timeline's end cannot come before its two minutes on the real
+    // clock; loading the production takes half a minute under the sanitizers.
+    EXPECT_LT(LoggedSeconds(result.output), 90) << "ended by the key, not by the timeline's end\n" << result.output;
 }
