@@ -53,12 +53,6 @@
 
 namespace {
 
-constexpr uint32_t kDefaultEditorColor = FxClassInfo::kDefaultEditorColor;
-
-using Placeholder = EffectClassPlaceholder;
-
-constexpr bool kPerInstance = true;
-
 // Classes that declare no attributes of their own are listed under "Debug".
 void SetDebugGroup(FxClassInfo& info) { info.group = "Debug"; }
 

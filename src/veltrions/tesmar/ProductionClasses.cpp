@@ -19,8 +19,6 @@
 namespace tesmar {
 namespace {
 
-using Placeholder = EffectClassPlaceholder;
-
 // One row per index; a class not written yet keeps a placeholder row so that
 // no index moves (EffectClassTable.h).
 const EffectClassRow kProductionClasses[] = {
