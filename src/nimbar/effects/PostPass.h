@@ -83,17 +83,9 @@ public:
 protected:
     void OnCompiled() override {
         shPostPass::OnCompiled();
-        ForEachUniform([this](auto& uniform) { uniform.LookUp(program); });
+        LookUpUniforms(static_cast<Program&>(*this).Uniforms(), program);
     }
-    void UploadUniforms() {
-        ForEachUniform([](auto& uniform) { uniform.Upload(); });
-    }
-
-private:
-    template <class Visit>
-    void ForEachUniform(Visit visit) {
-        std::apply([&](auto&... uniforms) { (visit(uniforms), ...); }, static_cast<Program&>(*this).Uniforms());
-    }
+    void UploadUniforms() { ::UploadUniforms(static_cast<Program&>(*this).Uniforms()); }
 };
 
 // A picture every pass of one kind samples: one texture for the process,

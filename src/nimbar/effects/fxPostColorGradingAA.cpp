@@ -136,16 +136,6 @@ void main() {
 constexpr int kGroups = shColorGradingLUTGen::kSide / shColorGradingLUTGen::kLocalSize;
 constexpr int kLargestReducePower = 24;
 
-template <class Tuple>
-void LookUpAll(Tuple uniforms, GLuint program) {
-    std::apply([program](auto&... u) { (u.LookUp(program), ...); }, uniforms);
-}
-
-template <class Tuple>
-void UploadAll(Tuple uniforms) {
-    std::apply([](auto&... u) { (u.Upload(), ...); }, uniforms);
-}
-
 } // namespace
 
 PostBlueNoise& PostBlueNoise::Get() {
@@ -161,7 +151,7 @@ void shColorGradingLUTGen::Init() {
     Compile();
 }
 
-void shColorGradingLUTGen::OnCompiled() { LookUpAll(Uniforms(), program); }
+void shColorGradingLUTGen::OnCompiled() { LookUpUniforms(Uniforms(), program); }
 
 bool shColorGradingLUTGen::TakeChanges() {
     bool changed = false;
@@ -180,7 +170,7 @@ bool shColorGradingLUTGen::Compute(GLuint table, int profile, bool& recompute) {
     if (program && table) {
         glBindTexture(GL_TEXTURE_3D, table);
         glBindImageTexture(0, table, 0, GL_TRUE, 0, GL_WRITE_ONLY, GL_RGBA32F);
-        UploadAll(Uniforms());
+        UploadUniforms(Uniforms());
         glDispatchCompute(kGroups, kGroups, kGroups);
         // The table is written by image stores and read by texture fetches.
         glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);

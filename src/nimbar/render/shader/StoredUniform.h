@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdint>
+#include <tuple>
 #include <type_traits>
 
 template <class T>
@@ -49,3 +50,15 @@ struct StoredUniform {
             static_assert(sizeof(T) == 0, "no upload for this uniform type");
     }
 };
+
+// A program's records named once as a tuple of references (std::tie): every
+// one looked up after a build, or uploaded.
+template <class Tuple>
+void LookUpUniforms(Tuple uniforms, uint32_t program) {
+    std::apply([program](auto&... uniform) { (uniform.LookUp(program), ...); }, uniforms);
+}
+
+template <class Tuple>
+void UploadUniforms(Tuple uniforms) {
+    std::apply([](auto&... uniform) { (uniform.Upload(), ...); }, uniforms);
+}
