@@ -27,6 +27,7 @@ SPREAD = 0.5    # the knot's lobes, relative to its core circle
 TUBE = 0.3      # the tube's radius
 SIZE = 10.0     # units per unit of the knot's own measures
 PLACE = (52.0, -28.0, 0.0)
+LAMP_RANGE = 50.0  # the lamps stand about 22 units from the knot's centre
 
 
 def centre(t):
@@ -79,7 +80,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "data", "DataTesmar")
     positions, normals, indices = tube()
     glb = GlbWriter()
-    material = glb.material("Brass", base_color=(1.0, 0.72, 0.38, 1.0), metallic=0.85, roughness=0.32)
+    material = glb.material("Brass", base_color=(1.0, 0.72, 0.38, 1.0), metallic=0.6, roughness=0.38)
     primitive = {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", positions, target=ARRAY_BUFFER, min_max=True),
                                 "NORMAL": glb.accessor(FLOAT, "VEC3", normals, target=ARRAY_BUFFER)},
                  "indices": glb.accessor(UNSIGNED_SHORT, "SCALAR", indices, target=ELEMENT_ARRAY_BUFFER),
@@ -89,10 +90,10 @@ def main():
     def beside(dx, dy, dz):
         return (PLACE[0] + dx, PLACE[1] + dy, PLACE[2] + dz)
 
-    warm = glb.node("Warm", light=glb.light("point", (1.0, 0.8, 0.55), intensity=2500.0, name="Warm"),
-                    translation=beside(-25.0, 25.0, 30.0))
-    cold = glb.node("Cold", light=glb.light("point", (0.45, 0.65, 1.0), intensity=1500.0, name="Cold"),
-                    translation=beside(25.0, -20.0, 25.0))
+    warm = glb.node("Warm", light=glb.light("point", (1.0, 0.8, 0.55), intensity=120000.0, range=LAMP_RANGE,
+                                            name="Warm"), translation=beside(-12.0, 12.0, 15.0))
+    cold = glb.node("Cold", light=glb.light("point", (0.45, 0.65, 1.0), intensity=70000.0, range=LAMP_RANGE,
+                                            name="Cold"), translation=beside(14.0, -10.0, 14.0))
     glb.scene([knot, warm, cold])
     glb.write(os.path.join(root, "mesh", "FinaleKnot.glb"))
 
