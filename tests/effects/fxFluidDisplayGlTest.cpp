@@ -140,30 +140,40 @@ constexpr const char* kFedFluid = R"j("Name": "Fluid", "Clear color (at start)":
     "Bloom/Intensity": 0, "Sunrays/Weight": 0, "DebugSplat/Enabled": true, "DebugSplat/Color.r": 1,
     "DebugSplat/Color.g": 0.5, "DebugSplat/Color.b": 0, "DebugSplat/Radius": 0.2, "DebugSplat/Force": 10)j";
 
-// The source's texel of "Default" (64 x 64) at the effect's local time.
-glm::ivec2 SourceTexel(const fxFluidDisplay& effect) {
-    const glm::vec2 point = effect.GetSplatSource(effect.localTime).point;
-    return glm::ivec2(point * 64.0f);
+// What one frame of 0.1 s left under the source.
+struct FedFrame {
+    FluidDisplay* display;
+    glm::ivec2 at;   // the source's texel of "Default" (64 x 64) and of the dye
+    glm::vec4 dye;   // the dye there
+    glm::vec4 flow;  // the flow at the simulation's (8 x 8) texel there
+};
+
+// Begins a frame and plays `effect`'s sequence 0.1 s into it (EndFrame is the caller's).
+FedFrame PlayFedFrame(Sequence& sequence, const fxFluidDisplay& effect) {
+    RenderBuffer::BeginFrame(0.1f, false);
+    RenderBuffer::Bind(nullptr);
+    FluidDisplay& d = SeededDisplay();
+    sequence.Update(0.1f);
+    const glm::ivec2 at(effect.GetSplatSource(effect.localTime).point * 64.0f);
+    return {&d, at, Texel(d.GetTarget(FluidTarget_Dye), at.x, at.y),
+            Texel(d.GetTarget(FluidTarget_Velocity), at.x / 8, at.y / 8)};
 }
 
 } // namespace
 
 TEST_F(fxFluidDisplayGl, ItsSourceDropsDyeAndPushesTheFlowUpwardsUnderItsPointOnly) {
     auto sequence = PlayedSequence(Tracks({Item("fxFluidDisplay", kFedFluid)}));
-    auto& effect = Find<fxFluidDisplay>(*sequence, "Fluid");
-    RenderBuffer::BeginFrame(0.1f, false);
-    RenderBuffer::Bind(nullptr);
-    FluidDisplay& d = SeededDisplay();
-    sequence->Update(0.1f);
-    const glm::ivec2 at = SourceTexel(effect);
+    const FedFrame frame = PlayFedFrame(*sequence, Find<fxFluidDisplay>(*sequence, "Fluid"));
+    FluidDisplay& d = *frame.display;
+    const glm::ivec2 at = frame.at;
     // Colour x 5 a second, for 0.1 s.
-    const glm::vec4 dye = Texel(d.GetTarget(FluidTarget_Dye), at.x, at.y);
+    const glm::vec4 dye = frame.dye;
     EXPECT_NEAR(dye.r, 0.5f, 0.02f);
     EXPECT_NEAR(dye.g, 0.25f, 0.02f);
     EXPECT_NEAR(dye.b, 0.0f, 1e-4f);
     ExpectColor(ReadColor(DefaultId(), at.x, at.y), {0.5f, 0.25f, 0, 1});
     EXPECT_FLOAT_EQ(Texel(d.GetTarget(FluidTarget_Dye), 2, 60).r, 0.0f) << "far from the source";
-    EXPECT_GT(Texel(d.GetTarget(FluidTarget_Velocity), at.x / 8, at.y / 8).y, 0.0f);
+    EXPECT_GT(frame.flow.y, 0.0f);
     EndFrame();
 
     // A still frame steps nothing, so it feeds nothing either.
@@ -189,13 +199,8 @@ TEST_F(fxFluidDisplayGl, ASourceValueThatIsNotFiniteFeedsNothingAndLeavesTheFiel
         effect.DebugSplatRadius = c.radius;
         effect.DebugSplatForce = c.force;
         effect.DebugSplatColor.r = c.red;
-        RenderBuffer::BeginFrame(0.1f, false);
-        RenderBuffer::Bind(nullptr);
-        FluidDisplay& d = SeededDisplay();
-        sequence->Update(0.1f);
-        const glm::ivec2 at = SourceTexel(effect);
-        const glm::vec4 dye = Texel(d.GetTarget(FluidTarget_Dye), at.x, at.y);
-        const glm::vec4 flow = Texel(d.GetTarget(FluidTarget_Velocity), at.x / 8, at.y / 8);
+        const FedFrame frame = PlayFedFrame(*sequence, effect);
+        const glm::vec4 dye = frame.dye, flow = frame.flow;
         EXPECT_TRUE(std::isfinite(dye.r) && std::isfinite(flow.x) && std::isfinite(flow.y));
         EXPECT_NEAR(dye.r, c.dyeArrives ? 0.5f : 0.0f, 0.02f);
         EXPECT_EQ(flow.y > 0.0f, c.flowPushed);

@@ -1,5 +1,5 @@
 SHADER_HEADER
-// The smoke of the "Smoke" buffer (its fluid, fed by the fluid display's
+// The smoke of a fluid buffer (fed by the fluid display effect's
 // source) over the picture, added: the dye's colour is the light it gives.
 // The whole buffer covers the part of the screen centred on Centre, of
 // Size (fractions of the screen); nothing shows outside it. "Amount" scales
