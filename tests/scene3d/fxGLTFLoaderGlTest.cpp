@@ -66,6 +66,7 @@ TEST_F(fxGLTFLoaderGl, SavedValuesPlaceTheMeshOnTheFirstFrameAndTheDefaultLights
     EXPECT_FLOAT_EQ(effect.shader.exposure.value, 0.25f);
     EXPECT_FLOAT_EQ(effect.model.tree.meshes[0]->modelMatrix[3].y, 30.0f);
     EXPECT_EQ(effect.model.lastDraw.primitivesDrawn, 2);
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the effects drawn after the model would lose their clockwise triangles";
     // DebugMode 10 shows the albedo: the red quad moved up, the green one in place.
     EXPECT_PIXEL_NEAR(At(18, 48), 255, 0, 0, 255);
     EXPECT_PIXEL_NEAR(At(46, 32), 0, 255, 0, 255);

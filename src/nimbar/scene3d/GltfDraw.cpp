@@ -59,6 +59,9 @@ void GltfModel::Draw(const TextureTimeline* sequence, const glm::mat4& placement
     DrawPass(frustum, placement, shader, false);
     DrawPass(frustum, placement, shader, true);
     glDisable(GL_DEPTH_TEST);
+    // Culling left on would drop the triangles that later effects wind the
+    // other way (screen text, sprites drawn with y down).
+    glDisable(GL_CULL_FACE);
     shader.End();
     RestoreLights();
 }
