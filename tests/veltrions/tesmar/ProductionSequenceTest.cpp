@@ -2,6 +2,7 @@
 // several tracks whose every item names a known effect class, two minutes
 // long at the music's 120 BPM, each scene in the slot of its music section.
 #include "nimbar/sequence/Sequence.h"
+#include "nimbar/sequence/fxBufferSequence.h"
 #include "nimbar/sequence/SequenceItem.h"
 #include "nimbar/sequence/SequenceTrack.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
@@ -14,6 +15,7 @@
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"
 #include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxMusicReference.h"
 #include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
 #include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
 #include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
@@ -214,8 +216,37 @@ TEST(ProductionSequence, NestsTheMonitorsContentWhoseEffectsAreKnown) {
     for (unsigned t = 0; t < tracks.size(); ++t)
         EXPECT_EQ(sequence.tracks[t]->items.size(), tracks[t]["Items"].size()) << "no item dropped for an unknown class";
     for (const char* className : {"fxBufferDisplay", "fxBufferClear", "fxBufferDefault", "fxCameraReference",
-                                  "fxReference", "fxImage"})
+                                  "fxReference", "fxImage", "fxBufferVideo"})
         EXPECT_NE(sequence.FindEffect(nullptr, className, false), nullptr) << className;
+}
+
+// The reveal screens' file, played by a buffer sequence for the reveal's
+// length: every item known, and its music reference names the production's
+// music where the file starts in it, so that the file edited alone keeps the
+// music's place.
+TEST(ProductionSequence, NestsTheRevealScreensFileWithTheProductionsMusicWhereItStarts) {
+    const Json::Value fullDocument = ReadProductionFile("seq/_DemoFull_.seq");
+    Sequence full(1);
+    ParseKeepingTheRate(full, fullDocument, true);
+    const auto* host = dynamic_cast<const fxBufferSequence*>(full.FindEffect(nullptr, "fxBufferSequence", false));
+    const auto* music = dynamic_cast<const fxMusic*>(full.FindEffect(nullptr, "fxMusic", false));
+    ASSERT_TRUE(host && music);
+    EXPECT_EQ(host->Name, "Reveal Screen");
+    EXPECT_EQ(host->SequenceFile, "seq/RevealScreen.seq");
+
+    const Json::Value nestedDocument = ReadProductionFile("seq/RevealScreen.seq");
+    Sequence nested(0);
+    nested.Parse(nestedDocument, false, false);
+    const Json::Value& tracks = nestedDocument["Tracks"];
+    ASSERT_EQ(nested.tracks.size(), tracks.size());
+    for (unsigned t = 0; t < tracks.size(); ++t)
+        EXPECT_EQ(nested.tracks[t]->items.size(), tracks[t]["Items"].size()) << "no item dropped for an unknown class";
+    const auto* lent = dynamic_cast<const fxMusicReference*>(nested.FindEffect(nullptr, "fxMusicReference", false));
+    ASSERT_NE(lent, nullptr);
+    EXPECT_EQ(lent->SequenceFile, "seq/_DemoFull_.seq");
+    EXPECT_EQ(lent->MP3File, music->MP3File);
+    EXPECT_FLOAT_EQ(lent->StartTime, music->StartTime + static_cast<float>(host->item->FrameStart) / 60.0f);
+    EXPECT_NE(nested.FindEffect(nullptr, "fxShader2d", false), nullptr) << "the picture and the glass";
 }
 
 // The breakdown's vector objects (bars 33-40), and the level meters on the
