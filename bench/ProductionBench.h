@@ -15,6 +15,7 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/drivers/DriverKinds.h"
+#include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/texture/TextureImage.h"
@@ -22,6 +23,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/VariableManager.h"
 #include "support/TestArchive.h"
+#include "veltrions/tesmar/ProductionClasses.h"
 #include "veltrions/tesmar/ProductionVariables.h"
 
 #include <GLFW/glfw3.h>
@@ -39,6 +41,7 @@ inline GLFWwindow* OpenProduction(const char* title, int width, int height, uint
     FileSystem::SetDataFolder("DataTesmar");
     FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
     InstallEngineEffectClasses();
+    tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the timeline's own effects
     InstallDriverKinds();
     InstallTextureVariables();
     CreateBuiltinShaders();

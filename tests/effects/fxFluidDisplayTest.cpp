@@ -2,6 +2,7 @@
 
 #include "effects/EffectClassChecks.h"
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 using namespace effect_checks;
@@ -48,4 +49,35 @@ TEST(fxFluidDisplay, SavedValuesLoadBackTheSame) {
         "DebugSplat/Enabled": true, "DebugSplat/Color.g": 0.5, "DebugSplat/ColorUpdate": 2,
         "DebugSplat/Radius": 0.5, "DebugSplat/Force": 100, "Debug Final": true, "Debug Color": true,
         "Debug Speed": true}})j");
+}
+
+TEST(fxFluidDisplay, ItsSourceStaysLowInTheBufferAndPushesUpwards) {
+    fxFluidDisplay effect(fxFluidDisplay::DeclareAttributes());
+    for (float t : {0.0f, 1.3f, 2.6f, 5.2f, 17.0f, 100.0f}) {
+        const FluidSplatSource source = effect.GetSplatSource(t);
+        EXPECT_GE(source.point.x, 0.2f) << t;
+        EXPECT_LE(source.point.x, 0.8f) << t;
+        EXPECT_GE(source.point.y, 0.1f) << t;
+        EXPECT_LE(source.point.y, 0.2f) << t;
+        EXPECT_GT(source.push.y, 0.8f) << t;
+        EXPECT_NEAR(glm::length(source.push), 1.0f, 1e-5f) << t;
+    }
+}
+
+TEST(fxFluidDisplay, ColorUpdateTurnsTheSourcesHueAndKeepsItsBrightness) {
+    fxFluidDisplay effect(fxFluidDisplay::DeclareAttributes());
+    effect.DebugSplatColor = {1.0f, 0.0f, 0.0f};
+    EXPECT_EQ(effect.GetSplatSource(3.0f).color, effect.DebugSplatColor) << "0 keeps the colour";
+    effect.DebugSplatColorUpdate = 2.5f; // a quarter turn a second
+    struct Case {
+        float t;
+        glm::vec3 color;
+    };
+    // A third of a turn takes red to green, two thirds to blue, a whole turn back.
+    for (const Case& c : {Case{4.0f / 3.0f, {0, 1, 0}}, Case{8.0f / 3.0f, {0, 0, 1}}, Case{4.0f, {1, 0, 0}}}) {
+        const glm::vec3 color = effect.GetSplatSource(c.t).color;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(color[i], c.color[i], 1e-4f) << c.t << " channel " << i;
+    }
+    const glm::vec3 between = effect.GetSplatSource(0.5f).color;
+    EXPECT_NEAR(between.r + between.g + between.b, 1.0f, 1e-5f);
 }

@@ -1,7 +1,27 @@
 #include "nimbar/effects/fxFluidDisplay.h"
 
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/fluid/CurrentFluidDisplay.h"
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kDyePerSecond = 5.0f; // the source's colour times this, each second
+constexpr float kTwoPi = 6.2831853f;
+
+// `color` turned round the grey axis by `angle` radians: its hue changes,
+// its brightness stays.
+glm::vec3 TurnHue(const glm::vec3& color, float angle) {
+    const glm::vec3 axis(0.57735027f);
+    const float c = std::cos(angle), s = std::sin(angle);
+    return color * c + glm::cross(axis, color) * s + axis * glm::dot(axis, color) * (1.0f - c);
+}
+
+} // namespace
 
 void fxFluidDisplay::DeclareRecord(FxClassInfo& info) {
     info.group = "Fluid";
@@ -55,7 +75,28 @@ void fxFluidDisplay::OnUpdate() {
         }
         firstUpdate = false;
     }
+    const FrameClock& clock = RenderState::clock;
+    const float dt = params.systemTime ? clock.frameStep : clock.frameTime;
+    if (DebugSplatEnabled && dt > 0.0f && std::isfinite(dt)) FeedSplat(*display, dt);
     // Rendered here: the buffer must not render it again when it is left.
     RenderBuffer::Current->ClearUsedDisplay(DisplayKind_Fluid);
     display->Render(&params, false);
+}
+
+FluidSplatSource fxFluidDisplay::GetSplatSource(float t) const {
+    FluidSplatSource source;
+    source.point = {0.5f + 0.3f * std::sin(0.6f * t), 0.15f + 0.05f * std::sin(1.1f * t)};
+    const glm::vec2 motion(0.18f * std::cos(0.6f * t), 0.055f * std::cos(1.1f * t));
+    source.push = glm::normalize(glm::vec2(motion.x * 2.0f, 1.0f));
+    source.color = TurnHue(DebugSplatColor, kTwoPi * 0.1f * DebugSplatColorUpdate * t);
+    return source;
+}
+
+void fxFluidDisplay::FeedSplat(FluidDisplay& display, float dt) const {
+    const FluidSplatSource source = GetSplatSource(localTime);
+    // Splat rejects values that are not finite, so a NaN from a file or a
+    // driver never reaches the fields.
+    display.Splat(FluidTarget_Dye, source.point, DebugSplatRadius, source.color * (kDyePerSecond * dt));
+    display.Splat(FluidTarget_Velocity, source.point, DebugSplatRadius,
+                  glm::vec3(source.push * (DebugSplatForce * dt), 0.0f));
 }

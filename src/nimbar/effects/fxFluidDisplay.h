@@ -8,13 +8,27 @@
 //   fx->Start();            // OnPlay: the next update runs the clears it is set to
 //   fx->ExternalUpdate();   // OnUpdate: the display rendered; the buffer does not render it again
 //
-// The splat and debug values are stored and saved with the effect only.
+// With "DebugSplat/Enabled" the effect also feeds the fluid on every frame
+// the fluid steps: a source wandering over the lower part of the buffer (see
+// GetSplatSource) drops its colour into the dye and pushes the flow upwards,
+// so smoke rises from it; without it something else must seed the dye, or
+// the fluid stays black. The three debug switches are stored and saved only.
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/vector/fluid/FluidDisplayParams.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+
+class FluidDisplay;
+
+// Where the splat source is and what it gives at an effect's local time.
+struct FluidSplatSource {
+    glm::vec2 point{0.0f};  // 0..1 across the buffer, y up
+    glm::vec2 push{0.0f};   // unit direction of the push: upwards, bent by the source's motion
+    glm::vec3 color{0.0f};  // the colour, its hue turned
+};
 
 class fxFluidDisplay : public FxClass<fxFluidDisplay, fxBase> {
 public:
@@ -29,6 +43,11 @@ public:
     void OnPlay() override;
     void OnUpdate() override;
 
+    // The source at local time `t`: it sways across the middle of the buffer
+    // near its bottom; "DebugSplat/ColorUpdate" turns the colour's hue that
+    // many tenths of a turn a second (0 keeps it).
+    FluidSplatSource GetSplatSource(float t) const;
+
     FluidDisplayParams params;
     bool DebugFinal = false;
     bool DebugColor = false;
@@ -38,5 +57,9 @@ public:
     glm::vec3 DebugSplatColor{1.0f, 1.0f, 1.0f}; // "DebugSplat/Color"
     float DebugSplatColorUpdate = 0.0f; // "DebugSplat/ColorUpdate"
     float DebugSplatRadius = 0.25f;     // "DebugSplat/Radius"
-    float DebugSplatForce = 6000.0f;    // "DebugSplat/Force"
+    float DebugSplatForce = 6000.0f;    // "DebugSplat/Force": simulation texels a second, each second
+
+private:
+    // One frame's dye (the colour, kDyePerSecond of it a second) and push.
+    void FeedSplat(FluidDisplay& display, float dt) const;
 };

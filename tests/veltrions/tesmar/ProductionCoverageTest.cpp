@@ -109,9 +109,7 @@ TEST(ProductionCoverage, ShowsEveryEngineAndProductionClassButTheBaseAndTheTestE
     // Classes the production does not place yet, as the README's "What it
     // does not do yet" lists them: the list may only shrink, and a class
     // that loses its place fails here.
-    const std::set<std::string> notPlacedYet = {"fxMusicReference", "fxBufferStencil", "fxShader",
-                                                "fxGLTFLoader",     "fxBufferVideo",   "fxFluidDisplay",
-                                                "fxBufferSequence"};
+    const std::set<std::string> notPlacedYet = {"fxMusicReference", "fxShader", "fxBufferVideo", "fxBufferSequence"};
     std::string missing, placedNow;
     for (size_t i = 0; i < count; ++i) {
         const std::string& name = registered[i]->className;

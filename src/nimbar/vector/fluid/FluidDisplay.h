@@ -8,6 +8,7 @@
 //   FluidDisplay display;
 //   display.Create("Default", 640, 360, &setup);     // name + ".Fluid", targets cleared
 //   display.Render(&params, false);                   // one step at the frame's time, then the copy
+//   display.Splat(FluidTarget_Dye, {0.5f, 0.2f}, 0.1f, {1, 0.5f, 0});  // dye (or motion) put in
 //   display.GetTarget(FluidTarget_Dye);               // tests and effects seed or clear the fields
 //
 // The passes draw with the sixteen shared programs (FluidPrograms.h); a
@@ -80,6 +81,13 @@ public:
     // Both buffer sets of a target cleared to the clear colour (0, 0, 0, 1),
     // the target's set flipped once (the display effect's clears at its start).
     void ClearBothSets(FluidTarget target);
+    // Adds `value` inside a disc round `point` (0..1 across the display, y up)
+    // whose radius is a fraction of the display's height, to the current set
+    // of `target`: how dye and motion get into the fluid (rgb for the dye,
+    // rg in simulation texels a second for the velocity). A value, point or
+    // radius that is not finite, or a radius of 0 or less, adds nothing: NaN
+    // would stay in the fields for good. GL state as Render leaves it.
+    void Splat(FluidTarget target, glm::vec2 point, float radius, const glm::vec3& value);
 
     bool IsCreated() const { return created; }
     Framebuffer& GetTarget(FluidTarget target) { return targets[static_cast<size_t>(target)]; }

@@ -78,6 +78,26 @@ void FluidDisplay::Render(const DisplayParams* given, bool /*noClear*/) {
     CopyIntoBuffer();
 }
 
+void FluidDisplay::Splat(FluidTarget target, glm::vec2 point, float radius, const glm::vec3& value) {
+    if (!created || !targetsComplete) return;
+    const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(radius) &&
+                        std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+    if (!finite || radius <= 0.0f) return;
+    Framebuffer& field = GetTarget(target);
+    const SavedRenderState saved;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    BeginPass(FluidProgram_Splat);
+    glDisable(GL_BLEND);
+    BindInput(FluidSlot(FluidProgram_Splat, "uTarget"), field.GetColorTexture());
+    SetSlot(FluidSlot(FluidProgram_Splat, "aspectRatio"), glm::vec4(static_cast<float>(width) / static_cast<float>(height)));
+    SetSlot(FluidSlot(FluidProgram_Splat, "point"), glm::vec4(point, 0.0f, 0.0f));
+    SetSlot(FluidSlot(FluidProgram_Splat, "color"), glm::vec4(value, 0.0f));
+    SetSlot(FluidSlot(FluidProgram_Splat, "radius"), glm::vec4(radius));
+    DrawInto(field, 1);
+    field.Swap();
+    EndPass();
+}
+
 void FluidDisplay::Step(float dt) {
     const FluidDisplayParams safe = params.GetSafe();
     glDisable(GL_BLEND);

@@ -21,7 +21,7 @@ enum FluidProgram : int {
     FluidProgram_BloomPost,
     FluidProgram_SunrayMask,
     FluidProgram_Sunray,
-    FluidProgram_Splat, // built, drawn by no pass
+    FluidProgram_Splat, // FluidDisplay::Splat
     FluidProgram_Advection,
     FluidProgram_Divergence,
     FluidProgram_Curl,
