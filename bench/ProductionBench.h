@@ -14,6 +14,7 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
+#include "nimbar/core/RunMode.h"
 #include "nimbar/drivers/DriverKinds.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -23,6 +24,7 @@
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/VariableManager.h"
 #include "support/TestArchive.h"
+#include "veltrions/tesmar/Demo.h"
 #include "veltrions/tesmar/ProductionClasses.h"
 #include "veltrions/tesmar/ProductionVariables.h"
 
@@ -38,6 +40,10 @@
 inline GLFWwindow* OpenProduction(const char* title, int width, int height, uint32_t defaultFlags,
                                   Json::Value& production) {
     GLFWwindow* window = OpenHiddenGlWindow(title, width, height);
+    // The production's run mode: its camera keys, glow and particles read it.
+    AppSettings settings;
+    tesmar::FillSettings(settings);
+    runModeBit = 1 << settings.runMode;
     FileSystem::SetDataFolder("DataTesmar");
     FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
     InstallEngineEffectClasses();

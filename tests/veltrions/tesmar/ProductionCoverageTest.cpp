@@ -106,21 +106,12 @@ TEST(ProductionCoverage, ShowsEveryEngineAndProductionClassButTheBaseAndTheTestE
     shown.WalkFile("seq/_DemoFull_.seq");
     std::set<std::string> exempt(std::begin(kTestEffects), std::end(kTestEffects));
     exempt.insert(kBaseClass);
-    // Classes the production does not place yet, as the README's "What it
-    // does not do yet" lists them: the list may only shrink, and a class
-    // that loses its place fails here.
-    const std::set<std::string> notPlacedYet = {"fxText", "fxObjLoader", "fxVectorDeformWave", "fxVectorShadow"};
-    std::string missing, placedNow;
+    std::string missing;
     for (size_t i = 0; i < count; ++i) {
         const std::string& name = registered[i]->className;
-        const bool placed = exempt.count(name) || shown.classes.count(name);
-        if (!placed && !notPlacedYet.count(name)) missing += "\n  " + std::to_string(i) + " " + name;
-        if (placed && notPlacedYet.count(name)) placedNow += "\n  " + std::to_string(i) + " " + name;
+        if (!exempt.count(name) && !shown.classes.count(name)) missing += "\n  " + std::to_string(i) + " " + name;
     }
     EXPECT_TRUE(missing.empty()) << "classes (index, name) that no item of the production's timelines places:" << missing;
-    EXPECT_TRUE(placedNow.empty()) << "placed now: take them off the list (and the README's):" << placedNow;
-    const std::string readme = ReadReadme();
-    for (const std::string& name : notPlacedYet) EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name;
 }
 
 TEST(ProductionCoverage, LeavesOutOnlyTheTestEffectsTheReadmeNames) {
