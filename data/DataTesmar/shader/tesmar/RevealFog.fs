@@ -38,7 +38,7 @@ uniform float fGlow;       //ATTR=Glow,MIN=0,MAX=1,0.02
 uniform float fWarp;       //VAR=Mesh_Var.warp_length
 uniform vec3 cTint;        //VAR=Smoke_Col.fog0
 
-const int kSteps = 10;
+const int kSteps = 7; // the per-pixel jitter hides so few steps; each costs every lamp again
 const int kLights = 8;    // the room's lamps with their copies: the rest of the block stays off
 const float kRooms = 4.0;  // the block's lamps light the rooms before theirs too
 const float kReach = 70.0; // further than this, the fog is dark
