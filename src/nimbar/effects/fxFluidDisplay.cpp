@@ -1,7 +1,6 @@
 #include "nimbar/effects/fxFluidDisplay.h"
 
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/fluid/CurrentFluidDisplay.h"
 
 #include <glm/geometric.hpp>
@@ -75,9 +74,8 @@ void fxFluidDisplay::OnUpdate() {
         }
         firstUpdate = false;
     }
-    const FrameClock& clock = RenderState::clock;
-    const float dt = params.systemTime ? clock.frameStep : clock.frameTime;
-    if (DebugSplatEnabled && dt > 0.0f && std::isfinite(dt)) FeedSplat(*display, dt);
+    const float dt = FluidDisplay::StepTime(params.systemTime);
+    if (DebugSplatEnabled && dt > 0.0f) FeedSplat(*display, dt); // only on frames the fluid steps
     // Rendered here: the buffer must not render it again when it is left.
     RenderBuffer::Current->ClearUsedDisplay(DisplayKind_Fluid);
     display->Render(&params, false);

@@ -88,6 +88,10 @@ public:
     // radius that is not finite, or a radius of 0 or less, adds nothing: NaN
     // would stay in the fields for good. GL state as Render leaves it.
     void Splat(FluidTarget target, glm::vec2 point, float radius, const glm::vec3& value);
+    // This frame's simulation step: the main loop's frame step with
+    // `systemTime`, else the playing timeline's (0 while it stands); 0 too
+    // when it is not finite, which would carry NaN into every field for good.
+    static float StepTime(bool systemTime);
 
     bool IsCreated() const { return created; }
     Framebuffer& GetTarget(FluidTarget target) { return targets[static_cast<size_t>(target)]; }

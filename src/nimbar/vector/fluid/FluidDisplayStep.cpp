@@ -66,16 +66,20 @@ void AddOntoTarget() {
 void FluidDisplay::Render(const DisplayParams* given, bool /*noClear*/) {
     if (!created || !targetsComplete) return;
     params.CopyFrom(given);
-    const FrameClock& clock = RenderState::clock;
-    const float dt = params.systemTime ? clock.frameStep : clock.frameTime;
+    const float dt = StepTime(params.systemTime);
     const SavedRenderState saved;
     // Stencil writing turns colour writes off; the display's own targets are
     // written whatever the buffer's masks (the copy into the buffer keeps them).
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // A time that is not finite would carry NaN into every field for good.
-    if (dt > 0.0f && std::isfinite(dt)) Step(dt);
+    if (dt > 0.0f) Step(dt);
     saved.RestoreColorMask();
     CopyIntoBuffer();
+}
+
+float FluidDisplay::StepTime(bool systemTime) {
+    const FrameClock& clock = RenderState::clock;
+    const float dt = systemTime ? clock.frameStep : clock.frameTime;
+    return std::isfinite(dt) ? dt : 0.0f;
 }
 
 void FluidDisplay::Splat(FluidTarget target, glm::vec2 point, float radius, const glm::vec3& value) {
