@@ -98,7 +98,7 @@ Setup& GetSetup() {
     if (setup.window) return setup;
     Json::Value production;
     // The production's "Default": half-float colour.
-    setup.window = OpenProduction("PostChainBench", kWidth, kHeight, FramebufferFlag_HalfFloat, production);
+    setup.window = OpenProduction("PostChainBench", kWidth, kHeight, production);
     setup.chain = LoadChain(production);
     setup.picture = FixedPicture();
     return setup;

@@ -51,7 +51,7 @@ Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
     Json::Value production, tracks(Json::arrayValue), item;
-    setup.window = OpenProduction("PostGradingBench", kWidth, kHeight, FramebufferFlag_HalfFloat, production);
+    setup.window = OpenProduction("PostGradingBench", kWidth, kHeight, production);
     JsonRead::Parse(kGrading, item);
     tracks.append(Json::Value())["Items"].append(item);
     setup.grading = PlayableTimeline(production, tracks);

@@ -100,7 +100,7 @@ Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
     Json::Value production;
-    setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, FramebufferFlag_HalfFloat, production);
+    setup.window = OpenProduction("ProductionScenesBench", kWidth, kHeight, production);
     for (size_t i = 0; i < std::size(kScenes); ++i) setup.scenes[i] = LoadScene(production, kScenes[i].name);
     setup.production = PlayableTimeline(production, production["Tracks"]);
     return setup;

@@ -2,25 +2,19 @@
 
 #include "nimbar/Loader/LoaderBar.h"
 #include "nimbar/application/EngineGlobals.h"
+#include "nimbar/application/EngineStartup.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/ScreenRecorderConfig.h"
-#include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/core/RunMode.h"
-#include "nimbar/drivers/DriverKinds.h"
-#include "nimbar/effects/ImagePrograms.h"
-#include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/target/Framebuffer.h"
 #include "nimbar/render/texture/CaptureGeometry.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/render/texture/TextureViewer.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableManager.h"
-#include "nimbar/vector/factory/DisplayFactory.h"
 #include "nimbar/vector/fluid/FluidPrograms.h"
 #include "nimbar/vector/vectordisplay/VectorBrush.h"
 #include "platform/Clock.h"
@@ -55,9 +49,7 @@ Application& Application::Get() {
 void Application::Init(const AppSettings& settings) {
     BuildEngineGlobals(); // built before main: this call keeps them in the program
     title = settings.title;
-    runModeBit = 1 << settings.runMode;
-    FileSystem::SetDataFolder(settings.dataFolder);
-    FileSystem::SetArchivePath(settings.dataArchive);
+    ApplySettings(settings);
     platform::ProfilerSetThreadName("Main");
 
     InitGlfw();
@@ -73,23 +65,13 @@ void Application::Init(const AppSettings& settings) {
     CreateMainWindow();
     LoadGl();
     LogGlInfo();
-    // The higher layers hand down what the render layer builds and creates for them.
-    InstallEngineEffectClasses();
-    InstallDriverKinds();
-    InstallImagePrograms();
-    InstallDisplayClasses();
-    InstallTextureVariables();
-    CreateBuiltinShaders();
-    RenderBuffer::SetDefaultFormat(static_cast<uint32_t>(settings.defaultDisplayBits),
-                                   static_cast<uint32_t>(settings.defaultBufferFlags));
+    InstallEngine(settings);
     RenderBuffer::SetLetterbox(this);
     CreateDefaultBuffer();
     ChooseSwapInterval();
 
     LoaderBar::Init(settings.loadCostList, window);
-    if (settings.registerContent) settings.registerContent(FxRegistry::GetInstance());
-    VariableManager::LoadConfig();
-    SeedManager::LoadConfig();
+    LoadContent(settings);
 }
 
 void Application::InitGlfw() {
