@@ -1,8 +1,8 @@
 // glTF models drawn by the physically based program into "Default" (64 x 64)
 // through the render buffer's camera (eye at z 100, 60 degrees): the
 // frustum and its culling, the order of opaque and blended primitives, a
-// model of more materials than the table holds, and the cube shadows of its
-// lights.
+// model of more materials than the table holds, mirrored meshes and casters,
+// and the cube shadows of its lights.
 #include "nimbar/scene3d/GltfModel.h"
 
 #include "scene3d/PbrDrawTestSupport.h"
@@ -73,6 +73,50 @@ TEST_F(GltfDrawGl, APrimitiveTurnedByItsNodeIsDrawnWhereItIsAndOneBehindTheEyeIs
     EXPECT_PIXEL_NEAR(WorldAt(-20, 0), 0, 0, 0, 255);
     Draw(glm::translate(glm::mat4(1.0f), {0, 0, 150}));
     EXPECT_EQ(model.lastDraw.primitivesDrawn, 0);
+}
+
+TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredAndTheFrontFaceComesBack) {
+    Load("gltf/mirrored.glb");
+    shader.debugMode.value = 10; // the albedo
+    struct Case {
+        glm::vec3 placementScale;
+        glm::vec2 red; // where the picture's upper left texel shows; the upper right one (yellow) at (-x, y)
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{1, 1, 1}, {15, 15}},
+             {{-1, 1, 1}, {-15, 15}}, // mirrored twice: as drawn, front faces counter-clockwise again
+             {{1, -1, 1}, {15, -15}}}) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        // The caller's front face does not matter and comes back.
+        for (const GLenum caller : {GL_CCW, GL_CW}) {
+            glFrontFace(caller);
+            Draw(glm::scale(glm::mat4(1.0f), c.placementScale));
+            EXPECT_EQ(model.lastDraw.primitivesDrawn, 1);
+            EXPECT_PIXEL_NEAR(WorldAt(c.red.x, c.red.y), 255, 0, 0, 255);
+            EXPECT_PIXEL_NEAR(WorldAt(-c.red.x, c.red.y), 255, 255, 0, 255);
+            EXPECT_EQ(GlInteger(GL_FRONT_FACE), static_cast<GLint>(caller));
+        }
+    }
+    glFrontFace(GL_CCW);
+}
+
+TEST_F(GltfDrawGl, AMirroredCasterCastsItsShadowWhateverCullingAnEarlierEffectLeftOn) {
+    Load("gltf/mirrored-shadow.glb");
+    // The cover hides the plane up to 12 units from the centre; its shadow reaches 25.
+    Draw();
+    const std::array<uint8_t, 4> lit = WorldAt(18, 0), litOpen = WorldAt(40, 0);
+    ASSERT_GT(lit[0], 30);
+    shader.shadows.value = true;
+    shader.shadowSamples.value = 8;
+    for (const bool culling : {false, true}) {
+        SCOPED_TRACE(culling ? "culling on" : "culling off");
+        if (culling) glEnable(GL_CULL_FACE);
+        Draw();
+        EXPECT_EQ(model.lastDraw.shadowCubes, 1);
+        EXPECT_LE(WorldAt(18, 0)[0], 0.3f * lit[0]);
+        EXPECT_NEAR(WorldAt(40, 0)[0], litOpen[0], 2) << "outside the shadow";
+        EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
+    }
 }
 
 TEST_F(GltfDrawGl, EachOfFortyQuadsShowsItsOwnMaterial) {
