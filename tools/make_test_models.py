@@ -33,8 +33,9 @@ except where a test needs two to share one.
                         its normals, material "Ball" (white, metallic 0, roughness 0.5)
     off-centre.glb      "Turned": a white emissive quad at x = 100 .. 120 in its own space, its node turned
                         180 degrees about z and moved 130 along x: it shows at x = 10 .. 30
-    mirrored.glb        "Mirrored": the quad showing "mirrored-picture" (QUAD_TEXELS) under its node's
-                        scale (-1, 1, 1): the picture shows mirrored, texel (0, 0) at the upper right
+    mirrored.glb        "Mirrored": the quad showing "mirrored-picture" (QUAD_TEXELS), with tangents
+                        (1, 0, 0, 1), under its node's scale (-1, 1, 1): the picture shows mirrored,
+                        texel (0, 0) at the upper right, its bitangent still up
     mirrored-shadow.glb  "Plane" (100 across at z = 0), "Cover" (20 across, its node at z = 15 scaled
                         (-1, 1, 1)) and "Lamp", a point light of range 60 at z = 25: the cover's shadow
                         reaches 25 units from the centre, the cover itself hides 12 of them from the camera
@@ -122,10 +123,10 @@ def picture_quad(glb, picture_name, png, half=20.0):
     return primitive
 
 
-def quad_model(mesh_name, picture_name, png, half=20.0, **placement):
+def quad_model(mesh_name, picture_name, png, half=20.0):
     glb = GlbWriter()
     primitive = picture_quad(glb, picture_name, png, half)
-    glb.scene([glb.node(mesh_name, mesh=glb.mesh(mesh_name, [primitive]), **placement)])
+    glb.scene([glb.node(mesh_name, mesh=glb.mesh(mesh_name, [primitive]))])
     return glb
 
 
@@ -273,7 +274,11 @@ def off_centre():
 
 
 def mirrored():
-    return quad_model("Mirrored", "mirrored-picture", texel_png(QUAD_TEXELS), scale=[-1, 1, 1])
+    glb = GlbWriter()
+    primitive = picture_quad(glb, "mirrored-picture", texel_png(QUAD_TEXELS))
+    primitive["attributes"]["TANGENT"] = glb.accessor(FLOAT, "VEC4", [1, 0, 0, 1] * 4, target=ARRAY_BUFFER)
+    glb.scene([glb.node("Mirrored", mesh=glb.mesh("Mirrored", [primitive]), scale=[-1, 1, 1])])
+    return glb
 
 
 def mirrored_shadow():

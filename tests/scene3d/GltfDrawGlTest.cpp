@@ -75,29 +75,46 @@ TEST_F(GltfDrawGl, APrimitiveTurnedByItsNodeIsDrawnWhereItIsAndOneBehindTheEyeIs
     EXPECT_EQ(model.lastDraw.primitivesDrawn, 0);
 }
 
-TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredAndTheFrontFaceComesBack) {
+TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredWithItsBitangentUpItAndTheFrontFaceComesBack) {
     Load("gltf/mirrored.glb");
-    shader.debugMode.value = 10; // the albedo
     struct Case {
         glm::vec3 placementScale;
-        glm::vec2 red; // where the picture's upper left texel shows; the upper right one (yellow) at (-x, y)
+        glm::vec2 red;   // where the picture's upper left texel shows; the upper right one (yellow) at (-x, y)
+        int bitangentY;  // the picture's up on screen, as the bitangent view shows it: 255 up, 0 down
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {{1, 1, 1}, {15, 15}},
-             {{-1, 1, 1}, {-15, 15}}, // mirrored twice: as drawn, front faces counter-clockwise again
-             {{1, -1, 1}, {15, -15}}}) {
+    const Case cases[] = {
+        {{1, 1, 1}, {15, 15}, 255},
+        {{-1, 1, 1}, {-15, 15}, 255}, // mirrored twice: as drawn, front faces counter-clockwise again
+        {{1, -1, 1}, {15, -15}, 0},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        const glm::mat4 placement = glm::scale(glm::mat4(1.0f), c.placementScale);
         // The caller's front face does not matter and comes back.
         for (const GLenum caller : {GL_CCW, GL_CW}) {
             glFrontFace(caller);
-            Draw(glm::scale(glm::mat4(1.0f), c.placementScale));
+            shader.debugMode.value = 10; // the albedo
+            Draw(placement);
             EXPECT_EQ(model.lastDraw.primitivesDrawn, 1);
             EXPECT_PIXEL_NEAR(WorldAt(c.red.x, c.red.y), 255, 0, 0, 255);
             EXPECT_PIXEL_NEAR(WorldAt(-c.red.x, c.red.y), 255, 255, 0, 255);
             EXPECT_EQ(GlInteger(GL_FRONT_FACE), static_cast<GLint>(caller));
         }
+        shader.debugMode.value = 5; // the bitangent, (B + 1) / 2
+        Draw(placement);
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the coordinates' slopes";
     }
     glFrontFace(GL_CCW);
+    // The same from the file's tangents.
+    model.Unload();
+    model.locations.tangent = shader.tangentAttribute;
+    ASSERT_TRUE(model.Load("gltf/mirrored.glb"));
+    ASSERT_TRUE(model.tree.meshes[0]->primitives[0]->hasTangents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        Draw(glm::scale(glm::mat4(1.0f), c.placementScale));
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the tangent";
+    }
 }
 
 TEST_F(GltfDrawGl, AMirroredCasterCastsItsShadowWhateverCullingAnEarlierEffectLeftOn) {
