@@ -33,6 +33,14 @@ except where a test needs two to share one.
                         its normals, material "Ball" (white, metallic 0, roughness 0.5)
     off-centre.glb      "Turned": a white emissive quad at x = 100 .. 120 in its own space, its node turned
                         180 degrees about z and moved 130 along x: it shows at x = 10 .. 30
+    mirrored.glb        "Mirrored": the quad showing "mirrored-picture" (QUAD_TEXELS), with tangents
+                        (1, 0, 0, 1), under its node's scale (-1, 1, 1): the picture shows mirrored,
+                        texel (0, 0) at the upper right, its bitangent still up
+    mirrored-shadow.glb  "Plane" (100 across at z = 0), "Cover" (20 across, its node at z = 15 scaled
+                        (-1, 1, 1)) and "Lamp", a point light of range 60 at z = 25: the cover's shadow
+                        reaches 25 units from the centre, the cover itself hides 12 of them from the camera
+    sheared.glb         "Slanted": a quad 20 across showing "sheared-picture" (QUAD_TEXELS), turned 45
+                        degrees about z under "Stretch", a node scaled (1, 3, 1): a rhombus 28 wide, 85 tall
     uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
     uv-two-sets.glb     the quad with a second set of coordinates, all (1, 1)
     unindexed.glb       the quad as six vertices without indices
@@ -108,10 +116,16 @@ def picture_material(glb, material_name, picture_name, png, sampler=None):
     return glb.material(material_name, base_color_texture=texture, metallic=0.0, roughness=1.0)
 
 
-def quad_model(mesh_name, picture_name, png, half=20.0):
-    glb = GlbWriter()
+def picture_quad(glb, picture_name, png, half=20.0):
+    """The quad showing `png` texel by texel, material "Picture"."""
     primitive = quad_attributes(glb, half)
     primitive["material"] = picture_material(glb, "Picture", picture_name, png, glb.sampler(NEAREST, NEAREST))
+    return primitive
+
+
+def quad_model(mesh_name, picture_name, png, half=20.0):
+    glb = GlbWriter()
+    primitive = picture_quad(glb, picture_name, png, half)
     glb.scene([glb.node(mesh_name, mesh=glb.mesh(mesh_name, [primitive]))])
     return glb
 
@@ -256,6 +270,37 @@ def off_centre():
                  "material": glb.material("White", base_color=(1, 1, 1, 1), emissive=[1, 1, 1])}
     glb.scene([glb.node("Turned", mesh=glb.mesh("Turned", [primitive]), translation=[130, 0, 0],
                         rotation=[0, 0, 1, 0])])
+    return glb
+
+
+def mirrored():
+    glb = GlbWriter()
+    primitive = picture_quad(glb, "mirrored-picture", texel_png(QUAD_TEXELS))
+    primitive["attributes"]["TANGENT"] = glb.accessor(FLOAT, "VEC4", [1, 0, 0, 1] * 4, target=ARRAY_BUFFER)
+    glb.scene([glb.node("Mirrored", mesh=glb.mesh("Mirrored", [primitive]), scale=[-1, 1, 1])])
+    return glb
+
+
+def mirrored_shadow():
+    glb = GlbWriter()
+    grey = glb.material("Grey", base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0)
+    plane = quad_attributes(glb, 50.0)
+    plane["material"] = grey
+    cover = quad_attributes(glb, 10.0)
+    cover["material"] = grey
+    lamp = glb.light("point", intensity=300000.0, range=60.0, name="Lamp")
+    glb.scene([glb.node("Plane", mesh=glb.mesh("Plane", [plane])),
+               glb.node("Cover", mesh=glb.mesh("Cover", [cover]), translation=[0, 0, 15], scale=[-1, 1, 1]),
+               glb.node("Lamp", light=lamp, translation=[0, 0, 25])])
+    return glb
+
+
+def sheared():
+    glb = GlbWriter()
+    primitive = picture_quad(glb, "sheared-picture", texel_png(QUAD_TEXELS), 10.0)
+    half_turn = math.sin(math.pi / 8), math.cos(math.pi / 8)
+    slanted = glb.node("Slanted", mesh=glb.mesh("Slanted", [primitive]), rotation=[0, 0, half_turn[0], half_turn[1]])
+    glb.scene([glb.node("Stretch", children=[slanted], scale=[1, 3, 1])])
     return glb
 
 
@@ -406,6 +451,9 @@ def tests(folder):
         "forty-materials": forty_materials(),
         "off-centre": off_centre(),
         "sphere": sphere(),
+        "mirrored": mirrored(),
+        "mirrored-shadow": mirrored_shadow(),
+        "sheared": sheared(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
         "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
         "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture"),

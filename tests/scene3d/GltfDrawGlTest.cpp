@@ -1,8 +1,8 @@
 // glTF models drawn by the physically based program into "Default" (64 x 64)
 // through the render buffer's camera (eye at z 100, 60 degrees): the
 // frustum and its culling, the order of opaque and blended primitives, a
-// model of more materials than the table holds, and the cube shadows of its
-// lights.
+// model of more materials than the table holds, mirrored meshes and casters,
+// and the cube shadows of its lights.
 #include "nimbar/scene3d/GltfModel.h"
 
 #include "scene3d/PbrDrawTestSupport.h"
@@ -73,6 +73,67 @@ TEST_F(GltfDrawGl, APrimitiveTurnedByItsNodeIsDrawnWhereItIsAndOneBehindTheEyeIs
     EXPECT_PIXEL_NEAR(WorldAt(-20, 0), 0, 0, 0, 255);
     Draw(glm::translate(glm::mat4(1.0f), {0, 0, 150}));
     EXPECT_EQ(model.lastDraw.primitivesDrawn, 0);
+}
+
+TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredWithItsBitangentUpItAndTheFrontFaceComesBack) {
+    Load("gltf/mirrored.glb");
+    struct Case {
+        glm::vec3 placementScale;
+        glm::vec2 red;   // where the picture's upper left texel shows; the upper right one (yellow) at (-x, y)
+        int bitangentY;  // the picture's up on screen, as the bitangent view shows it: 255 up, 0 down
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {15, 15}, 255},
+        {{-1, 1, 1}, {-15, 15}, 255}, // mirrored twice: as drawn, front faces counter-clockwise again
+        {{1, -1, 1}, {15, -15}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        const glm::mat4 placement = glm::scale(glm::mat4(1.0f), c.placementScale);
+        // The caller's front face does not matter and comes back.
+        for (const GLenum caller : {GL_CCW, GL_CW}) {
+            glFrontFace(caller);
+            shader.debugMode.value = 10; // the albedo
+            Draw(placement);
+            EXPECT_EQ(model.lastDraw.primitivesDrawn, 1);
+            EXPECT_PIXEL_NEAR(WorldAt(c.red.x, c.red.y), 255, 0, 0, 255);
+            EXPECT_PIXEL_NEAR(WorldAt(-c.red.x, c.red.y), 255, 255, 0, 255);
+            EXPECT_EQ(GlInteger(GL_FRONT_FACE), static_cast<GLint>(caller));
+        }
+        shader.debugMode.value = 5; // the bitangent, (B + 1) / 2
+        Draw(placement);
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the coordinates' slopes";
+    }
+    glFrontFace(GL_CCW);
+    // The same from the file's tangents.
+    model.Unload();
+    model.locations.tangent = shader.tangentAttribute;
+    ASSERT_TRUE(model.Load("gltf/mirrored.glb"));
+    ASSERT_TRUE(model.tree.meshes[0]->primitives[0]->hasTangents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        Draw(glm::scale(glm::mat4(1.0f), c.placementScale));
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the tangent";
+    }
+}
+
+TEST_F(GltfDrawGl, AMirroredCasterCastsItsShadowWhateverCullingAnEarlierEffectLeftOn) {
+    Load("gltf/mirrored-shadow.glb");
+    // The cover hides the plane up to 12 units from the centre; its shadow reaches 25.
+    Draw();
+    const std::array<uint8_t, 4> lit = WorldAt(18, 0), litOpen = WorldAt(40, 0);
+    ASSERT_GT(lit[0], 30);
+    shader.shadows.value = true;
+    shader.shadowSamples.value = 8;
+    for (const bool culling : {false, true}) {
+        SCOPED_TRACE(culling ? "culling on" : "culling off");
+        if (culling) glEnable(GL_CULL_FACE);
+        Draw();
+        EXPECT_EQ(model.lastDraw.shadowCubes, 1);
+        EXPECT_LE(WorldAt(18, 0)[0], 0.3f * lit[0]);
+        EXPECT_NEAR(WorldAt(40, 0)[0], litOpen[0], 2) << "outside the shadow";
+        EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
+    }
 }
 
 TEST_F(GltfDrawGl, EachOfFortyQuadsShowsItsOwnMaterial) {

@@ -4,6 +4,7 @@
 // camera's frustum. The shadow cubes are GltfShadows.cpp's.
 #include "nimbar/scene3d/GltfModel.h"
 
+#include "nimbar/render/target/MeshFrontFace.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -127,10 +128,13 @@ void GltfModel::BindImageBasedLight(shPBRShader& shader) const {
 }
 
 void GltfModel::DrawPass(const Frustum& frustum, const glm::mat4& placement, shPBRShader& shader, bool blended) {
+    // Back faces are culled: a mirrored mesh must keep its outside.
+    MeshFrontFace frontFace;
     for (const auto& mesh : tree.meshes) {
         if (!mesh->visible) continue;
         const glm::mat4 model = placement * mesh->modelMatrix;
         shader.SetModelMatrix(model);
+        frontFace.Follow(model);
         for (const auto& primitive : mesh->primitives) {
             const bool isBlended = primitive->material && primitive->material->alphaMode == kAlphaBlend;
             if (isBlended != blended) continue;

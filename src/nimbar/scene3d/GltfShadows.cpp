@@ -5,6 +5,7 @@
 
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
+#include "nimbar/render/target/MeshFrontFace.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -101,11 +102,14 @@ void GltfModel::DrawShadowCube(int index, const glm::mat4& placement, shPBRShade
 void GltfModel::DrawShadowCasters(const glm::mat4& placement, float range, const glm::vec3& lightPosition) {
     shSimpleDepthShader& depth = GetSimpleDepthShader();
     const glm::vec3 q = glm::mat3(placement) * lightPosition;
+    // Culling left on by an earlier effect must not drop a mirrored caster.
+    MeshFrontFace frontFace;
     for (const auto& mesh : tree.meshes) {
         if (!mesh->visible || !mesh->castShadow) continue;
         glm::mat4 model = mesh->modelMatrix;
         model[3].z += placement[3].z; // copies placed along z cast where they stand
         depth.SetModelMatrix(model);
+        frontFace.Follow(model);
         const glm::vec3 translation(model[3]);
         for (const auto& primitive : mesh->primitives) {
             if (!IsTriangleMode(primitive->mode)) continue;
