@@ -67,13 +67,14 @@ TEST_F(fxBasicShader3dGl, DrawsTheFaceEdgesAndDiagonalInTheLineColourOverTheFill
 
 TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledByItsW) {
     // The front face's lower-left triangle (-, +, +), (-, -, +), (+, -, +),
-    // seen at a slant so that its corners' w differ. Each corner carries its
-    // height over the opposite edge (device units x LINE_BOLD) times its w;
-    // interpolated with perspective and not divided back, a pixel at screen
-    // weights b gets the distances b_i h_i / sum(b_j / w_j).
+    // whole in view at a slant, so that its corners' w differ. Each corner
+    // carries its height over the opposite edge (device units x LINE_BOLD)
+    // times its w; interpolated with perspective and not divided back, a
+    // pixel at screen weights b gets the edge distances b_i h_i / sum(b_j / w_j).
     const glm::mat4 mvp = glm::perspective(glm::radians(70.0f), 1.0f, 1.0f, 100.0f) *
-                          glm::lookAt(glm::vec3(6.0f, 4.0f, 16.0f), glm::vec3(-3.0f, -2.0f, 0.0f), glm::vec3(0, 1, 0));
+                          glm::lookAt(glm::vec3(16.0f, 10.0f, 26.0f), glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(0, 1, 0));
     fixed_camera::matrix = mvp;
+    Cube().program.lineBold.value = 0.5f; // lines a few pixels wide at w of 20 to 35
     PlayFrame(*sequence, 0.0f);
     std::vector<uint8_t> rgba(static_cast<size_t>(kSide * kSide * 4));
     glGetTextureImage(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -93,9 +94,9 @@ TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledBy
         const glm::vec2 a = bold * (p[(i + 1) % 3] - p[i]), b = bold * (p[(i + 2) % 3] - p[i]);
         h[i] = std::abs(a.x * b.y - a.y * b.x) / glm::length(a - b);
     }
-    ASSERT_GT(std::max({w[0], w[1], w[2]}) / std::min({w[0], w[1], w[2]}), 1.3f) << "a slant";
+    ASSERT_GT(std::max({w[0], w[1], w[2]}) / std::min({w[0], w[1], w[2]}), 1.5f) << "a slant";
     const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-    int checked = 0, wrong = 0;
+    int checked[3] = {}, wrong = 0; // by the edge nearest
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const glm::vec2 q((x + 0.5f) / kSide * 2.0f - 1.0f, (y + 0.5f) / kSide * 2.0f - 1.0f);
@@ -106,15 +107,19 @@ TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledBy
             }
             if (std::min({weight[0], weight[1], weight[2]}) < 0.02f) continue; // near or beyond an edge
             const float perspective = weight[0] / w[0] + weight[1] / w[1] + weight[2] / w[2];
-            float d = 1e30f;
-            for (int i = 0; i < 3; ++i) d = std::min(d, weight[i] * h[i] / perspective);
-            const float expected = 255.0f * std::exp2(-2.0f * d * d * d);
+            int nearest = 0;
+            float d[3];
+            for (int i = 0; i < 3; ++i) {
+                d[i] = weight[i] * h[i] / perspective;
+                if (d[i] < d[nearest]) nearest = i;
+            }
+            const float expected = 255.0f * std::exp2(-2.0f * d[nearest] * d[nearest] * d[nearest]);
             if (expected < 8.0f || expected > 247.0f) continue; // where the line's falloff shows
-            ++checked;
+            ++checked[nearest];
             wrong += std::abs(rgba[static_cast<size_t>((y * kSide + x) * 4)] - expected) > 3.0f ? 1 : 0;
         }
-    EXPECT_GT(checked, 100);
-    EXPECT_EQ(wrong, 0) << "of " << checked;
+    for (int i = 0; i < 3; ++i) EXPECT_GT(checked[i], 30) << "pixels nearest the edge facing corner " << i;
+    EXPECT_EQ(wrong, 0) << "of " << checked[0] + checked[1] + checked[2];
 }
 
 TEST_F(fxBasicShader3dGl, TestsDepthWhileDrawing) {
