@@ -52,7 +52,9 @@ public:
     void Resolve(const TextureTimeline* sequence = nullptr);
     // The GL name to bind (0 for none), after following the alias link and,
     // with `resolve`, resolving without a sequence. `scale` receives the
-    // viewport scale of a linked render buffer, (1, 1) otherwise.
+    // viewport scale of a linked render buffer, (1, 1) otherwise. A linked
+    // buffer that still lacks a display it requests is skipped for the later
+    // sources, with a log line once per reference name.
     GLuint GetGLTexture(glm::vec2* scale = nullptr, bool resolve = true);
     // False for a null name. The current file name returns whether its image
     // holds pixels, changing nothing; another one clears, resolves and
