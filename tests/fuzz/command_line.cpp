@@ -15,7 +15,7 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     Letterbox box;
     box.clientWidth = options.windowWidth;
     box.clientHeight = options.windowHeight;
-    box.fixedRenderWidth = static_cast<float>(options.windowWidth);
+    box.fixedRenderWidth = FixedRenderWidth(options);
     box.ratio = options.ratio;
     box.UpdateViewport();
     // The window system may hand back any size; the tail of the input picks some.

@@ -58,7 +58,7 @@ void Application::Init(const AppSettings& settings) {
     clientX = clientY = 0;
     clientWidth = options.windowWidth;
     clientHeight = options.windowHeight;
-    fixedRenderWidth = static_cast<float>(options.windowWidth);
+    fixedRenderWidth = FixedRenderWidth(options);
     ratio = options.ratio;
     if (settings.onCommandLine) settings.onCommandLine(commandLine.c_str());
 
