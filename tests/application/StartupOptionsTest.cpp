@@ -98,12 +98,8 @@ TEST(StartupOptions, AForcedRatioKeepsTheRenderSizeWithinTheLaunchersRange) {
              {"-size0x480 -ratio16/10", 768, 480},
          }) {
         SCOPED_TRACE(c.line);
-        const StartupOptions o = ReadStartupOptions(c.line);
         Letterbox box;
-        box.clientWidth = o.windowWidth;
-        box.clientHeight = o.windowHeight;
-        box.fixedRenderWidth = FixedRenderWidth(o);
-        box.ratio = o.ratio;
+        RequestLetterbox(ReadStartupOptions(c.line), box);
         box.UpdateViewport();
         EXPECT_EQ(box.renderWidth, c.renderWidth);
         EXPECT_EQ(box.renderHeight, c.renderHeight);
@@ -111,10 +107,8 @@ TEST(StartupOptions, AForcedRatioKeepsTheRenderSizeWithinTheLaunchersRange) {
     // Every window width the launcher composes, under each forced ratio.
     for (const char* ratio : {"-ratio16/10", "-ratio16/9", "-ratio21/9", "-ratio4/3"}) {
         for (int width = 640; width <= 3840; ++width) {
-            const StartupOptions o = ReadStartupOptions("-size" + std::to_string(width) + "x480 " + ratio);
             Letterbox box;
-            box.fixedRenderWidth = FixedRenderWidth(o);
-            box.ratio = o.ratio;
+            RequestLetterbox(ReadStartupOptions("-size" + std::to_string(width) + "x480 " + ratio), box);
             box.UpdateViewport();
             ASSERT_TRUE(box.renderWidth >= 640 && box.renderWidth <= 3840 && box.renderHeight >= 480 &&
                         box.renderHeight <= 2160)

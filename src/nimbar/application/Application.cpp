@@ -73,11 +73,7 @@ void Application::Init(const AppSettings& settings) {
     const std::string commandLine = RunLauncher(settings);
     RequireDataArchive();
     options = ReadStartupOptions(commandLine);
-    clientX = clientY = 0;
-    clientWidth = options.windowWidth;
-    clientHeight = options.windowHeight;
-    fixedRenderWidth = FixedRenderWidth(options);
-    ratio = options.ratio;
+    RequestLetterbox(options, *this);
     if (settings.onCommandLine) settings.onCommandLine(commandLine.c_str());
 
     CreateMainWindow();

@@ -1,6 +1,7 @@
 #include "nimbar/application/StartupOptions.h"
 
 #include "nimbar/application/Launcher.h"
+#include "nimbar/render/target/Letterbox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,14 @@ float FixedRenderWidth(const StartupOptions& options) {
     if (narrowest > widest)
         return std::clamp(width, static_cast<float>(kMinCustomWidth), static_cast<float>(kMaxCustomWidth));
     return std::clamp(width, narrowest, widest);
+}
+
+void RequestLetterbox(const StartupOptions& options, Letterbox& box) {
+    box.clientX = box.clientY = 0;
+    box.clientWidth = options.windowWidth;
+    box.clientHeight = options.windowHeight;
+    box.fixedRenderWidth = FixedRenderWidth(options);
+    box.ratio = options.ratio;
 }
 
 bool IsWindowSizeRequestable(int width, int height) {

@@ -5,6 +5,8 @@
 // matter. Pure functions: tested without a window.
 #include <string>
 
+struct Letterbox;
+
 struct StartupOptions {
     bool fullScreen = true;   // false with "-win"
     bool verticalSync = true; // false with "-nosync"
@@ -34,6 +36,11 @@ StartupOptions ReadStartupOptions(const std::string& line);
 // kept ("-size3840x2160 -ratio4/3" renders at 2880 x 2160, not 3840 x 2880).
 // Without a ratio the window's width, which nothing then reads.
 float FixedRenderWidth(const StartupOptions& options);
+
+// The letterbox before the window exists: the client area at 0, 0 with the
+// requested window size, the fixed render width and the ratio. UpdateViewport
+// then gives the render size.
+void RequestLetterbox(const StartupOptions& options, Letterbox& box);
 
 // Window systems keep window sides in 16-bit signed coordinates (X11 would
 // silently clip a larger request).
