@@ -365,7 +365,7 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
     run.arguments = "-win -size640x360";
     run.archive = ProductionArchivePath();
     run.ownDisplay = true;
-    run.pressEscape = true;
+    run.escape = EscapePress::oncePlaying;
     const ProcessResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (const char* file : {"IntroSky", "Tunnel", "Finale"}) {
