@@ -8,6 +8,11 @@ PNG (RGBA, 16-bit grey, palette, interlaced), JPEG (baseline, progressive,
 grey), BMP (24-bit, palette), TGA (run-length), GIF, PGM, PPM, PSD, and
 Radiance (flat and run-length scanlines, written here). Small inputs let the
 fuzzer reach every decoder quickly; the same bytes on every run.
+
+huffman-codes-past-256.jpg is SOI and a Huffman table segment whose first
+table counts 198 + 217 codes, more than the decoder's arrays hold; its
+declared length runs far past the data. The decoder wrote past its arrays
+for it.
 """
 import os
 import subprocess
@@ -18,6 +23,7 @@ from fuzz_corpus import write_files  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 WIDTH, HEIGHT = 8, 4
+HUFFMAN_CODES_PAST_256 = bytes.fromhex("FFD8FFC4D91500C6D9")
 
 
 def pixels():
@@ -74,7 +80,8 @@ def main():
     }
     for name, (form, options) in made.items():
         convert(os.path.join(folder, name), form, options)
-    write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True)})
+    write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True),
+                         "huffman-codes-past-256.jpg": HUFFMAN_CODES_PAST_256})
 
 
 if __name__ == "__main__":

@@ -192,3 +192,93 @@ TEST(ImageDecoder, DamagedPngAndJpegFilesFailOrDecodeWithinTheirSize) {
         }
     }
 }
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A marker segment: its marker, a length that counts itself, its body.
+Bytes Segment(uint8_t marker, const Bytes& body) {
+    const size_t length = body.size() + 2;
+    return Join({{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)}, body});
+}
+
+// One Huffman table: class and number, 16 code counts, as many values.
+Bytes HuffmanTable(std::initializer_list<uint8_t> counts) {
+    Bytes table{0x00};
+    table.insert(table.end(), counts.begin(), counts.end());
+    table.resize(17, 0);
+    size_t codes = 0;
+    for (size_t i = 1; i < 17; ++i) codes += table[i];
+    table.resize(17 + codes, 0x01);
+    return table;
+}
+
+const Bytes kStart{0xFF, 0xD8};
+const Bytes kEnd{0xFF, 0xD9};
+const Bytes kScanHeader{0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}; // one component, tables 0, the whole band
+const Bytes kNineBytes{0xFF, 0xD8, 0xFF, 0xC4, 0xD9, 0x15, 0x00, 0xC6, 0xD9};
+
+} // namespace
+
+// The decoder fills a Huffman table's arrays from its code counts without
+// checking their sum: more than 256 codes write past them. Such segments,
+// and ones that do not hold what they declare, are refused wherever the
+// decoder would read them, with a reason for the log; what it never reads
+// as a marker is left alone.
+TEST(ImageDecoder, RefusesJpegHuffmanTableSegmentsTheDecoderWouldOverrun) {
+    const Bytes tooMany = Segment(0xC4, HuffmanTable({198, 217}));
+    const Bytes good = Segment(0xC4, HuffmanTable({0, 1, 5, 1, 1, 1, 1, 1, 1}));
+    const Bytes codes257 = Segment(0xC4, HuffmanTable({1, 0, 0, 0, 0, 0, 0, 0, 1, 255}));
+    const Bytes codes256 = Segment(0xC4, HuffmanTable({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 255}));
+    const Bytes secondTooMany = Segment(0xC4, Join({HuffmanTable({0, 1, 5}), HuffmanTable({200, 100})}));
+    const Bytes bytesOver = Segment(0xC4, Join({HuffmanTable({0, 1, 5}), Bytes(5, 0)}));
+    Bytes pastTheData = Segment(0xC4, HuffmanTable({0, 1, 5}));
+    pastTheData[3] += 4;
+    const Bytes scan = Join({Segment(0xDA, kScanHeader), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56}});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool sound;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the fuzzer's nine bytes: 198 + 217 codes, a length past the data", kNineBytes, false},
+             {"198 + 217 codes with all their values", Join({kStart, tooMany, kEnd}), false},
+             {"257 codes over the sixteen lengths", Join({kStart, codes257, kEnd}), false},
+             {"256 codes", Join({kStart, codes256, kEnd}), true},
+             {"a second table of too many codes", Join({kStart, secondTooMany, kEnd}), false},
+             {"tables that leave bytes of the segment over", Join({kStart, bytesOver, kEnd}), false},
+             {"a segment declared past the end of the data", Join({kStart, pastTheData}), false},
+             {"data that ends inside the length", Bytes{0xFF, 0xD8, 0xFF, 0xC4, 0x01}, false},
+             {"fill bytes before the marker", Join({kStart, {0xFF, 0xFF}, tooMany}), false},
+             {"stray bytes before the marker", Join({kStart, {0x00, 0x12}, tooMany}), false},
+             {"fill bytes before SOI", Join({{0xFF}, kStart, tooMany}), false},
+             {"after a scan with stuffed zeros and restarts", Join({kStart, good, scan, tooMany, kEnd}), false},
+             {"a good table", Join({kStart, good, kEnd}), true},
+             {"the bytes inside another segment", Join({kStart, Segment(0xE1, kNineBytes), kEnd}), true},
+             {"after the end of the image", Join({kStart, kEnd, tooMany}), true},
+             {"no JPEG data", Join({{0x00}, kNineBytes}), true}}) {
+        SCOPED_TRACE(c.name);
+        const int length = static_cast<int>(c.bytes.size());
+        EXPECT_EQ(platform::IsJpegDataSound(c.bytes.data(), length), c.sound);
+        platform::ImageInfo info;
+        platform::ReadImageInfo(c.bytes.data(), length, info);
+        EXPECT_EQ(info.refusal != nullptr, !c.sound);
+        if (c.sound) continue;
+        EXPECT_STREQ(info.refusal, "a damaged JPEG Huffman table");
+        EXPECT_FALSE(platform::DecodeImageRgba8(c.bytes.data(), length, false).pixels);
+        EXPECT_FALSE(platform::DecodeImageRgbFloat(c.bytes.data(), length, false).pixels);
+    }
+    for (const char* file :
+         {"img/rgb.jpg", "img/noise.jpg", "img/wide.jpg", "img/cut-noise.jpg", "img/garbled-noise.jpg"}) {
+        SCOPED_TRACE(file);
+        const Bytes bytes = ReadTestFile(file);
+        EXPECT_TRUE(platform::IsJpegDataSound(bytes.data(), static_cast<int>(bytes.size())));
+    }
+}
