@@ -118,6 +118,7 @@ const char* Refusal(const uint8_t* bytes, int length) {
     if (!IsRadianceDataSound(bytes, length)) return "unsound Radiance data";
     if (IsWidePnm(bytes, length)) return "a PNM file of 16 bits a sample";
     if (!IsJpegDataSound(bytes, length)) return "a damaged JPEG Huffman table";
+    if (!IsPngDataSound(bytes, length)) return "a PNG chunk cut short";
     return nullptr;
 }
 

@@ -20,7 +20,9 @@
 // reads past its own buffer for binary PNM files of 16 bits a sample, which
 // every call refuses, and writes past two arrays of its own for a JPEG
 // Huffman table of more than 256 codes: every call walks the JPEG marker
-// segments first and refuses such a table (IsJpegDataSound). ReadImageInfo
+// segments first and refuses such a table (IsJpegDataSound). It allocates
+// what a PNG chunk's length declares before it finds the data shorter:
+// every call refuses a PNG chunk cut short (IsPngDataSound). ReadImageInfo
 // names what it refused, for the caller's log.
 #include <cstdint>
 #include <memory>
@@ -74,5 +76,8 @@ bool IsRadianceDataSound(const uint8_t* bytes, int length);
 // decoder reads them, those after entropy-coded data included. Anything that
 // is not JPEG data is sound here.
 bool IsJpegDataSound(const uint8_t* bytes, int length);
+// False for PNG data with a chunk, up to IEND, that runs past the end of the
+// data. Anything that is not PNG data is sound here.
+bool IsPngDataSound(const uint8_t* bytes, int length);
 
 } // namespace platform

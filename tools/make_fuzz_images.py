@@ -12,7 +12,9 @@ fuzzer reach every decoder quickly; the same bytes on every run.
 huffman-codes-past-256.jpg is SOI and a Huffman table segment whose first
 table counts 198 + 217 codes, more than the decoder's arrays hold; its
 declared length runs far past the data. The decoder wrote past its arrays
-for it.
+for it. image-data-past-the-end.png is rgba.png with its image data chunk's
+length raised by 0x7E000000: the decoder allocated that much (2 GB) before
+finding the data short.
 """
 import os
 import subprocess
@@ -59,6 +61,15 @@ def radiance(run_length):
     return head + bytes(body)
 
 
+def image_data_past_the_end(png):
+    """The PNG with its first IDAT chunk's length raised by 0x7E000000."""
+    at = 8
+    while png[at + 4:at + 8] != b"IDAT":
+        at += 12 + int.from_bytes(png[at:at + 4], "big")
+    length = int.from_bytes(png[at:at + 4], "big") + 0x7E000000
+    return png[:at] + length.to_bytes(4, "big") + png[at + 4:]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -80,8 +91,11 @@ def main():
     }
     for name, (form, options) in made.items():
         convert(os.path.join(folder, name), form, options)
+    with open(os.path.join(folder, "rgba.png"), "rb") as png:
+        rgba = png.read()
     write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True),
-                         "huffman-codes-past-256.jpg": HUFFMAN_CODES_PAST_256})
+                         "huffman-codes-past-256.jpg": HUFFMAN_CODES_PAST_256,
+                         "image-data-past-the-end.png": image_data_past_the_end(rgba)})
 
 
 if __name__ == "__main__":

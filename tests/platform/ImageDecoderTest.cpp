@@ -282,3 +282,39 @@ TEST(ImageDecoder, RefusesJpegHuffmanTableSegmentsTheDecoderWouldOverrun) {
         EXPECT_TRUE(platform::IsJpegDataSound(bytes.data(), static_cast<int>(bytes.size())));
     }
 }
+
+// The decoder allocates what a PNG chunk's length declares before it reads
+// the chunk: a chunk that runs past the data (the fuzzer's: 2 GB of image
+// data declared in a file of 126 bytes) is refused. A file cut between
+// chunks, or inside the end chunk's checksum, is left to the decoder, which
+// fails on it or reads no further.
+TEST(ImageDecoder, RefusesPngChunksThatRunPastTheData) {
+    const Bytes whole = ReadTestFile("img/rgb.png"); // IHDR at 8, IDAT (30 bytes) at 33, IEND at 75, 87 bytes
+    ASSERT_EQ(whole.size(), 87u);
+    const auto cut = [&whole](size_t length) { return Bytes(whole.begin(), whole.begin() + length); };
+    Bytes hugeData = whole;
+    hugeData[33] = 0x7E; // the image data's length: 0x7E00001E
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool sound;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"the whole file", whole, true},
+                                                     {"cut between two chunks", cut(33), true},
+                                                     {"cut inside the image data", cut(33 + 8 + 10), false},
+                                                     {"cut inside a chunk's length", cut(35), true},
+                                                     {"cut inside the end chunk's checksum", cut(85), true},
+                                                     {"image data declared past the end", hugeData, false}}) {
+        SCOPED_TRACE(c.name);
+        const int length = static_cast<int>(c.bytes.size());
+        EXPECT_EQ(platform::IsPngDataSound(c.bytes.data(), length), c.sound);
+        platform::ImageInfo info;
+        platform::ReadImageInfo(c.bytes.data(), length, info);
+        EXPECT_EQ(info.refusal != nullptr, !c.sound);
+        if (!c.sound) {
+            EXPECT_STREQ(info.refusal, "a PNG chunk cut short");
+        }
+    }
+    const platform::DecodedImage decoded = platform::DecodeImageRgba8(cut(85).data(), 85, false);
+    EXPECT_TRUE(decoded.pixels) << "the decoder stops at the end chunk";
+}

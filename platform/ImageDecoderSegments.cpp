@@ -1,6 +1,9 @@
-// The JPEG part of the decoder's input check: marker segments walked as the
-// decoder reads them, Huffman table segments checked against its arrays.
+// The parts of the decoder's input check that walk a file's segments as the
+// decoder reads them: JPEG marker segments, whose Huffman tables are checked
+// against its arrays, and PNG chunks, whose lengths are checked against the data.
 #include "platform/ImageDecoder.h"
+
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -72,6 +75,14 @@ private:
     int at = 0;
 };
 
+constexpr uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr int kPngChunkHead = 8; // length and type
+constexpr uint32_t kPngEnd = 0x49454E44; // "IEND"
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
 } // namespace
 
 bool IsJpegDataSound(const uint8_t* bytes, int length) {
@@ -87,6 +98,20 @@ bool IsJpegDataSound(const uint8_t* bytes, int length) {
         if (declared < 2) return true; // the decoder stops at such a segment
         in.Skip(declared);
         if (marker == kStartOfScan) in.SkipEntropyCodedData();
+    }
+    return true;
+}
+
+bool IsPngDataSound(const uint8_t* bytes, int length) {
+    if (!bytes || length < 8 || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0) return true;
+    // Each chunk's data, up to and with IEND (the decoder reads no further).
+    // A chunk cut short is refused: the decoder would fail on it, but first
+    // allocate the image data its length declares, up to 2 GB.
+    for (int64_t at = 8; length - at >= kPngChunkHead;) {
+        const uint32_t size = ReadBigEndian32(bytes + at);
+        if (size > length - at - kPngChunkHead) return false;
+        if (ReadBigEndian32(bytes + at + 4) == kPngEnd) return true;
+        at += kPngChunkHead + int64_t{size} + 4; // and its CRC
     }
     return true;
 }
