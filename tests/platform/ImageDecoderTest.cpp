@@ -220,6 +220,20 @@ Bytes HuffmanTable(std::initializer_list<uint8_t> counts) {
     return table;
 }
 
+// One check's verdict on the bytes, as every call sees it: a refusal names
+// `reason`, and nothing decodes.
+void ExpectScreened(bool (*sound)(const uint8_t*, int), const Bytes& bytes, bool expected, const char* reason) {
+    const int length = static_cast<int>(bytes.size());
+    EXPECT_EQ(sound(bytes.data(), length), expected);
+    platform::ImageInfo info;
+    platform::ReadImageInfo(bytes.data(), length, info);
+    EXPECT_EQ(info.refusal != nullptr, !expected);
+    if (expected) return;
+    EXPECT_STREQ(info.refusal, reason);
+    EXPECT_FALSE(platform::DecodeImageRgba8(bytes.data(), length, false).pixels);
+    EXPECT_FALSE(platform::DecodeImageRgbFloat(bytes.data(), length, false).pixels);
+}
+
 const Bytes kStart{0xFF, 0xD8};
 const Bytes kEnd{0xFF, 0xD9};
 const Bytes kScanHeader{0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}; // one component, tables 0, the whole band
@@ -265,15 +279,7 @@ TEST(ImageDecoder, RefusesJpegHuffmanTableSegmentsTheDecoderWouldOverrun) {
              {"after the end of the image", Join({kStart, kEnd, tooMany}), true},
              {"no JPEG data", Join({{0x00}, kNineBytes}), true}}) {
         SCOPED_TRACE(c.name);
-        const int length = static_cast<int>(c.bytes.size());
-        EXPECT_EQ(platform::IsJpegDataSound(c.bytes.data(), length), c.sound);
-        platform::ImageInfo info;
-        platform::ReadImageInfo(c.bytes.data(), length, info);
-        EXPECT_EQ(info.refusal != nullptr, !c.sound);
-        if (c.sound) continue;
-        EXPECT_STREQ(info.refusal, "a damaged JPEG Huffman table");
-        EXPECT_FALSE(platform::DecodeImageRgba8(c.bytes.data(), length, false).pixels);
-        EXPECT_FALSE(platform::DecodeImageRgbFloat(c.bytes.data(), length, false).pixels);
+        ExpectScreened(&platform::IsJpegDataSound, c.bytes, c.sound, "a damaged JPEG Huffman table");
     }
     for (const char* file :
          {"img/rgb.jpg", "img/noise.jpg", "img/wide.jpg", "img/cut-noise.jpg", "img/garbled-noise.jpg"}) {
@@ -306,14 +312,7 @@ TEST(ImageDecoder, RefusesPngChunksThatRunPastTheData) {
                                                      {"cut inside the end chunk's checksum", cut(85), true},
                                                      {"image data declared past the end", hugeData, false}}) {
         SCOPED_TRACE(c.name);
-        const int length = static_cast<int>(c.bytes.size());
-        EXPECT_EQ(platform::IsPngDataSound(c.bytes.data(), length), c.sound);
-        platform::ImageInfo info;
-        platform::ReadImageInfo(c.bytes.data(), length, info);
-        EXPECT_EQ(info.refusal != nullptr, !c.sound);
-        if (!c.sound) {
-            EXPECT_STREQ(info.refusal, "a PNG chunk cut short");
-        }
+        ExpectScreened(&platform::IsPngDataSound, c.bytes, c.sound, "a PNG chunk cut short");
     }
     const platform::DecodedImage decoded = platform::DecodeImageRgba8(cut(85).data(), 85, false);
     EXPECT_TRUE(decoded.pixels) << "the decoder stops at the end chunk";
