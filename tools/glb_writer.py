@@ -79,7 +79,10 @@ class GlbWriter:
         return self.add("accessors", record)
 
     def image_png(self, name, png):
-        record = {"bufferView": self.view(png), "mimeType": "image/png"}
+        return self.image(name, png, "image/png")
+
+    def image(self, name, data, mime_type):
+        record = {"bufferView": self.view(data), "mimeType": mime_type}
         if name:
             record["name"] = name
         return self.add("images", record)

@@ -19,8 +19,9 @@ except where a test needs two to share one.
     bang-names.glb      the two quads named "!Bang" and "Right"
     channels.glb        textures of "channels-1" .. "channels-4": 3 x 2 texels of 1 to 4 channels
     filters.glb         one texture per row of FILTERS (its own picture each)
-    bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128
-                        and one whose header claims 20000 x 2, then a good one
+    bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128,
+                        one whose header claims 20000 x 2, a good one, then a JPEG whose Huffman
+                        table counts more codes than the decoder holds
     shared-a.glb, shared-b.glb   a quad each, both showing a picture named "shared-picture":
                         blue in a, yellow in b
     lights.glb          "Lamp": a quad and a point light of range 0; "Sun": a directional light
@@ -67,6 +68,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from glb_writer import (ARRAY_BUFFER, CLAMP_TO_EDGE, ELEMENT_ARRAY_BUFFER, FLOAT, LINEAR, LINEAR_MIPMAP_LINEAR,  # noqa: E402
                         LINEAR_MIPMAP_NEAREST, MIRRORED_REPEAT, NEAREST, NEAREST_MIPMAP_LINEAR,
                         NEAREST_MIPMAP_NEAREST, REPEAT, UNSIGNED_BYTE, UNSIGNED_SHORT, GlbWriter, pack)
+from make_fuzz_images import HUFFMAN_CODES_PAST_256  # noqa: E402
 from make_production_images import black_fade_rows  # noqa: E402
 from png_writer import png_bytes, write_png  # noqa: E402
 
@@ -173,6 +175,7 @@ def bad_images():
     glb.texture(glb.image_png("bad-large", solid_png((0, 0, 255, 255), 128)))
     glb.texture(glb.image_png("bad-huge", huge_png_header()))
     glb.texture(glb.image_png("bad-good", solid_png((0, 255, 0, 255))))
+    glb.texture(glb.image("bad-huffman", HUFFMAN_CODES_PAST_256, "image/jpeg"))
     return glb
 
 

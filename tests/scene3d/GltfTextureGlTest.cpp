@@ -151,11 +151,12 @@ TEST_F(GltfTextureGl, PicturesThatDoNotDecodeLetTheLoadEndAtOnceAndKeepThePlaceh
     ASSERT_TRUE(model.Load("gltf/bad-images.glb"));
     // A picture that never decoded used to keep the load waiting for ever.
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
-    // No picture, no bytes, 20000 texels wide: the placeholder. The 128 x 128 one and the good one: their own.
+    // No picture, no bytes, 20000 texels wide, a refused JPEG: the placeholder. The 128 x 128 one and the
+    // good one: their own.
     const GLuint fade = model.placeholder.GetGLTexture();
-    for (int i : {0, 1, 3}) EXPECT_EQ(model.FindTexture(i)->GetGLTexture(), fade) << i;
+    for (int i : {0, 1, 3, 5}) EXPECT_EQ(model.FindTexture(i)->GetGLTexture(), fade) << i;
     for (int i : {2, 4}) EXPECT_NE(model.FindTexture(i)->GetGLTexture(), fade) << i;
-    EXPECT_EQ(CountOf(Log::Get().GetText(), "its texture keeps the placeholder\n"), 3);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "its texture keeps the placeholder\n"), 4);
 }
 
 TEST_F(GltfTextureGl, ModelsSharingATableDecodeAPictureOnceAndKeepItForEachOther) {

@@ -111,11 +111,12 @@ TEST(GltfTextureJobs, ImagesThatDoNotDecodeFinishWithoutPixelsAndKeepThePlacehol
     const std::string log = Log::Get().GetText();
     for (const char* line : {"image 0 does not decode", "image 1 has no bytes in the file",
                              "image 2 is 128x128, more than the largest side of 64",
-                             "image 3 is 20000x2, more than the largest side of 64"}) {
+                             "image 3 is 20000x2, more than the largest side of 64",
+                             "image 5 is refused: a damaged JPEG Huffman table"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(CountOf(log, std::string("[gltf] bad.glb: ") + line + "; its texture keeps the placeholder\n"), 1) << log;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i : {0, 1, 2, 3, 5}) {
         Texture* texture = model.Find(i);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->alias, &model.placeholder);

@@ -55,7 +55,7 @@ Decoded Decode(const uint8_t* bytes, size_t size, int maxSize) {
     const int length = static_cast<int>(size);
     platform::ImageInfo info;
     if (!platform::ReadImageInfo(bytes, length, info)) {
-        result.failure = "does not decode";
+        result.failure = info.refusal ? std::string("is refused: ") + info.refusal : "does not decode";
         return result;
     }
     if (info.width > maxSize || info.height > maxSize) {
