@@ -101,7 +101,8 @@ class GlbWriter:
         return self.add("textures", record)
 
     def material(self, name, base_color=None, base_color_texture=None, metallic=None, roughness=None,
-                 emissive=None, emissive_texture=None, normal_texture=None, pbr=True, alpha_mode=None):
+                 emissive=None, emissive_texture=None, normal_texture=None, pbr=True, alpha_mode=None,
+                 double_sided=False):
         record = {"name": name}
         if pbr:
             values = {}
@@ -122,6 +123,8 @@ class GlbWriter:
             record["normalTexture"] = {"index": normal_texture}
         if alpha_mode:
             record["alphaMode"] = alpha_mode
+        if double_sided:
+            record["doubleSided"] = True
         return self.add("materials", record)
 
     def mesh(self, name, primitives):

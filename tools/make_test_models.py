@@ -40,6 +40,9 @@ except where a test needs two to share one.
     mirrored-shadow.glb  "Plane" (100 across at z = 0), "Cover" (20 across, its node at z = 15 scaled
                         (-1, 1, 1)) and "Lamp", a point light of range 60 at z = 25: the cover's shadow
                         reaches 25 units from the centre, the cover itself hides 12 of them from the camera
+    double-sided.glb    "Single" (material "One side") and "Double" ("Two sides": double-sided, a flat
+                        normal map "flat-normals"), quads 20 across at x = -25 and 25, both turned half a
+                        turn about y to face -z, and "Lamp", a point light of range 200 at z = 50
     sheared.glb         "Slanted": a quad 20 across showing "sheared-picture" (QUAD_TEXELS), turned 45
                         degrees about z under "Stretch", a node scaled (1, 3, 1): a rhombus 28 wide, 85 tall
     uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
@@ -298,6 +301,22 @@ def mirrored_shadow():
     return glb
 
 
+def double_sided():
+    """A single-sided and a double-sided quad, both turned to face -z, lit from +z."""
+    glb = GlbWriter()
+    flat = glb.texture(glb.image_png("flat-normals", solid_png((128, 128, 255, 255))))
+    nodes = []
+    for name, x, two_sides in (("Single", -25, False), ("Double", 25, True)):
+        primitive = quad_attributes(glb, 10.0)
+        primitive["material"] = glb.material("Two sides" if two_sides else "One side",
+                                             base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0,
+                                             normal_texture=flat if two_sides else None, double_sided=two_sides)
+        nodes.append(glb.node(name, mesh=glb.mesh(name, [primitive]), translation=[x, 0, 0], rotation=[0, 1, 0, 0]))
+    lamp = glb.light("point", intensity=800000.0, range=200.0, name="Lamp")
+    glb.scene(nodes + [glb.node("Lamp", light=lamp, translation=[0, 0, 50])])
+    return glb
+
+
 def sheared():
     glb = GlbWriter()
     primitive = picture_quad(glb, "sheared-picture", texel_png(QUAD_TEXELS), 10.0)
@@ -456,6 +475,7 @@ def tests(folder):
         "sphere": sphere(),
         "mirrored": mirrored(),
         "mirrored-shadow": mirrored_shadow(),
+        "double-sided": double_sided(),
         "sheared": sheared(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
         "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
