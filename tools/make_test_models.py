@@ -40,6 +40,8 @@ except where a test needs two to share one.
     mirrored-shadow.glb  "Plane" (100 across at z = 0), "Cover" (20 across, its node at z = 15 scaled
                         (-1, 1, 1)) and "Lamp", a point light of range 60 at z = 25: the cover's shadow
                         reaches 25 units from the centre, the cover itself hides 12 of them from the camera
+    underside-shadow.glb  the same with the cover turned over (half a turn about x) instead: it faces the
+                        plane, the lamp and the camera see its back
     double-sided.glb    "Single" (material "One side") and "Double" ("Two sides": double-sided, a flat
                         normal map "flat-normals"), quads 20 across at x = -25 and 25, both turned half a
                         turn about y to face -z, and "Lamp", a point light of range 200 at z = 50
@@ -287,7 +289,9 @@ def mirrored():
     return glb
 
 
-def mirrored_shadow():
+def cover_shadow(**cover_placement):
+    """A plane 100 across at z = 0, a cover 20 across at z = 15 placed by `cover_placement` and a lamp
+    at z = 25: the cover's shadow reaches 25 units from the centre."""
     glb = GlbWriter()
     grey = glb.material("Grey", base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0)
     plane = quad_attributes(glb, 50.0)
@@ -296,7 +300,7 @@ def mirrored_shadow():
     cover["material"] = grey
     lamp = glb.light("point", intensity=300000.0, range=60.0, name="Lamp")
     glb.scene([glb.node("Plane", mesh=glb.mesh("Plane", [plane])),
-               glb.node("Cover", mesh=glb.mesh("Cover", [cover]), translation=[0, 0, 15], scale=[-1, 1, 1]),
+               glb.node("Cover", mesh=glb.mesh("Cover", [cover]), translation=[0, 0, 15], **cover_placement),
                glb.node("Lamp", light=lamp, translation=[0, 0, 25])])
     return glb
 
@@ -474,7 +478,8 @@ def tests(folder):
         "off-centre": off_centre(),
         "sphere": sphere(),
         "mirrored": mirrored(),
-        "mirrored-shadow": mirrored_shadow(),
+        "mirrored-shadow": cover_shadow(scale=[-1, 1, 1]),
+        "underside-shadow": cover_shadow(rotation=[1, 0, 0, 0]),
         "double-sided": double_sided(),
         "sheared": sheared(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),

@@ -117,23 +117,42 @@ TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredWithItsBitangentUpItAndTh
     }
 }
 
-TEST_F(GltfDrawGl, AMirroredCasterCastsItsShadowWhateverCullingAnEarlierEffectLeftOn) {
-    Load("gltf/mirrored-shadow.glb");
-    // The cover hides the plane up to 12 units from the centre; its shadow reaches 25.
-    Draw();
-    const std::array<uint8_t, 4> lit = WorldAt(18, 0), litOpen = WorldAt(40, 0);
-    ASSERT_GT(lit[0], 30);
-    shader.shadows.value = true;
-    shader.shadowSamples.value = 8;
-    for (const bool culling : {false, true}) {
-        SCOPED_TRACE(culling ? "culling on" : "culling off");
-        if (culling) glEnable(GL_CULL_FACE);
+TEST_F(GltfDrawGl, ACasterCastsTheSameShadowWhateverCullingAnEarlierEffectLeft) {
+    // The cover's shadow reaches 25 units from the centre, whichever way its
+    // faces wind and whichever side of it the lamp meets.
+    for (const char* path : {"gltf/mirrored-shadow.glb", "gltf/underside-shadow.glb"}) {
+        SCOPED_TRACE(path);
+        model.Unload();
+        Load(path);
+        shader.shadows.value = false;
         Draw();
-        EXPECT_EQ(model.lastDraw.shadowCubes, 1);
-        EXPECT_LE(WorldAt(18, 0)[0], 0.3f * lit[0]);
-        EXPECT_NEAR(WorldAt(40, 0)[0], litOpen[0], 2) << "outside the shadow";
-        EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
+        const std::array<uint8_t, 4> lit = WorldAt(18, 0), litOpen = WorldAt(40, 0);
+        ASSERT_GT(lit[0], 30);
+        shader.shadows.value = true;
+        shader.shadowSamples.value = 8;
+        std::array<uint8_t, 4> shade{};
+        for (const bool culling : {false, true}) {
+            SCOPED_TRACE(culling ? "culling left on" : "culling left off");
+            if (culling) glEnable(GL_CULL_FACE);
+            Draw();
+            EXPECT_EQ(model.lastDraw.shadowCubes, 1);
+            EXPECT_LE(WorldAt(18, 0)[0], 0.3f * lit[0]);
+            if (culling) {
+                EXPECT_EQ(WorldAt(18, 0), shade) << "as with culling off";
+            }
+            shade = WorldAt(18, 0);
+            EXPECT_NEAR(WorldAt(40, 0)[0], litOpen[0], 2) << "outside the shadow";
+            EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
+            EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the draw leaves culling off";
+        }
     }
+    // The shadow pass alone gives the caller's culling back.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    model.DrawShadows(Frustum(glm::mat4(1.0f)), glm::mat4(1.0f), shader);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(GlInteger(GL_CULL_FACE_MODE), GL_FRONT);
+    glCullFace(GL_BACK);
 }
 
 TEST_F(GltfDrawGl, ASingleSidedQuadSeenFromBehindIsCulledAndADoubleSidedOneIsLitOnItsBack) {
