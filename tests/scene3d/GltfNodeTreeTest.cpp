@@ -78,6 +78,14 @@ TEST(GltfNodeTree, FaultyFilesLoseOnlyTheFaultyPartWithOneLogLineEach) {
              {"gltf/no-meshes.glb", "", 0, 0, 1, 2, false},
              {"assimp/RecursiveNodes/RecursiveNodes.gltf", "node 0 is listed again, built once", 0, 0, 2, 2, false},
              {"gltf/shared-child.glb", "node 0 is listed again, built once", 1, 1, 3, 2, true},
+             // Sparse positions whose block breaks a rule: the accessor, and so the primitive, go.
+             {"gltf/bad-sparse-count.glb", "accessor 4: sparse count 5 is not 1 to 4", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-index-type.glb", "accessor 4: sparse indices are not unsigned integers", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-repeat.glb", "accessor 4: sparse index 2 follows 2", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-past-count.glb", "accessor 4: sparse index 4 of 4 elements", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-indices-view.glb", "accessor 4: sparse indices name bufferView 99, which does not exist", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-values-past.glb", "accessor 4: sparse values: 24 bytes at 8 pass the end of bufferView 5 (24 bytes)", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-negative-offset.glb", "accessor 4: sparse indices: 4 bytes at -4 pass the end of bufferView 4 (4 bytes)", 1, 0, 1, 2, false},
              {"gltf/lights.glb", "", 1, 1, 5, 4, true}}) {
         SCOPED_TRACE(c.file);
         const BuiltFile built(c.file);
