@@ -38,6 +38,13 @@ def pack(component, values):
     return struct.pack("<%d%s" % (len(values), PACK[component]), *values)
 
 
+def set_min_max(record, values, width):
+    """An accessor record's min and max over `values`, `width` components an element."""
+    columns = [values[i::width] for i in range(width)]
+    record["min"] = [min(c) for c in columns]
+    record["max"] = [max(c) for c in columns]
+
+
 class GlbWriter:
     def __init__(self):
         self.gltf = {"asset": {"version": "2.0", "generator": "tesmar glb_writer"}}
@@ -73,9 +80,7 @@ class GlbWriter:
         if normalized:
             record["normalized"] = True
         if min_max:
-            columns = [values[i::width] for i in range(width)]
-            record["min"] = [min(c) for c in columns]
-            record["max"] = [max(c) for c in columns]
+            set_min_max(record, values, width)
         return self.add("accessors", record)
 
     def sparse_accessor(self, component, kind, base, indices, values, index_component=UNSIGNED_SHORT,
@@ -101,9 +106,7 @@ class GlbWriter:
         if offset:
             record["byteOffset"] = offset
         if min_max:
-            columns = [result[i::width] for i in range(width)]
-            record["min"] = [min(c) for c in columns]
-            record["max"] = [max(c) for c in columns]
+            set_min_max(record, result, width)
         return self.add("accessors", record)
 
     def image_png(self, name, png):
