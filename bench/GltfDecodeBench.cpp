@@ -7,12 +7,11 @@
 //
 // Node trees, against a tenth of their size: chains of 4,000 and 400 nodes,
 // each node holding a skinned mesh (a skin of 64 joints along the chain)
-// and the first one animated. Loading them must cost about ten times as
-// much, not a hundred: each world matrix comes from its parent's. Posing the
-// animation once (every world and joint matrix again) is held to 25, still
-// far from the hundred of a cost that grows with nodes x depth: the long
-// chain writes 16 MB of joint matrices, which no longer stay in the cache
-// as the short chain's 1.6 MB do (without those writes the ratio is 10 to 12).
+// and the first one animated. Loading them, and posing the animation once
+// (every world and joint matrix again), must cost about ten times as much,
+// not a hundred: each world matrix comes from its parent's. The pose's goal
+// is 15: its short side takes a tenth of a millisecond, where other work on
+// the machine shows most.
 #include "BenchRatio.h"
 #include "QuietStandardOutput.h"
 #include "RawGl.h"
@@ -105,5 +104,5 @@ int main(int argc, char** argv) {
     return RunAndPrintRatio(argc, argv,
                             {{"BM_GltfLoadPool", "BM_GltfLoadInline", 0.6},
                              {"BM_GltfChainLoad4000", "BM_GltfChainLoad400", 12.0},
-                             {"BM_GltfChainPose4000", "BM_GltfChainPose400", 25.0}});
+                             {"BM_GltfChainPose4000", "BM_GltfChainPose400", 15.0}});
 }

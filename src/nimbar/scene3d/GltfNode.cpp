@@ -78,6 +78,7 @@ std::vector<glm::mat4> GltfNode::JointPoses(const GltfSkin& skin, std::vector<Gl
 
 void GltfNode::SetJointMatrices(const std::vector<glm::mat4>& jointPoses) {
     const glm::mat4 inverseWorld = glm::inverse(worldMatrix);
+    mesh->jointMatrices.resize(jointPoses.size());
     for (size_t j = 0; j < jointPoses.size(); ++j) mesh->jointMatrices[j] = inverseWorld * jointPoses[j];
     mesh->jointCount = static_cast<int>(jointPoses.size());
 }
