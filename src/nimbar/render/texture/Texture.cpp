@@ -87,6 +87,7 @@ GLuint Texture::GetGLTexture(glm::vec2* scale, bool resolve) {
         bufferLink->framebuffer.EnsureTargets();
         return depth ? bufferLink->framebuffer.GetDepthTexture() : bufferLink->framebuffer.GetColorTexture();
     }
+    if (bufferLink) ++blankBufferLinks;
     if (framebufferLink) {
         framebufferLink->EnsureTargets();
         return framebufferLink->GetColorTexture();
