@@ -68,6 +68,7 @@ public:
 
     // Each failed benchmark's name and why it failed, in the order they failed.
     const std::vector<std::pair<std::string, std::string>>& GetFailures() const { return failures; }
+    // The results reported without an error (0: nothing ran).
     int GetRunCount() const { return runCount; }
 
 private:
@@ -91,8 +92,8 @@ private:
             failures.emplace_back(name, run.error_message);
             return;
         }
+        ++runCount; // a repetition, or the aggregate of a benchmark whose repetitions are not shown
         if (run.run_type == Run::RT_Iteration) {
-            ++runCount;
             real.runs[name].push_back(run.GetAdjustedRealTime());
             cpu.runs[name].push_back(run.GetAdjustedCPUTime());
         } else if (run.aggregate_name == "median") { // mean, stddev and cv are not times of a run
