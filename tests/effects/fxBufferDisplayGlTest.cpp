@@ -164,3 +164,32 @@ TEST_F(BufferEffectGl, fxBufferDisplayIsSampledByNameUntilItIsDestroyed) {
     EXPECT_EQ(later.previous.Get(), nullptr);
     RenderBuffer::Bind(nullptr);
 }
+
+// A buffer that asked for its vector display but was made without the display
+// classes cannot show: its textures answer 0, and each such answer is counted
+// (the benchmarks refuse a figure of frames that drew one).
+TEST_F(BufferEffectGl, ABufferWithoutItsRequestedDisplayIsSampledAsNothingAndCounted) {
+    struct Case {
+        bool displayClasses;
+        bool sampled;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.displayClasses ? "with the display classes" : "without them");
+        if (!c.displayClasses) RenderBuffer::SetDisplayClasses({});
+        auto sequence = PlayedSequence("{\"Tracks\": [" +
+                                       Track(Item("fxBufferDisplay", R"("Name": "Target", "Vector/Enabled": true)") +
+                                             "," + Item("fxFill", R"("Color.g": 1, "Color.r": 0)")) +
+                                       "]}");
+        PlayFrame(*sequence, 0.0f);
+        EndFrame();
+        Texture texture;
+        texture.params.referenceName = "Target";
+        texture.Resolve(sequence.get());
+        ASSERT_NE(texture.GetBufferLink(), nullptr);
+        const uint32_t blankBefore = Texture::blankBufferLinks;
+        EXPECT_EQ(texture.GetGLTexture(nullptr, false) != 0, c.sampled);
+        EXPECT_EQ(Texture::blankBufferLinks - blankBefore, c.sampled ? 0u : 1u);
+        texture.Clear();
+        sequence->Clear();
+    }
+}
