@@ -65,6 +65,7 @@ void DrawFrame(fxGLTFLoader& effect) {
 void BM_GltfScene(benchmark::State& state, bool shadows) {
     fxGLTFLoader& effect = Loader();
     effect.shader.shadows.value = shadows;
+    DrawFrame(effect); // unmeasured: the first frame of a mode builds its programs
     const PictureCheck check;
     for (auto _ : state) DrawFrame(effect);
     check.Check(state);
