@@ -212,6 +212,40 @@ TEST(GltfTextureJobs, ImagesOfOneNameAreDecodedOnceAndUnnamedOnesNeverShared) {
     PollUntilFinished(d.jobs);
 }
 
+TEST(GltfTextureJobs, TexturesOfOneUnnamedPictureKeepTheirOwnSamplersAndShareOneDecode) {
+    // Nine textures: picture p (of three, none named) with sampler s (of three) is texture 3p + s.
+    const platform::GltfDocument document = Read("gltf/shared-image-samplers.glb");
+    GltfTextureTable table;
+    ModelJobs model(table);
+    HeldJobs pending;
+    model.jobs.SetPoster(pending.Poster());
+    model.Start(document, "samplers.glb");
+    EXPECT_EQ(pending.jobs.size(), 3u) << "one decode per picture";
+    EXPECT_EQ(table.GetCount(), 9) << "an entry per texture";
+    pending.RunAll();
+    PollUntilFinished(model.jobs);
+    struct Sampler {
+        int filter, wrapU, wrapV;
+    };
+    // NEAREST / CLAMP, MIRROR; LINEAR / MIRROR, REPEAT; NEAREST / REPEAT, CLAMP.
+    const Sampler samplers[] = {{0, 0, 1}, {1, 1, 2}, {0, 2, 0}};
+    const auto& uploads = model.uploader.uploads;
+    ASSERT_EQ(uploads.size(), 9u);
+    for (int t = 0; t < 9; ++t) {
+        SCOPED_TRACE(t);
+        const Sampler& want = samplers[t % 3];
+        const RecordingUploader::Record& upload = uploads[static_cast<size_t>(t)];
+        EXPECT_EQ(upload.image, t / 3);
+        EXPECT_EQ(upload.params.filter, want.filter);
+        EXPECT_EQ(upload.params.wrapU, want.wrapU);
+        EXPECT_EQ(upload.params.wrapV, want.wrapV);
+        EXPECT_EQ(upload.width, 2) << "the shared decode's pixels";
+        Texture* texture = model.Find(t);
+        ASSERT_NE(texture, nullptr);
+        for (int other = 0; other < t; ++other) EXPECT_NE(model.Find(other), texture) << other;
+    }
+}
+
 TEST(GltfTextureJobs, AFullTableGivesATextureNoEntryAndALogLine) {
     GltfTextureTable table;
     for (int i = 0; i < GltfTextureTable::kCapacity - 1; ++i) ASSERT_NE(table.Add(1000 + i), nullptr);

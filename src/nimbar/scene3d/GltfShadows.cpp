@@ -5,7 +5,7 @@
 
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
-#include "nimbar/render/target/MeshFrontFace.h"
+#include "nimbar/render/target/FaceCulling.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -54,6 +54,11 @@ void GltfModel::DrawShadows(const Frustum& frustum, const glm::mat4& placement, 
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    // Casters are drawn from both sides, whatever culling an earlier effect
+    // left on: a single-sided sheet blocks the light that meets its back too,
+    // and a closed mesh's faces nearest the light are the same either way.
+    FaceCulling culling;
+    culling.CullBackFaces(false);
     // Lights past the block's 24 have no cube: they cast no shadow.
     const size_t count = std::min(tree.lights.size(), static_cast<size_t>(shPBRShader::kMaxLights));
     for (size_t i = 0; i < count; ++i) {
@@ -102,14 +107,11 @@ void GltfModel::DrawShadowCube(int index, const glm::mat4& placement, shPBRShade
 void GltfModel::DrawShadowCasters(const glm::mat4& placement, float range, const glm::vec3& lightPosition) {
     shSimpleDepthShader& depth = GetSimpleDepthShader();
     const glm::vec3 q = glm::mat3(placement) * lightPosition;
-    // Culling left on by an earlier effect must not drop a mirrored caster.
-    MeshFrontFace frontFace;
     for (const auto& mesh : tree.meshes) {
         if (!mesh->visible || !mesh->castShadow) continue;
         glm::mat4 model = mesh->modelMatrix;
         model[3].z += placement[3].z; // copies placed along z cast where they stand
         depth.SetModelMatrix(model);
-        frontFace.Follow(model);
         const glm::vec3 translation(model[3]);
         for (const auto& primitive : mesh->primitives) {
             if (!IsTriangleMode(primitive->mode)) continue;

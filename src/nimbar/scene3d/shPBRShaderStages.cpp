@@ -211,7 +211,9 @@ void main() {
         float d = abs(det) > 1e-12 ? det : 1e-12;
         vec3 t = (s2.t * Q1 - s1.t * Q2) / d; // along u
         vec3 b = (s1.s * Q2 - s2.s * Q1) / d; // along v
-        N = bHasNormals ? normalize(Normal) : normalize(cross(Q1, Q2));
+        // The slopes' cross product faces the eye on either side of the
+        // surface; the basis is the front side's (a back face turns it below).
+        N = bHasNormals ? normalize(Normal) : normalize(cross(Q1, Q2)) * (gl_FrontFacing ? 1.0 : -1.0);
         vec3 tn = t - N * dot(N, t);
         T = length(tn) > 1e-12 ? normalize(tn) : normalize(cross(N, abs(N.x) < 0.9 ? vec3(1, 0, 0) : vec3(0, 1, 0)));
         B = cross(N, T);
@@ -220,16 +222,19 @@ void main() {
         // has cross(N, T) along v: turn it round.
         if (dot(B, b) > 0.0) B = -B;
     }
+    // A back face (drawn for double-sided materials) is the other side of
+    // the surface: the whole basis turns, and a normal map's bumps with it.
+    if (!gl_FrontFacing) {
+        N = -N;
+        T = -T;
+        B = -B;
+    }
     vec3 mapped = vec3(0.0);
     if (m.bHasNormalTex) {
         vec3 n = texture(normal_tex, uv).xyz;
         if (bToggleTangents) n.y = 1.0 - n.y;
         mapped = normalize(2.0 * n - 1.0);
         N = normalize(mat3(T, B, N) * mapped);
-    } else if (!gl_FrontFacing) {
-        N = -N;
-        T = -T;
-        B = -B;
     }
 
     float metallic = sat(m.metallicFactor);

@@ -104,6 +104,7 @@ GLuint Texture::GetGLTexture(glm::vec2* scale, bool resolve) {
             return depth ? bufferLink->framebuffer.GetDepthTexture() : bufferLink->framebuffer.GetColorTexture();
         }
     }
+    if (bufferLink) ++blankBufferLinks;
     if (framebufferLink) {
         framebufferLink->EnsureTargets();
         return framebufferLink->GetColorTexture();

@@ -117,6 +117,12 @@ public:
     // Start-up: how reference names find texture variables.
     static void SetVariableLookup(const TextureVariableLookup& lookup);
 
+    // How often GetGLTexture found its linked buffer unable to show (its
+    // framebuffer incomplete, or without the displays it asked for) and
+    // answered without it, since start-up. A buffer made without its display
+    // classes is such a buffer: the benchmarks refuse a figure when it grows.
+    static inline uint32_t blankBufferLinks = 0;
+
     const TextureImage* GetImage() const { return image; }
     const TextureImage* GetRawImage() const { return rawImage; }
     // The linked effect's output buffer as it is now, or the linked buffer.
