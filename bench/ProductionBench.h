@@ -52,8 +52,8 @@ inline GLFWwindow* OpenEngine(const char* title, int width, int height) {
     InstallEngine(settings);
     RenderBuffer::CreateDefault(width, height);
     LoadContent(settings);
-    if (!RenderBuffer::Default.HasRequestedDisplays()) {
-        std::fprintf(stderr, "\"Default\" was made without the displays it asks for\n");
+    if (const char* missing = RenderBuffer::Default.MissingRequestedDisplay()) {
+        std::fprintf(stderr, "\"Default\" was made without the %s display it asks for\n", missing);
         std::exit(1);
     }
     return window;
