@@ -96,6 +96,9 @@ void shPBRShader::BeginScene(bool uploadMaterials) {
     projection.value = camera.projection;
     projection.Upload();
     UploadBlock(lightBuffer, kLightBinding, lights.data(), sizeof lights);
+    const auto lastEnabled = std::find_if(lights.rbegin(), lights.rend(), [](const SceneLight& l) { return l.bEnabled; });
+    lightCount.value = static_cast<int>(lights.rend() - lastEnabled);
+    lightCount.Upload();
     if (uploadMaterials) UploadMaterials();
     camPos.value = glm::vec3(GetInverseView(camera)[3]);
     camPos.Upload();

@@ -70,8 +70,9 @@ public:
     // The program, the buffers, the shadow views and framebuffers.
     void Release() override;
     void SetModelMatrix(const glm::mat4& model) override;
-    // Program in use, depth test on, camera, light block, the material table
-    // when asked, and the scene switches uploaded.
+    // Program in use, depth test on, camera, light block (and how many of its
+    // entries the fragments visit), the material table when asked, and the
+    // scene switches uploaded.
     virtual void BeginScene(bool uploadMaterials);
     // The material table uploaded again (a draw moving its window over a
     // model of more than 32 materials).
@@ -118,6 +119,7 @@ public:
     StoredUniform<float> envSpecularWeight{"envSpecularWeight", 1.0f};
     StoredUniform<glm::vec2> uvOffset{"UvDec", glm::vec2(0.0f)};
     StoredUniform<int> debugMode{"u_DebugMode", 0};
+    StoredUniform<int> lightCount{"u_LightCount", kMaxLights}; // BeginScene: the last enabled entry + 1
 
     std::array<SceneLight, kMaxLights> lights;             // the light block, at binding 4
     std::array<PbrMaterialData, kMaxMaterials> materials{}; // the material table, at binding 5
@@ -137,7 +139,7 @@ private:
     void ForEachUniform(F&& f) {
         f(view), f(projection), f(exposure), f(camPos), f(model), f(occlusionStrength), f(hasIrradianceTex);
         f(hasSpecularPrefilterTex), f(envIntensity), f(mipCount), f(attFunction), f(envRotation), f(materialIndex);
-        f(hasTangents), f(hasNormals), f(hasColors), f(useVertexColors), f(uvOffset);
+        f(hasTangents), f(hasNormals), f(hasColors), f(useVertexColors), f(uvOffset), f(lightCount);
         ForEachSceneSwitch(f);
     }
     // What BeginScene sends each draw: the owner's switches.

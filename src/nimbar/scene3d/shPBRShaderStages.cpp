@@ -125,6 +125,7 @@ uniform bool bSpecular;
 uniform float envSpecularWeight;
 uniform vec2 UvDec;
 uniform int u_DebugMode;
+uniform int u_LightCount; // the block's entries up to its last enabled one
 
 const float PI = 3.14159265359;
 const float FAR_PLANE = 100.0;
@@ -271,7 +272,10 @@ void main() {
     }
 
     vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-    for (int i = 0; i < MAX_LIGHTS; ++i) {
+    // Bounded by the entries in use: a CPU rasteriser runs every iteration for
+    // all pixels, disabled lights included, so each one past them would cost
+    // as much as a lit one.
+    for (int i = 0; i < min(u_LightCount, MAX_LIGHTS); ++i) {
         if (!u_Lights[i].bEnabled) continue;
         int type = u_Lights[i].type;
         // Kinds outside the six (a driver's or a file's value) light nothing.
