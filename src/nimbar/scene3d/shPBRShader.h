@@ -19,6 +19,10 @@
 // light's index; each program's shadowMaps[i] holds a cube view of cube i and
 // shadow framebuffer i renders into it. (24 separate cube samplers would not
 // fit the 32 units of a fragment stage beside the material and lighting ones.)
+// Two compile-time constants keep the program to the lights it draws:
+// "PBR_AREA_LIGHTS" (the sphere and tube lights' arithmetic, while an entry of
+// the block is one) and "PBR_SHADOWS" (the shadow lookup, while "bShadows" is
+// on). Init and BeginScene set them; a change rebuilds the program once.
 // Main thread only; GL objects are made while a context exists and freed by
 // Release or the destructor.
 #include "nimbar/render/shader/StoredUniform.h"
@@ -64,8 +68,9 @@ public:
     shPBRShader();
     ~shPBRShader() override;
 
-    // Builds the program, looks up and sends every uniform, makes the two
-    // block buffers (once) and loads the reference BRDF image.
+    // Builds the program for the lights the block holds, looks up and sends
+    // every uniform, makes the two block buffers (once) and loads the
+    // reference BRDF image.
     void Init() override;
     // The program, the buffers, the shadow views and framebuffers.
     void Release() override;
@@ -149,6 +154,8 @@ private:
         f(shadowSamples), f(debugMode), f(attFunction), f(softenRoughness), f(envSpecularWeight), f(toggleTangents);
     }
     void ReleaseShadowTargets();
+    // The two constants from the block and the shadow switch (a rebuild at the next Begin when one changed).
+    void SpecializeForLights();
 
     GLuint lightBuffer = 0;
     GLuint materialBuffer = 0;
