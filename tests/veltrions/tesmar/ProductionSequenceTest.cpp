@@ -320,8 +320,8 @@ TEST(ProductionSequence, RevealsTheCorridorWithItsScreensBeforeAndItsFogAfterIt)
 }
 
 // The hall (rooms and fog) costs every lamp at every pixel: it is drawn into a
-// buffer of half the screen's size under the main camera, and "Default" shows
-// it whole before the sprites and the dust draw at full size.
+// buffer of half the screen's size under the main camera with the blurred
+// dust added, and "Default" shows it whole before the sprites draw at full size.
 TEST(ProductionSequence, DrawsTheRevealsHallAtHalfTheScreensSizeAndShowsItOverTheWholeScreen) {
     Sequence sequence(1);
     ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
@@ -337,8 +337,9 @@ TEST(ProductionSequence, DrawsTheRevealsHallAtHalfTheScreensSizeAndShowsItOverTh
     const auto* picture = dynamic_cast<const fxImage*>(sequence.FindEffectByName("Reveal Hall Picture"));
     const fxBase* reveal = sequence.FindEffect(nullptr, "fxRevealTesmar", false);
     const fxBase* fog = sequence.FindEffect(nullptr, "fxRevealFog", false);
+    const fxBase* dust = sequence.FindEffectByName("Dust");
     const fxBase* sprites = sequence.FindEffectByName("Sprite Sphere");
-    ASSERT_TRUE(hall && back && picture && reveal && fog && sprites);
+    ASSERT_TRUE(hall && back && picture && reveal && fog && dust && sprites);
     for (const fxBase* effect : {static_cast<const fxBase*>(hall), static_cast<const fxBase*>(back),
                                  static_cast<const fxBase*>(picture)}) {
         SCOPED_TRACE(effect->Name);
@@ -357,7 +358,8 @@ TEST(ProductionSequence, DrawsTheRevealsHallAtHalfTheScreensSizeAndShowsItOverTh
     EXPECT_EQ(picture->colorBlend, 0) << "copied: nothing is under it";
     EXPECT_LT(placeOf(hall), placeOf(reveal));
     EXPECT_LT(placeOf(reveal), placeOf(fog));
-    EXPECT_LT(placeOf(fog), placeOf(back));
+    EXPECT_LT(placeOf(fog), placeOf(dust));
+    EXPECT_LT(placeOf(dust), placeOf(back));
     EXPECT_LT(placeOf(back), placeOf(picture));
     EXPECT_LT(placeOf(picture), placeOf(sprites));
 }
