@@ -1,18 +1,17 @@
 // One frame of 8 buffer effects (640 x 360, cleared each frame), each followed
 // by a return to the target before it (fxBufferDefault mode 1), played by a
 // timeline between BeginFrame and EndFrame with the present into the window,
-// against raw GL doing the same GPU work: clear the "Default" target, bind
-// and clear 8 framebuffers of the same format (RGBA8 colour + depth), binding
-// the default target again after each, then draw the default target into the
-// window with the present's clamp. glFinish on both sides.
+// on the program's "Default" (half-float colour, its vector display), against
+// raw GL doing the same GPU work: clear a target of "Default"'s format, bind
+// and clear 8 framebuffers of the buffers' format (RGBA8 colour + depth),
+// binding the default target again after each, then draw the default target
+// into the window with the present's clamp. glFinish on both sides.
 #include "BenchRatio.h"
-#include "RawGl.h"
+#include "ProductionBench.h"
 
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/target/Letterbox.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
 
 #include <glad/gl.h>
@@ -37,11 +36,7 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("BufferEffectBench", kWidth, kHeight);
-    InstallEngineEffectClasses();
-    CreateBuiltinShaders();
-    RenderBuffer::SetDefaultFormat(0, 0x400);
-    RenderBuffer::CreateDefault(kWidth, kHeight);
+    setup.window = OpenEngine("BufferEffectBench", kWidth, kHeight);
     Letterbox& box = setup.letterbox;
     box.clientWidth = box.viewportWidth = box.renderWidth = kWidth;
     box.clientHeight = box.viewportHeight = box.renderHeight = kHeight;
@@ -71,12 +66,14 @@ void BM_EngineBufferEffects(benchmark::State& state) {
     sequence.Parse(document, true, false);
     sequence.playing = true;
     sequence.SetAllEffectStates(2);
+    const PictureCheck check;
     for (auto _ : state) {
         RenderBuffer::BeginFrame(kStep, false);
         sequence.Update(kStep);
         RenderBuffer::EndFrame(0);
         glFinish();
     }
+    check.Check(state);
     sequence.Clear();
 }
 
@@ -96,7 +93,7 @@ constexpr const char* kClampFragment = "#version 450 core\n"
 
 void BM_PlainGlTargets(benchmark::State& state) {
     GetSetup();
-    const RawTarget defaultTarget(kWidth, kHeight, GL_RGBA8, GL_DEPTH24_STENCIL8); // "Default" has a stencil
+    const RawTarget defaultTarget(kWidth, kHeight, GL_RGBA16F, GL_DEPTH24_STENCIL8); // "Default"'s format and stencil
     std::array<std::unique_ptr<RawTarget>, kBuffers> targets;
     for (auto& target : targets) target = std::make_unique<RawTarget>(kWidth, kHeight, GL_RGBA8, GL_DEPTH_COMPONENT24);
     const RawProgram clamp(kRawQuadVertex, kClampFragment);
@@ -121,9 +118,12 @@ void BM_PlainGlTargets(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineBufferEffects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_PlainGlTargets)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_EngineBufferEffects)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+BENCHMARK(BM_PlainGlTargets)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
 
 int main(int argc, char** argv) {
-    return RunAndPrintRatio(argc, argv, {{"BM_EngineBufferEffects", "BM_PlainGlTargets", 1.2}});
+    const int result = RunAndPrintRatio(argc, argv, {{"BM_EngineBufferEffects", "BM_PlainGlTargets", 1.2}});
+    RenderBuffer::SetLetterbox(nullptr);
+    CloseProduction(GetSetup().window);
+    return result;
 }

@@ -8,18 +8,12 @@
 // Every frame appends 6 n^3 quads; the rasteriser, not the appending,
 // dominates, so the ratio stays far below the 150 of the triangle counts.
 #include "BenchRatio.h"
-#include "EngineBenchGl.h"
-#include "RawGl.h"
+#include "ProductionBench.h"
 
 #include "nimbar/core/JsonRead.h"
-#include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/target/RenderState.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/sequence/Sequence.h"
-#include "nimbar/vector/factory/DisplayFactory.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -72,13 +66,7 @@ struct Setup {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("CubeGridBench", kWidth, kHeight);
-    InstallEngineEffectClasses();
-    InstallDisplayClasses();
-    RenderBuffer::SetDefaultFormat(0, 0x400);
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    CreateBuiltinShaders();
-    tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
+    setup.window = OpenEngine("CubeGridBench", kWidth, kHeight);
     setup.large = Load(16);
     setup.small = Load(3);
     // The first frame starts the items (the display's start discards what came before it).
@@ -91,10 +79,12 @@ Setup& GetSetup() {
 void BM_CubeGrid(benchmark::State& state, bool large) {
     Setup& setup = GetSetup();
     Sequence& sequence = large ? *setup.large : *setup.small;
+    const PictureCheck check;
     for (auto _ : state) {
         PlayFrame(sequence);
         glFinish();
     }
+    check.Check(state);
 }
 
 void BM_CubeGrid16(benchmark::State& state) { BM_CubeGrid(state, true); }
@@ -113,6 +103,6 @@ int main(int argc, char** argv) {
         (*sequence)->Clear();
         sequence->reset();
     }
-    CloseEngineGl(setup.window);
+    CloseProduction(setup.window);
     return result;
 }

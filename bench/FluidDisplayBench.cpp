@@ -295,8 +295,8 @@ void BM_PlainGlFluidStep(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineFluidStep)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_PlainGlFluidStep)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EngineFluidStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
+BENCHMARK(BM_PlainGlFluidStep)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 int main(int argc, char** argv) {
     const int result = RunAndPrintRatio(argc, argv, {{"BM_EngineFluidStep", "BM_PlainGlFluidStep", 1.2}});

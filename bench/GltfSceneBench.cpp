@@ -4,17 +4,11 @@
 // the filtered lookups) against off. glFinish per frame on both sides. After
 // the ratio it prints the frame time at 640 x 360, the production's size.
 #include "BenchRatio.h"
-#include "RawGl.h"
+#include "ProductionBench.h"
 
-#include "nimbar/core/FileSystem.h"
-#include "nimbar/core/JsonRead.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/render/builtin/BuiltinShaders.h"
-#include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/scene3d/fxGLTFLoader.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
-#include "support/TestArchive.h"
 
 #include <glad/gl.h>
 #include <GLFW/glfw3.h>
@@ -36,12 +30,9 @@ struct Setup {
     std::unique_ptr<fxBase> effect;
 };
 
-// The reveal slot's effect, made from its item of the production's timeline.
-std::unique_ptr<fxBase> MakeRevealEffect() {
-    std::string text;
-    Json::Value production;
-    if (!FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text) || !JsonRead::Parse(text, production))
-        std::exit(1);
+// The reveal slot's effect, made from its item of the production's timeline
+// by the production's own class.
+std::unique_ptr<fxBase> MakeRevealEffect(const Json::Value& production) {
     for (const Json::Value& track : production["Tracks"])
         for (const Json::Value& item : track["Items"])
             if (item["FX"]["Properties"]["Name"].asString() == kItem)
@@ -53,17 +44,17 @@ std::unique_ptr<fxBase> MakeRevealEffect() {
 Setup& GetSetup() {
     static Setup setup;
     if (setup.window) return setup;
-    setup.window = OpenHiddenGlWindow("GltfSceneBench", 640, 360);
-    FileSystem::SetDataFolder("DataTesmar");
-    FileSystem::SetArchivePath(BinaryDir() + "/Veltrions-Tesmar.sts");
-    InstallEngineEffectClasses();
-    CreateBuiltinShaders();
-    RenderBuffer::CreateDefault(kWidth, kHeight);
-    setup.effect = MakeRevealEffect();
+    Json::Value production;
+    setup.window = OpenProduction("GltfSceneBench", kWidth, kHeight, production);
+    setup.effect = MakeRevealEffect(production);
+    if (!dynamic_cast<fxGLTFLoader*>(setup.effect.get())) {
+        std::fprintf(stderr, "the item %s is not a glTF loader\n", kItem);
+        std::exit(1);
+    }
     return setup;
 }
 
-fxGLTFLoader& Loader() { return dynamic_cast<fxGLTFLoader&>(*GetSetup().effect); }
+fxGLTFLoader& Loader() { return static_cast<fxGLTFLoader&>(*GetSetup().effect); }
 
 void DrawFrame(fxGLTFLoader& effect) {
     RenderBuffer::BeginFrame(1.0f / 60.0f, false);
@@ -74,7 +65,10 @@ void DrawFrame(fxGLTFLoader& effect) {
 void BM_GltfScene(benchmark::State& state, bool shadows) {
     fxGLTFLoader& effect = Loader();
     effect.shader.shadows.value = shadows;
+    DrawFrame(effect); // unmeasured: the first frame of a mode builds its programs
+    const PictureCheck check;
     for (auto _ : state) DrawFrame(effect);
+    check.Check(state);
     if (effect.model.lastDraw.primitivesDrawn == 0) state.SkipWithError("the model drew nothing");
     if (shadows && effect.model.lastDraw.shadowCubes == 0) state.SkipWithError("no shadow cube");
 }
@@ -96,20 +90,17 @@ double FrameMilliseconds(fxGLTFLoader& effect, bool shadows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_GltfSceneShadows", BM_GltfScene, true)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_GltfSceneNoShadows", BM_GltfScene, false)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_GltfSceneShadows", BM_GltfScene, true)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(0.5));
+    benchmark::RegisterBenchmark("BM_GltfSceneNoShadows", BM_GltfScene, false)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(0.5));
     const int result = RunAndPrintRatio(argc, argv, {{"BM_GltfSceneShadows", "BM_GltfSceneNoShadows", 3.0}});
     Setup& setup = GetSetup();
-    RenderBuffer::Default.Release();
-    RenderBuffer::CreateDefault(640, 360);
-    const double with = FrameMilliseconds(Loader(), true), without = FrameMilliseconds(Loader(), false);
-    std::printf("frame at 640 x 360: %.2f ms with shadows, %.2f ms without\n", with, without);
+    if (!IsSmokeRun()) {
+        RenderBuffer::Default.Release();
+        RenderBuffer::CreateDefault(640, 360);
+        const double with = FrameMilliseconds(Loader(), true), without = FrameMilliseconds(Loader(), false);
+        std::printf("frame at 640 x 360: %.2f ms with shadows, %.2f ms without\n", with, without);
+    }
     setup.effect.reset();
-    TextureImage::FreeAll();
-    RenderBuffer::Current = nullptr;
-    RenderBuffer::Default.Release();
-    ReleaseBuiltinShaders();
-    glfwDestroyWindow(setup.window);
-    glfwTerminate();
+    CloseProduction(setup.window);
     return result;
 }

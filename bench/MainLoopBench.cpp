@@ -102,9 +102,9 @@ void BM_RawOffscreenLoop(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineMainLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_RawOffscreenLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_BareGlfwLoop)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_EngineMainLoop)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+BENCHMARK(BM_RawOffscreenLoop)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+BENCHMARK(BM_BareGlfwLoop)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
 
 int main(int argc, char** argv) {
     const int result = RunAndPrintRatio(argc, argv,

@@ -202,8 +202,8 @@ void BM_PlainGlPostChain(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_EnginePostChain", BM_EnginePostChain)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_PlainGlPostChain", BM_PlainGlPostChain)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_EnginePostChain", BM_EnginePostChain)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+    benchmark::RegisterBenchmark("BM_PlainGlPostChain", BM_PlainGlPostChain)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
     const int result = RunAndPrintRatio(argc, argv, {{"BM_EnginePostChain", "BM_PlainGlPostChain", 1.10}});
     Setup& setup = GetSetup();
     setup.chain->Clear();

@@ -104,8 +104,8 @@ void BM_PlainCopy(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("BM_GradingAA", BM_GradingAA)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_PlainCopy", BM_PlainCopy)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_GradingAA", BM_GradingAA)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+    benchmark::RegisterBenchmark("BM_PlainCopy", BM_PlainCopy)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
     const int result = RunAndPrintRatio(argc, argv, {{"BM_GradingAA", "BM_PlainCopy", 6.0}});
     Setup& setup = GetSetup();
     setup.grading->Clear();

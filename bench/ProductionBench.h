@@ -1,11 +1,14 @@
 #pragma once
-// What the production's benchmarks share: a hidden window at the render
-// size with the production's archive, effect classes, driver kinds,
-// variables and built-in programs, its parsed timeline, and a timeline of
-// some of its items ready to play; closed again while the context exists.
+// What the benchmarks that play the engine as the program plays it share: a
+// hidden window at the render size set up by the program's own start-up (its
+// settings, the archive of this build, the engine's installs, "Default" with
+// the program's displays and format, the production's content), the
+// production's parsed timeline, and a timeline of some of its items ready to
+// play; closed again while the context exists.
 //
+//   GLFWwindow* window = OpenEngine("MyBench", 640, 360);               // set up as the program
 //   Json::Value production;
-//   GLFWwindow* window = OpenProduction("MyBench", 640, 360, production);
+//   GLFWwindow* window = OpenProduction("MyBench", 640, 360, production); // and its timeline read
 //   std::unique_ptr<Sequence> s = PlayableTimeline(production, items);   // loaded, playing
 //   ...
 //   s->Clear();  CloseProduction(window);
@@ -25,23 +28,42 @@
 #include <GLFW/glfw3.h>
 #include <json/value.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-// Set up as the program sets itself up (its settings, installs and content),
-// with the archive of this build and "Default" at the bench's size.
-inline GLFWwindow* OpenProduction(const char* title, int width, int height, Json::Value& production) {
-    GLFWwindow* window = OpenHiddenGlWindow(title, width, height);
+// The program's settings with the archive of this build.
+inline AppSettings ProductionSettings() {
     AppSettings settings;
     tesmar::FillSettings(settings);
     settings.dataArchive = BinaryDir() + "/Veltrions-Tesmar.sts";
+    return settings;
+}
+
+// Set up as the program sets itself up (its settings, installs and content),
+// with the archive of this build and "Default" at the bench's size. The
+// program ends with exit code 1 when "Default" lacks the displays the
+// program's format asks for: no figure of such a set-up means anything.
+inline GLFWwindow* OpenEngine(const char* title, int width, int height) {
+    GLFWwindow* window = OpenHiddenGlWindow(title, width, height);
+    const AppSettings settings = ProductionSettings();
     ApplySettings(settings);
     InstallEngine(settings);
     RenderBuffer::CreateDefault(width, height);
     LoadContent(settings);
+    if (const char* missing = RenderBuffer::Default.MissingRequestedDisplay()) {
+        std::fprintf(stderr, "\"Default\" was made without the %s display it asks for\n", missing);
+        std::exit(1);
+    }
+    return window;
+}
+
+// OpenEngine, and the production's timeline parsed into `production`.
+inline GLFWwindow* OpenProduction(const char* title, int width, int height, Json::Value& production) {
+    GLFWwindow* window = OpenEngine(title, width, height);
     std::string text;
-    if (!FileSystem::Get().ReadFileToString(settings.sequenceFile, text) || !JsonRead::Parse(text, production))
+    if (!FileSystem::Get().ReadFileToString(ProductionSettings().sequenceFile, text) || !JsonRead::Parse(text, production))
         std::exit(1);
     return window;
 }

@@ -11,7 +11,16 @@
 // through the slot as the main loop plays it (each frame begun, every item
 // that covers the time updated and drawn, the picture presented), one line
 // per slot with its frame time against the 4 ms a frame that a scene may cost
-// on a CPU rasteriser.
+// on a CPU rasteriser, and the main thread's CPU time beside it.
+//
+// With "--noop" (or GALLIUM_NOOP=1 in the environment) the slots alone play
+// on Mesa's no-op driver: every draw does nothing, state is still handled, so
+// the frame time is the engine's own and the GL front end's. Its goal is
+// 1 ms of the main thread's CPU time a frame: an engine that could feed a GPU
+// a thousand frames a second. The no-op driver's threaded context is turned
+// off (GALLIUM_THREAD=0): regrowing a buffer still in use overruns one of its
+// own allocations there, a fault of that driver alone, and without it the
+// driver's work stays on the main thread, where it is counted.
 #include "BenchRatio.h"
 #include "ProductionBench.h"
 #include "RawGl.h"
@@ -37,6 +46,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -82,6 +92,9 @@ struct Slot {
 };
 constexpr float kSlotStep = 0.1f;
 constexpr double kFrameBudgetMicroseconds = 4000.0;
+constexpr double kNoopFrameBudgetMicroseconds = 1000.0;
+// A smoke run plays these frames of each slot, spread over it, before its one measured frame.
+constexpr int kSmokeFrames = 4;
 constexpr Slot kSlots[] = {{"slot 0-16 s intro", 0.0f, 16.0f, "BM_SlotIntro"},
                            {"slot 16-32 s tunnel", 16.0f, 32.0f, "BM_SlotTunnel"},
                            {"slot 32-48 s circuit", 32.0f, 48.0f, "BM_SlotCircuit"},
@@ -118,19 +131,29 @@ float SlotFrame(Setup& setup, const Slot& slot, float t) {
     return t + kSlotStep >= slot.to ? slot.from : t;
 }
 
+// Played through once unmeasured: what its items load at their first frame
+// (models, pictures, programs) is not a frame's cost. A smoke run plays a few
+// frames spread over the slot instead.
+void WarmUpSlot(Setup& setup, const Slot& slot) {
+    if (IsSmokeRun()) {
+        for (int i = 0; i < kSmokeFrames; ++i) SlotFrame(setup, slot, slot.from + (slot.to - slot.from) * i / kSmokeFrames);
+        return;
+    }
+    float t = slot.from;
+    do t = SlotFrame(setup, slot, t);
+    while (t != slot.from);
+}
+
 void BM_Slot(benchmark::State& state, size_t index) {
     Setup& setup = GetSetup();
     const Slot& slot = kSlots[index];
-    // Played through once unmeasured: what its items load at their first
-    // frame (models, pictures, programs) is not a frame's cost.
     static bool warmed[std::size(kSlots)] = {};
+    if (!warmed[index]) WarmUpSlot(setup, slot);
+    warmed[index] = true;
     float t = slot.from;
-    if (!warmed[index]) {
-        do t = SlotFrame(setup, slot, t);
-        while (t != slot.from);
-        warmed[index] = true;
-    }
+    const PictureCheck check;
     for (auto _ : state) t = SlotFrame(setup, slot, t);
+    check.Check(state);
     state.SetLabel(slot.name);
 }
 
@@ -149,12 +172,14 @@ void BM_EngineScene(benchmark::State& state, size_t index) {
     Sequence& sequence = *setup.scenes[index];
     float t = scene.from;
     sequence.time = t;
+    const PictureCheck check;
     for (auto _ : state) {
         RenderBuffer::BeginFrame(kFrameStep, false);
         sequence.time = NextTime(t, scene) - kFrameStep;
         sequence.Update(kFrameStep);
         glFinish();
     }
+    check.Check(state);
     state.SetLabel(scene.name);
     if (!SceneEffect(sequence).compileLog.empty()) state.SkipWithError("the scene did not build");
 }
@@ -242,25 +267,51 @@ void BM_PlainGlScene(benchmark::State& state, size_t index) {
     state.SetLabel(scene.name);
 }
 
+// Whether the slots play on the no-op driver: "--noop" (taken out of the
+// arguments) or GALLIUM_NOOP set. Either way the driver is chosen before the
+// window opens, its threaded context off.
+bool UseNoopDriver(int& argc, char** argv) {
+    bool noop = std::getenv("GALLIUM_NOOP") != nullptr;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--noop") == 0)
+            noop = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    if (noop) {
+        setenv("GALLIUM_NOOP", "1", 0);
+        setenv("GALLIUM_THREAD", "0", 0);
+    }
+    return noop;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0); // the music effect's device: no sound while measuring
-    for (size_t i = 0; i < std::size(kScenes); ++i) {
-        benchmark::RegisterBenchmark(kScenes[i].engineBench, BM_EngineScene, i)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5);
-        benchmark::RegisterBenchmark(kScenes[i].plainBench, BM_PlainGlScene, i)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5);
-    }
+    const bool noop = UseNoopDriver(argc, argv);
+    // On the no-op driver the scenes and their plain GL sides both draw nothing: only the slots play.
+    if (!noop)
+        for (size_t i = 0; i < std::size(kScenes); ++i) {
+            benchmark::RegisterBenchmark(kScenes[i].engineBench, BM_EngineScene, i)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(BenchMinTime(0.5));
+            benchmark::RegisterBenchmark(kScenes[i].plainBench, BM_PlainGlScene, i)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(BenchMinTime(0.5));
+        }
     for (size_t i = 0; i < std::size(kSlots); ++i)
         benchmark::RegisterBenchmark(kSlots[i].bench, BM_Slot, i) // llvmpipe's threads draw: wall time
             ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.5)
+            ->MinTime(BenchMinTime(0.5))
             ->UseRealTime();
     std::vector<BenchBudget> budgets;
-    for (const Slot& slot : kSlots) budgets.push_back({slot.bench, slot.name, kFrameBudgetMicroseconds});
+    for (const Slot& slot : kSlots)
+        budgets.push_back(noop ? BenchBudget{slot.bench, std::string(slot.name) + " (no-op driver)",
+                                             kNoopFrameBudgetMicroseconds, true}
+                               : BenchBudget{slot.bench, slot.name, kFrameBudgetMicroseconds});
     const int result = RunAndPrintRatio(argc, argv,
                                         {{kScenes[0].engineBench, kScenes[0].plainBench, 1.10},
                                          {kScenes[1].engineBench, kScenes[1].plainBench, 1.10},

@@ -103,8 +103,8 @@ void BM_PlainGlShaderEffect(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineShaderEffect)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
-BENCHMARK(BM_PlainGlShaderEffect)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_EngineShaderEffect)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+BENCHMARK(BM_PlainGlShaderEffect)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
 
 int main(int argc, char** argv) {
     const int result = RunAndPrintRatio(argc, argv, {{"BM_EngineShaderEffect", "BM_PlainGlShaderEffect", 1.10}});

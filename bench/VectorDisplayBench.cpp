@@ -324,8 +324,8 @@ void BM_PlainGlInstancedLines(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EngineVectorDisplay)->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_PlainGlInstancedLines)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_EngineVectorDisplay)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(4));
+BENCHMARK(BM_PlainGlInstancedLines)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(4));
 
 int main(int argc, char** argv) {
     const int result =

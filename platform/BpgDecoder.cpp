@@ -5,6 +5,7 @@
 #include <libde265/de265.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -51,7 +52,8 @@ struct BpgDecoder::Layer {
     std::unique_ptr<de265_decoder_context, DecoderFree> context;
     const BpgLayer* info = nullptr;
     bool isAlpha = false;
-    OwnedPlane planes[3];
+    OwnedPlane planes[3];  // the picture held
+    OwnedPlane decoded[3]; // the picture just decoded, until the decoder keeps it
     std::vector<uint8_t> scratch; // an alpha unit with its layer id cleared
 
     explicit Layer(const BpgLayer& layer, bool alphaLayer)
@@ -93,10 +95,13 @@ struct BpgDecoder::Layer {
     bool Take(const de265_image* image) {
         const int channels = info->chromaFormat == 0 ? 1 : 3;
         for (int c = 0; c < channels; ++c) {
-            if (!planes[c].CopyFrom(image, c)) return false;
+            if (!decoded[c].CopyFrom(image, c)) return false;
         }
         return true;
     }
+
+    // The decoded picture becomes the one held.
+    void Keep() { std::swap(planes, decoded); }
 
     void Reset() {
         de265_reset(context.get());
@@ -142,15 +147,30 @@ bool BpgDecoder::DecodePicture(int index) {
     const BpgPicture& picture = container.pictures[static_cast<size_t>(index)];
     if (!colour->Decode(picture.colour)) return false;
     if (alpha && !alpha->Decode(picture.alpha)) return false;
-    // The decoder crops to the conformance window; a picture smaller than the
-    // header says (damaged data) is not shown.
-    const BpgPlane& luma = colour->planes[0].view;
-    if (luma.width < container.width || luma.height < container.height) return false;
-    if (alpha && (alpha->planes[0].view.width < container.width || alpha->planes[0].view.height < container.height))
-        return false;
+    if (!FitsContainer()) return false;
+    colour->Keep();
+    if (alpha) alpha->Keep();
     holdsPicture = true;
     outputLine = -1;
     return true;
+}
+
+// The decoder crops to the conformance window. A picture smaller than the
+// header says, in any plane, is not shown: damaged data, or parameter sets of
+// another size sent inside the picture's own units.
+bool BpgDecoder::FitsContainer() const {
+    const auto covers = [](const BpgPlane& plane, int width, int height) {
+        return plane.width >= width && plane.height >= height;
+    };
+    if (!covers(colour->decoded[0].view, container.width, container.height)) return false;
+    if (alpha && !covers(alpha->decoded[0].view, container.width, container.height)) return false;
+    if (container.colour.chromaFormat == 0) return true;
+    const int chromaWidth = container.pixelFormat == BpgPixelFormat_444 ? container.width : (container.width + 1) / 2;
+    const bool halfHeight =
+        container.pixelFormat == BpgPixelFormat_420 || container.pixelFormat == BpgPixelFormat_420Video;
+    const int chromaHeight = halfHeight ? (container.height + 1) / 2 : container.height;
+    return covers(colour->decoded[1].view, chromaWidth, chromaHeight) &&
+           covers(colour->decoded[2].view, chromaWidth, chromaHeight);
 }
 
 bool BpgDecoder::StartOutput() {

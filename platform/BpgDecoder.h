@@ -63,6 +63,7 @@ public:
 private:
     struct Layer;
     bool DecodePicture(int index);
+    bool FitsContainer() const;
     void Close();
 
     std::string error;

@@ -12,14 +12,22 @@
 // External files (buffers, images named by URI) are asked of `read` under the
 // model's folder only: `read` gets "<folder>/<uri>"; other forms of the path
 // are answered "missing", and nothing is ever written. A missing buffer file,
-// an accessor without a buffer view (compressed meshes) or text nesting past
+// indices without a buffer view (compressed meshes) or text nesting past
 // kMaxNesting levels fails the load. Image bytes are not decoded: an image
 // stored in a buffer view points at its bytes there; an image named by URI
 // (data or file) has none.
 //
+// An accessor without a buffer view holds zeros; a sparse accessor holds its
+// base elements with the sparse values written over them at the sparse
+// indices. Both are packed (stride = element size) into memory of the
+// document's own, at most kMaxExpandedBytes in all.
+//
 // Everything kept is checked: a record that names a record that does not
 // exist gets -1 instead, an accessor whose elements do not lie inside its
-// view and buffer gets no data, a primitive whose positions are unusable or
+// view and buffer gets no data, nor does one whose sparse block breaks the
+// rules (a count of 1 to the accessor's, indices of unsigned integers that
+// rise and stay below the count, indices and values inside their views),
+// a primitive whose positions are unusable or
 // whose indices are not unsigned integers below its vertex count is left out
 // of its mesh. Each such repair adds one line to `problems`. Records that
 // pass point into memory the document owns: they live until the next Load or
@@ -56,6 +64,9 @@ enum GltfAlphaMode : int { GltfAlphaMode_Opaque = 0, GltfAlphaMode_Mask = 1, Glt
 class GltfDocument {
 public:
     static constexpr int kMaxNesting = 64; // arrays and objects inside each other in the text
+    // What the accessors that the document packs itself (sparse ones, those
+    // without a view) may take together: a view limits nothing else.
+    static constexpr size_t kMaxExpandedBytes = size_t{64} << 20;
 
     // Reads a whole external file; false when there is none.
     using FileReader = std::function<bool(const std::string& path, std::vector<uint8_t>& bytes)>;

@@ -3,6 +3,7 @@
 #include "platform/GltfDocument.h"
 
 #include "platform/GltfDocumentSource.h"
+#include "platform/GltfSparse.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -57,29 +58,13 @@ int ComponentCount(int type) {
     }
 }
 
-bool IsUnsignedInteger(int componentType) {
-    return componentType == GltfComponent_UnsignedByte || componentType == GltfComponent_UnsignedShort ||
-           componentType == GltfComponent_UnsignedInt;
-}
+bool IsUnsignedInteger(int componentType) { return GltfIndexSize(componentType) != 0; }
 
 // [offset, offset + length) within [0, total), without overflowing.
 bool InRange(size_t offset, size_t length, size_t total) { return offset <= total && length <= total - offset; }
 
 uint32_t ReadIndex(const Document::Accessor& a, size_t element) {
-    const uint8_t* at = a.data + element * a.stride;
-    switch (a.componentType) {
-    case GltfComponent_UnsignedByte: return *at;
-    case GltfComponent_UnsignedShort: {
-        uint16_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    default: {
-        uint32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    }
+    return ReadGltfIndex(a.data + element * a.stride, a.componentType);
 }
 
 template <class Vec>
@@ -122,8 +107,9 @@ int ExtensionIndex(const tinygltf::ExtensionMap& extensions, const char* name, c
 // Fills a document's records from its parsed file.
 class RecordFiller {
 public:
-    RecordFiller(Document& document_, const tinygltf::Model& model_, std::vector<bool>& viewInBuffer_)
-        : document(document_), model(model_), viewInBuffer(viewInBuffer_) {}
+    RecordFiller(Document& document_, const tinygltf::Model& model_, std::vector<bool>& viewInBuffer_,
+                 std::vector<std::vector<uint8_t>>& expanded_)
+        : document(document_), model(model_), viewInBuffer(viewInBuffer_), expanded(expanded_) {}
 
     void Fill() {
         CheckViews();
@@ -208,6 +194,12 @@ private:
             Problem("accessor %zu: no elements, or an unknown component type or shape", i);
             return;
         }
+        // Without a view the elements are zeros (a sparse block may then give some of them).
+        if (from.bufferView == -1) {
+            to.stride = element;
+            Expand(from, i, nullptr, to);
+            return;
+        }
         const uint8_t* view = ViewBytes(from.bufferView, "accessor", i);
         if (!view) return;
         const tinygltf::BufferView& v = model.bufferViews[static_cast<size_t>(from.bufferView)];
@@ -222,8 +214,70 @@ private:
                     from.byteOffset, from.bufferView, v.byteLength);
             return;
         }
-        if (from.sparse.isSparse) Problem("accessor %zu: sparse values are not applied", i);
-        to.data = view + from.byteOffset;
+        if (from.sparse.isSparse)
+            Expand(from, i, view + from.byteOffset, to);
+        else
+            to.data = view + from.byteOffset;
+    }
+
+    // The accessor's elements packed into memory of the document's own:
+    // `base` (null: zeros) with its sparse block applied. A block that breaks
+    // the rules, or more bytes than the file may expand, leaves it without data.
+    void Expand(const tinygltf::Accessor& from, size_t i, const uint8_t* base, Document::Accessor& to) {
+        const size_t element = to.ElementSize();
+        if (from.count > (Document::kMaxExpandedBytes - expandedBytes) / element) {
+            Problem("accessor %zu: %zu elements of %zu bytes to expand, past the %zu bytes a file may expand", i,
+                    from.count, element, Document::kMaxExpandedBytes);
+            return;
+        }
+        GltfSparseBlock block{};
+        std::string why = from.sparse.isSparse ? SparseBlock(from, element, block) : std::string();
+        std::vector<uint8_t> packed;
+        if (why.empty())
+            why = ExpandGltfAccessor({base, to.stride, from.count, element}, from.sparse.isSparse ? &block : nullptr,
+                                     packed);
+        if (!why.empty()) {
+            Problem("accessor %zu: sparse %s", i, why.c_str());
+            return;
+        }
+        expandedBytes += packed.size();
+        to.stride = element;
+        to.data = expanded.emplace_back(std::move(packed)).data();
+    }
+
+    // The block's indices and values, each lying inside its view; why not, or empty.
+    std::string SparseBlock(const tinygltf::Accessor& from, size_t element, GltfSparseBlock& block) const {
+        const auto& sparse = from.sparse;
+        std::string why = GltfSparseShapeProblem(sparse.count, sparse.indices.componentType, from.count);
+        if (!why.empty()) return why;
+        block.count = static_cast<size_t>(sparse.count);
+        block.indexType = sparse.indices.componentType;
+        why = SparseBytes(sparse.indices.bufferView, sparse.indices.byteOffset,
+                          block.count * GltfIndexSize(block.indexType), "indices", block.indices);
+        if (why.empty())
+            why = SparseBytes(sparse.values.bufferView, sparse.values.byteOffset, block.count * element, "values",
+                              block.values);
+        return why;
+    }
+
+    std::string SparseBytes(int view, int offset, size_t length, const char* what, const uint8_t*& bytes) const {
+        char why[160];
+        if (view < 0 || static_cast<size_t>(view) >= model.bufferViews.size()) {
+            std::snprintf(why, sizeof why, "%s name bufferView %d, which does not exist", what, view);
+            return why;
+        }
+        const tinygltf::BufferView& v = model.bufferViews[static_cast<size_t>(view)];
+        if (!viewInBuffer[static_cast<size_t>(view)]) {
+            std::snprintf(why, sizeof why, "%s lie in bufferView %d, which passes the end of its buffer", what, view);
+            return why;
+        }
+        if (offset < 0 || !InRange(static_cast<size_t>(offset), length, v.byteLength)) {
+            std::snprintf(why, sizeof why, "%s: %zu bytes at %d pass the end of bufferView %d (%zu bytes)", what,
+                          length, offset, view, v.byteLength);
+            return why;
+        }
+        bytes = model.buffers[static_cast<size_t>(v.buffer)].data.data() + v.byteOffset + static_cast<size_t>(offset);
+        return {};
     }
 
     // Why accessor `index` cannot serve as `role` data (a bit of
@@ -490,6 +544,8 @@ private:
     Document& document;
     const tinygltf::Model& model;
     std::vector<bool>& viewInBuffer; // per buffer view: its bytes lie inside its buffer
+    std::vector<std::vector<uint8_t>>& expanded; // the packed elements of expanded accessors
+    size_t expandedBytes = 0;                     // their sum, at most kMaxExpandedBytes
 };
 
 } // namespace
@@ -531,6 +587,8 @@ float GltfDocument::Accessor::Read(size_t element, int component) const {
     }
 }
 
-void GltfDocument::FillRecords() { RecordFiller(*this, source->model, source->viewInBuffer).Fill(); }
+void GltfDocument::FillRecords() {
+    RecordFiller(*this, source->model, source->viewInBuffer, source->expanded).Fill();
+}
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -12,6 +13,7 @@ namespace platform {
 struct GltfDocument::Source {
     tinygltf::Model model;
     std::vector<bool> viewInBuffer; // per buffer view: its bytes lie inside its buffer
+    std::vector<std::vector<uint8_t>> expanded; // packed elements of sparse accessors and those without a view
 };
 
 } // namespace platform

@@ -45,11 +45,19 @@ std::unique_ptr<GlyphPacker> GlyphPacker::Create(int width, int height) {
 bool GlyphPacker::Pack(const TrueTypeFont& font, float pixelHeight, int codepoint, PackedGlyph& glyph) {
     // A glyph taller than the atlas never fits; refusing it early also keeps
     // the packer's 16-bit rectangle sizes from wrapping.
-    if (!(pixelHeight > 0.0f && pixelHeight <= static_cast<float>(height)) || codepoint < 0) return false;
+    if (!context || !(pixelHeight > 0.0f && pixelHeight <= static_cast<float>(height)) || codepoint < 0) return false;
     stbtt_packedchar packed{};
     if (!stbtt_PackFontRange(&context->pack, font.GetBytes(), 0, pixelHeight, codepoint, 1, &packed)) return false;
     glyph = FromStb(packed);
     return true;
+}
+
+void GlyphPacker::Clear() {
+    if (!context) return;
+    // Begin zeroes the pixels and starts with the whole atlas free.
+    stbtt_PackEnd(&context->pack);
+    if (!stbtt_PackBegin(&context->pack, pixels.data(), width, height, 0, kPadding, nullptr))
+        context.reset(); // out of memory: nothing packs any more
 }
 
 GlyphQuad GlyphPacker::GetQuad(const PackedGlyph& glyph, float& x, float baseline) const {

@@ -8,9 +8,9 @@
 //   if (packer->Pack(font, 16.0f, 'A', g)) quad = packer->GetQuad(g, penX, baselineY);
 //   upload packer->GetPixels() after packing
 //
-// Coordinates are pixels, y down. Glyphs are never removed: a full atlas
-// refuses further glyphs. A codepoint the font lacks packs the font's
-// missing-glyph shape.
+// Coordinates are pixels, y down. A full atlas refuses further glyphs until
+// Clear empties it. A codepoint the font lacks packs the font's missing-glyph
+// shape.
 #include "platform/TrueTypeFont.h"
 
 #include <cstdint>
@@ -46,6 +46,8 @@ public:
     // The quad of the glyph with its pen at (x, baseline), snapped to whole
     // pixels; moves x on by the glyph's advance.
     GlyphQuad GetQuad(const PackedGlyph& glyph, float& x, float baseline) const;
+    // Forgets every packed glyph and zeroes the pixels: the whole atlas is free again.
+    void Clear();
 
     const uint8_t* GetPixels() const { return pixels.data(); }
     int GetWidth() const { return width; }

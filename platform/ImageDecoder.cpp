@@ -112,10 +112,17 @@ bool IsWidePnm(const uint8_t* bytes, int length) {
            stbi_is_16_bit_from_memory(bytes, length);
 }
 
-// What every call checks before the decoder sees the data.
-bool IsDecodable(const uint8_t* bytes, int length) {
-    return bytes && length > 0 && IsRadianceDataSound(bytes, length) && !IsWidePnm(bytes, length);
+// What every call checks before the decoder sees the data: null when it may
+// see it, else why not.
+const char* Refusal(const uint8_t* bytes, int length) {
+    if (!IsRadianceDataSound(bytes, length)) return "unsound Radiance data";
+    if (IsWidePnm(bytes, length)) return "a PNM file of 16 bits a sample";
+    if (!IsJpegDataSound(bytes, length)) return "a damaged JPEG Huffman table";
+    if (!IsPngDataSound(bytes, length)) return "a PNG chunk cut short";
+    return nullptr;
 }
+
+bool IsDecodable(const uint8_t* bytes, int length) { return bytes && length > 0 && !Refusal(bytes, length); }
 
 } // namespace
 
@@ -140,7 +147,11 @@ bool IsRadianceDataSound(const uint8_t* bytes, int length) {
 
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info) {
     info = {};
-    if (!IsDecodable(bytes, length)) return false;
+    if (!bytes || length <= 0) return false;
+    if (const char* refusal = Refusal(bytes, length)) {
+        info.refusal = refusal;
+        return false;
+    }
     // The header reader takes a size of 0 (a PNM header cut short, say),
     // which no decode gives pixels for.
     if (stbi_info_from_memory(bytes, length, &info.width, &info.height, &info.channels) && info.width > 0 &&

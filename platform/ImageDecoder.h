@@ -18,7 +18,12 @@
 // call here first walks Radiance scanlines by the decoder's own rules and
 // refuses a zero count or data that ends early (IsRadianceDataSound). It also
 // reads past its own buffer for binary PNM files of 16 bits a sample, which
-// every call refuses.
+// every call refuses, and writes past two arrays of its own for a JPEG
+// Huffman table of more than 256 codes: every call walks the JPEG marker
+// segments first and refuses such a table (IsJpegDataSound). It allocates
+// what a PNG chunk's length declares before it finds the data shorter:
+// every call refuses a PNG chunk cut short (IsPngDataSound). ReadImageInfo
+// names what it refused, for the caller's log.
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +33,7 @@ struct ImageInfo {
     int width = 0;
     int height = 0;
     int channels = 0; // the file's own channel count
+    const char* refusal = nullptr; // why the data was refused before decoding; null when it was not
 };
 
 // Pixels of the decoder's allocation.
@@ -49,7 +55,7 @@ struct DecodedFloatImage {
 
 // The size and channel count from the header, without decoding; false (and
 // all zeros) when the data is not an image the decoder reads, its size is not
-// positive, or it is unsound Radiance data.
+// positive, or it fails the checks above (then with the refusal set).
 bool ReadImageInfo(const uint8_t* bytes, int length, ImageInfo& info);
 DecodedImage DecodeImageRgba8(const uint8_t* bytes, int length, bool flipVertically);
 // Bytes in the file's own channel count (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA).
@@ -63,5 +69,15 @@ bool IsRadianceData(const uint8_t* bytes, int length);
 // scanline run count of 0, data that ends before the last scanline, a size
 // that is not positive. Anything without a Radiance signature is sound here.
 bool IsRadianceDataSound(const uint8_t* bytes, int length);
+// False for JPEG data with a Huffman table segment the decoder would write
+// past its arrays for, or that does not hold what it declares: codes that
+// sum past 256 in one table, tables that do not fill the segment exactly, a
+// segment running past the end of the data. Segments are walked as the
+// decoder reads them, those after entropy-coded data included. Anything that
+// is not JPEG data is sound here.
+bool IsJpegDataSound(const uint8_t* bytes, int length);
+// False for PNG data with a chunk, up to IEND, that runs past the end of the
+// data. Anything that is not PNG data is sound here.
+bool IsPngDataSound(const uint8_t* bytes, int length);
 
 } // namespace platform

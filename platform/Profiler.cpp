@@ -30,14 +30,18 @@ ProfileBlock::ProfileBlock(const char* name, uint32_t colour)
     : name_(name), colour_(colour), begin_(GetCounter()) {}
 
 ProfileBlock::~ProfileBlock() {
-    ProfileRecord record{name_ ? name_ : "", colour_, threadName, begin_, GetCounter()};
+    const uint64_t end = GetCounter();
     Ring& ring = GetRing();
     std::lock_guard lock(ring.mutex);
-    if (ring.records.size() < kProfilerCapacity) {
-        ring.records.push_back(std::move(record));
-    } else {
-        ring.records[ring.next] = std::move(record);
-    }
+    if (ring.records.size() < kProfilerCapacity) ring.records.emplace_back(); // ring.next is the new one
+    // Written in place: a wrapped slot's strings keep their room, so a block
+    // of the main loop allocates nothing once the ring is full.
+    ProfileRecord& record = ring.records[ring.next];
+    record.name.assign(name_ ? name_ : "");
+    record.colour = colour_;
+    record.thread.assign(threadName);
+    record.begin = begin_;
+    record.end = end;
     ring.next = (ring.next + 1) % kProfilerCapacity;
 }
 

@@ -293,17 +293,29 @@ def write_bpg(colour_stream, width, height, alpha_stream=None, period=None,
               colour_space=0, limited_range=False):
     fields, colour_header, colour_pictures = layer(colour_stream, width, height, 0,
                                                    want_chroma=True)
-    headers = b""
-    alpha_pictures = [[] for _ in colour_pictures]
+    alpha = None
     if alpha_stream is not None:
         _, alpha_header, alpha_pictures = layer(alpha_stream, width, height, 1, want_chroma=False)
+        alpha = (alpha_header, alpha_pictures)
+    return pack_bpg(fields, width, height, colour_header, colour_pictures, alpha, period,
+                    colour_space, limited_range)
+
+
+def pack_bpg(fields, width, height, colour_header, colour_pictures, alpha=None, period=None,
+             colour_space=0, limited_range=False):
+    """The container around pictures as layer() gives them; alpha is None or
+    (its compact header, its pictures)."""
+    headers = b""
+    alpha_pictures = [[] for _ in colour_pictures]
+    if alpha is not None:
+        alpha_header, alpha_pictures = alpha
         if len(alpha_pictures) != len(colour_pictures):
             raise ValueError("alpha and colour picture counts differ")
         headers += alpha_header
     headers += colour_header
     data = bytearray()
-    for alpha, colour in zip(alpha_pictures, colour_pictures):
-        for nal in alpha + colour:
+    for alpha_units, colour_units in zip(alpha_pictures, colour_pictures):
+        for nal in alpha_units + colour_units:
             data += b"\x00\x00\x00\x01" + nal
     payload = headers + bytes(data)
 
@@ -313,7 +325,7 @@ def write_bpg(colour_stream, width, height, alpha_stream=None, period=None,
         extension = ue7(5) + ue7(len(body)) + body
     out = bytearray(MAGIC)
     out.append((PIXEL_FORMAT[fields["chroma_format_idc"]] << 5) |
-               ((alpha_stream is not None) << 4) | fields["bit_depth_luma_minus8"])
+               ((alpha is not None) << 4) | fields["bit_depth_luma_minus8"])
     out.append((colour_space << 4) | (bool(extension) << 3) | (int(limited_range) << 1) |
                int(period is not None))
     out += ue7(width) + ue7(height) + ue7(len(payload))

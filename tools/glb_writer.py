@@ -1,7 +1,7 @@
 """Binary glTF 2.0 files (GLB), or .gltf JSON with the binary in a data URI,
 written with the standard library only: meshes, materials, embedded PNG
-images, lights (KHR_lights_punctual), cameras, node animation and skins. The
-same bytes on every run.
+images, samplers, sparse accessors, lights (KHR_lights_punctual), cameras,
+node animation and skins. The same bytes on every run.
 
     glb = GlbWriter()
     positions = glb.accessor(FLOAT, "VEC3", [0, 0, 0, 1, 0, 0, 0, 1, 0], min_max=True)
@@ -36,6 +36,13 @@ LIGHTS = "KHR_lights_punctual"
 
 def pack(component, values):
     return struct.pack("<%d%s" % (len(values), PACK[component]), *values)
+
+
+def set_min_max(record, values, width):
+    """An accessor record's min and max over `values`, `width` components an element."""
+    columns = [values[i::width] for i in range(width)]
+    record["min"] = [min(c) for c in columns]
+    record["max"] = [max(c) for c in columns]
 
 
 class GlbWriter:
@@ -73,13 +80,40 @@ class GlbWriter:
         if normalized:
             record["normalized"] = True
         if min_max:
-            columns = [values[i::width] for i in range(width)]
-            record["min"] = [min(c) for c in columns]
-            record["max"] = [max(c) for c in columns]
+            set_min_max(record, values, width)
+        return self.add("accessors", record)
+
+    def sparse_accessor(self, component, kind, base, indices, values, index_component=UNSIGNED_SHORT,
+                        min_max=False, count=None, view=None, offset=0):
+        """An accessor whose elements are `base` (flat; written to a view of its
+        own, or lying at `offset` in `view`, whose bytes the caller wrote) or,
+        for a `base` of None, `count` elements of zeros without a view, with the
+        elements `values` (flat) written at `indices` by a sparse block. min
+        and max are those of the result."""
+        width = COMPONENTS[kind]
+        result = list(base) if base is not None else [0] * (count * width)
+        elements = len(result) // width
+        for n, index in enumerate(indices):
+            if index < elements:
+                result[index * width:(index + 1) * width] = values[n * width:(n + 1) * width]
+        record = {"componentType": component, "type": kind, "count": elements,
+                  "sparse": {"count": len(indices),
+                             "indices": {"bufferView": self.view(pack(index_component, indices)),
+                                         "componentType": index_component},
+                             "values": {"bufferView": self.view(pack(component, values))}}}
+        if base is not None:
+            record["bufferView"] = view if view is not None else self.view(pack(component, base))
+        if offset:
+            record["byteOffset"] = offset
+        if min_max:
+            set_min_max(record, result, width)
         return self.add("accessors", record)
 
     def image_png(self, name, png):
-        record = {"bufferView": self.view(png), "mimeType": "image/png"}
+        return self.image(name, png, "image/png")
+
+    def image(self, name, data, mime_type):
+        record = {"bufferView": self.view(data), "mimeType": mime_type}
         if name:
             record["name"] = name
         return self.add("images", record)
@@ -98,7 +132,8 @@ class GlbWriter:
         return self.add("textures", record)
 
     def material(self, name, base_color=None, base_color_texture=None, metallic=None, roughness=None,
-                 emissive=None, emissive_texture=None, normal_texture=None, pbr=True, alpha_mode=None):
+                 emissive=None, emissive_texture=None, normal_texture=None, pbr=True, alpha_mode=None,
+                 double_sided=False):
         record = {"name": name}
         if pbr:
             values = {}
@@ -119,6 +154,8 @@ class GlbWriter:
             record["normalTexture"] = {"index": normal_texture}
         if alpha_mode:
             record["alphaMode"] = alpha_mode
+        if double_sided:
+            record["doubleSided"] = True
         return self.add("materials", record)
 
     def mesh(self, name, primitives):

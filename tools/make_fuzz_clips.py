@@ -8,12 +8,17 @@ One clip per path through the colour conversion: chroma 4:2:0, 4:2:2 and
 and limited range, a still and an animation with an alpha layer. Pictures are
 16 or 32 pixels wide, so the fuzzer decodes thousands a second; x265 gives the
 same bytes on every run with these options.
+
+"resized-third-picture.bpg" is a 64 x 64 animation whose third picture
+carries parameter sets of its own, for a 256 x 32 stream: the decoder gives a
+picture of another size than the container's, which the reader refuses
+while it keeps showing the picture before.
 """
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bpg_writer import write_bpg  # noqa: E402
+from bpg_writer import NAL_AUD, layer, nal_type, pack_bpg, split_nals, write_bpg  # noqa: E402
 from fuzz_corpus import write_files  # noqa: E402
 from make_clips import encode  # noqa: E402
 
@@ -44,6 +49,15 @@ def clip(width, height, csp="i420", count=1, colour_space=0, limited_range=False
                      limited_range)
 
 
+def resized_third_picture():
+    width, height = 64, 64
+    stream = encode([frame(k, width, height, "i420") for k in range(3)], width, height, SMALL)
+    fields, header, pictures = layer(stream, width, height, 0, want_chroma=True)
+    other = encode([frame(0, 256, 32, "i420")], 256, 32, SMALL)
+    pictures[2] = [nal for nal in split_nals(other) if nal_type(nal) != NAL_AUD]
+    return pack_bpg(fields, width, height, header, pictures, period=(1, 25))
+
+
 def main():
     folder = sys.argv[1]
     clips = {
@@ -53,6 +67,7 @@ def main():
         "still-420-ycgco.bpg": clip(16, 16, colour_space=2),
         "still-444-2020-limited.bpg": clip(16, 16, "i444", colour_space=4, limited_range=True),
         "animation-alpha-420.bpg": clip(32, 16, count=3, with_alpha=True),
+        "resized-third-picture.bpg": resized_third_picture(),
     }
     write_files(folder, clips)
 

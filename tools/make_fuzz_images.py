@@ -8,6 +8,13 @@ PNG (RGBA, 16-bit grey, palette, interlaced), JPEG (baseline, progressive,
 grey), BMP (24-bit, palette), TGA (run-length), GIF, PGM, PPM, PSD, and
 Radiance (flat and run-length scanlines, written here). Small inputs let the
 fuzzer reach every decoder quickly; the same bytes on every run.
+
+huffman-codes-past-256.jpg is SOI and a Huffman table segment whose first
+table counts 198 + 217 codes, more than the decoder's arrays hold; its
+declared length runs far past the data. The decoder wrote past its arrays
+for it. image-data-past-the-end.png is rgba.png with its image data chunk's
+length raised by 0x7E000000: the decoder allocated that much (2 GB) before
+finding the data short.
 """
 import os
 import subprocess
@@ -18,6 +25,7 @@ from fuzz_corpus import write_files  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
 WIDTH, HEIGHT = 8, 4
+HUFFMAN_CODES_PAST_256 = bytes.fromhex("FFD8FFC4D91500C6D9")
 
 
 def pixels():
@@ -53,6 +61,15 @@ def radiance(run_length):
     return head + bytes(body)
 
 
+def image_data_past_the_end(png):
+    """The PNG with its first IDAT chunk's length raised by 0x7E000000."""
+    at = 8
+    while png[at + 4:at + 8] != b"IDAT":
+        at += 12 + int.from_bytes(png[at:at + 4], "big")
+    length = int.from_bytes(png[at:at + 4], "big") + 0x7E000000
+    return png[:at] + length.to_bytes(4, "big") + png[at + 4:]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -74,7 +91,11 @@ def main():
     }
     for name, (form, options) in made.items():
         convert(os.path.join(folder, name), form, options)
-    write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True)})
+    with open(os.path.join(folder, "rgba.png"), "rb") as png:
+        rgba = png.read()
+    write_files(folder, {"flat.hdr": radiance(False), "run-length.hdr": radiance(True),
+                         "huffman-codes-past-256.jpg": HUFFMAN_CODES_PAST_256,
+                         "image-data-past-the-end.png": image_data_past_the_end(rgba)})
 
 
 if __name__ == "__main__":

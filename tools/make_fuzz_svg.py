@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the SVG fuzz corpus's hostile cache-layer file.
+"""Writes the SVG fuzz corpus's hostile files.
 
     make_fuzz_svg.py <folder>
 
@@ -10,6 +10,11 @@ crosses itself all over, so no ear is left after the first laps. Each layer
 used to get a split allowance of its own, so the file stands for any artwork
 that buys work layer by layer. Twelve layers are enough for that and keep
 the fuzzer's inputs (it mutates up to the largest seed's size) quick.
+
+huge-arcs.svg: twenty arcs of radius 10,000 in a view box of 1 x 1 shown
+1000 pixels wide. Each flattens to the deepest subdivision and every piece
+is long enough to be cut again, so the file spends the whole point budget;
+it took the fuzz program many seconds under the sanitizers.
 """
 import os
 import random
@@ -26,15 +31,28 @@ def ring_path(rng):
     return "M" + point() + "".join(" C%s %s %s" % (point(), point(), point()) for _ in range(SEGMENTS)) + "Z"
 
 
-def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+def cache_layer_rings():
     rng = random.Random(519)
     lines = ['<svg width="400" height="400" viewBox="0 0 400 400">']
     for layer in range(LAYERS):
         lines.append('<path id="CACHE_%d" d="%s"/>' % (layer, ring_path(rng)))
     lines.append("</svg>")
-    with open(os.path.join(folder, "cache-layer-rings.svg"), "w") as out:
-        out.write("\n".join(lines) + "\n")
+    return "\n".join(lines) + "\n"
+
+
+def huge_arcs():
+    lines = ['<svg width="1000" height="1000" viewBox="0 0 1 1">']
+    for k in range(20):
+        lines.append('<path d="M0 0A10000 10000 0 1 %d 1 %g"/>' % (k % 2, k / 20))
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    for name, text in (("cache-layer-rings.svg", cache_layer_rings()), ("huge-arcs.svg", huge_arcs())):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(text)
 
 
 if __name__ == "__main__":

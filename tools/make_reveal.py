@@ -13,7 +13,8 @@ stands at each end. The reveal effect fixes it up by mesh name: three TVs
 screen "TV_screen.002", a picture of static of its own, on the left), a
 screen hanging across the hall ("cross_screen"), a laptop on a desk
 ("laptop_screen") and posters on the walls ("poster_*"). Screens are white
-with no picture: the effect puts other effects' pictures on them. Three
+with no picture, each with a material of its own: the effect puts other
+effects' pictures on them, each screen the one its name asks for. Three
 point lights hang under the ceiling: one at each end within its range of
 the end's point (so the effect lights the next room with a copy of it) and
 three between, out of reach of both ends: with the duplicates seven lights
@@ -173,8 +174,11 @@ def room():
     ceiling = glb.material("Ceiling", base_color=(0.15, 0.15, 0.18, 1.0), metallic=0.0, roughness=0.9)
     metal = glb.material("Metal", base_color=(0.55, 0.56, 0.6, 1.0), metallic=0.9, roughness=0.3)
     plastic = glb.material("Plastic", base_color=(0.08, 0.08, 0.09, 1.0), metallic=0.0, roughness=0.5)
-    screen = glb.material("Screen", base_color=(1.0, 1.0, 1.0, 1.0), metallic=0.0, roughness=0.2,
-                          emissive=(0.05, 0.05, 0.05))
+    # One material per screen: the effect sets the picture of each screen's own material, so
+    # screens sharing one would all show the last picture set on it.
+    screens = {name: glb.material("Screen " + name, base_color=(1.0, 1.0, 1.0, 1.0), metallic=0.0,
+                                  roughness=0.2, emissive=(0.05, 0.05, 0.05))
+               for name in ("TV_screen.000", "TV_screen.001", "cross_screen", "laptop_screen")}
     static = picture(glb, "Static", "reveal-static", static_png(), metallic=0.0, roughness=0.2)
     posters = [picture(glb, "Poster%d" % i, "reveal-poster-%d" % i, stripes_png(colours), metallic=0.0,
                        roughness=0.7)
@@ -201,20 +205,20 @@ def room():
         nodes.append(mesh_node(glb, name.replace("_screen", "_body"),
                                box_quads((x + side * 0.5, 1.0, z), (0.5, 1.8, 2.6)), plastic))
         nodes.append(mesh_node(glb, name, [quad((x + side * 1.02, 1.0, z), [0, 0, -side * 4.6], [0, 3.2, 0],
-                                                (side, 0, 0))], screen))
+                                                (side, 0, 0))], screens[name]))
     nodes.append(mesh_node(glb, "TV.002", box_quads((-HALF_WIDTH + 0.5, 1.0, -26.0), (0.5, 1.8, 2.6)), plastic))
     nodes.append(mesh_node(glb, "TV_screen.002", [quad((-HALF_WIDTH + 1.02, 1.0, -26.0), [0, 0, -4.6],
                                                        [0, 3.2, 0], (1, 0, 0))], static))
     # A screen hanging across the hall, facing the way in.
     nodes.append(mesh_node(glb, "cross_frame", box_quads((0, 2.6, -30.0), (3.3, 1.9, 0.15)), plastic))
     nodes.append(mesh_node(glb, "cross_screen", [quad((0, 2.6, -29.8), [6.0, 0, 0], [0, 3.4, 0], (0, 0, 1))],
-                           screen))
+                           screens["cross_screen"]))
     # A desk with a laptop on the left, its screen turned towards the way in.
     nodes.append(mesh_node(glb, "Desk", box_quads((-5.0, -2.2, -44.0), (1.8, 0.1, 1.2))
                            + box_quads((-5.0, -3.1, -44.0), (0.2, 0.9, 0.2)), metal))
     nodes.append(mesh_node(glb, "laptop_base", box_quads((-5.0, -2.05, -43.6), (1.0, 0.05, 0.7)), plastic))
     nodes.append(mesh_node(glb, "laptop_screen", [quad((-5.0, -1.3, -44.3), [2.0, 0, 0], [0, 1.4, -0.3],
-                                                       (0, 0.2, 1))], screen))
+                                                       (0, 0.2, 1))], screens["laptop_screen"]))
     # Posters on both walls, just off the wall.
     for i, (x, z, side) in enumerate(((-HALF_WIDTH, -8.0, 1), (HALF_WIDTH, -26.0, -1), (-HALF_WIDTH, -47.0, 1))):
         nodes.append(mesh_node(glb, "poster_%d" % i, [quad((x + side * 0.05, 1.5, z), [0, 0, -side * 3.0],

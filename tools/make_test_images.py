@@ -17,6 +17,7 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_fuzz_images import HUFFMAN_CODES_PAST_256  # noqa: E402
 from radiance import radiance  # noqa: E402
 
 CONVERT = "/usr/bin/convert"
@@ -100,6 +101,7 @@ def make_tests(folder):
     zero = bytearray(ramp)
     zero[header + 4] = 0  # the first count of the first scanline
     write_bytes(p("zero-envmap.hdr"), bytes(zero))
+    write_bytes(p("huffman-codes-past-256.jpg"), HUFFMAN_CODES_PAST_256)
     noise = [((x * 37 + y * 11) % 256, (x * 5 + y * 91) % 256, (x * y) % 256, 255) for y in range(64) for x in range(64)]
     write_image(p("noise.png"), 64, 64, noise, "PNG32")
     write_image(p("noise.jpg"), 64, 64, noise, "JPEG", quality=90)

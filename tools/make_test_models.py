@@ -2,7 +2,8 @@
 """Makes the glTF models of the model tests and of the model benchmark:
 
     tools/make_test_models.py tests [folder]   (default: tests/data/DataTesmar/gltf)
-    tools/make_test_models.py bench <folder>   (Pictures.glb: eight 1024 x 1024 PNG images)
+    tools/make_test_models.py bench <folder>   (Pictures.glb: eight 1024 x 1024 PNG images;
+                                                chain-400.glb, chain-4000.glb: node chains)
     tools/make_test_models.py fuzz [folder]    (default: tests/fuzz/corpus/gltf; seeds of the glTF fuzz program)
 
 Written by glb_writer.py; the same bytes on every run. Quads lie in the
@@ -19,8 +20,9 @@ except where a test needs two to share one.
     bang-names.glb      the two quads named "!Bang" and "Right"
     channels.glb        textures of "channels-1" .. "channels-4": 3 x 2 texels of 1 to 4 channels
     filters.glb         one texture per row of FILTERS (its own picture each)
-    bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128
-                        and one whose header claims 20000 x 2, then a good one
+    bad-images.glb      a picture that is no image, one in a data URI (no bytes), one of 128 x 128,
+                        one whose header claims 20000 x 2, a good one, then a JPEG whose Huffman
+                        table counts more codes than the decoder holds
     shared-a.glb, shared-b.glb   a quad each, both showing a picture named "shared-picture":
                         blue in a, yellow in b
     lights.glb          "Lamp": a quad and a point light of range 0; "Sun": a directional light
@@ -33,6 +35,19 @@ except where a test needs two to share one.
                         its normals, material "Ball" (white, metallic 0, roughness 0.5)
     off-centre.glb      "Turned": a white emissive quad at x = 100 .. 120 in its own space, its node turned
                         180 degrees about z and moved 130 along x: it shows at x = 10 .. 30
+    mirrored.glb        "Mirrored": the quad showing "mirrored-picture" (QUAD_TEXELS), with tangents
+                        (1, 0, 0, 1), under its node's scale (-1, 1, 1): the picture shows mirrored,
+                        texel (0, 0) at the upper right, its bitangent still up
+    mirrored-shadow.glb  "Plane" (100 across at z = 0), "Cover" (20 across, its node at z = 15 scaled
+                        (-1, 1, 1)) and "Lamp", a point light of range 60 at z = 25: the cover's shadow
+                        reaches 25 units from the centre, the cover itself hides 12 of them from the camera
+    underside-shadow.glb  the same with the cover turned over (half a turn about x) instead: it faces the
+                        plane, the lamp and the camera see its back
+    double-sided.glb    "Single" (material "One side") and "Double" ("Two sides": double-sided, a flat
+                        normal map "flat-normals"), quads 20 across at x = -25 and 25, both turned half a
+                        turn about y to face -z, and "Lamp", a point light of range 200 at z = 50
+    sheared.glb         "Slanted": a quad 20 across showing "sheared-picture" (QUAD_TEXELS), turned 45
+                        degrees about z under "Stretch", a node scaled (1, 3, 1): a rhombus 28 wide, 85 tall
     uv-normalized.glb   the quad with texture coordinates as normalized unsigned bytes
     uv-two-sets.glb     the quad with a second set of coordinates, all (1, 1)
     unindexed.glb       the quad as six vertices without indices
@@ -45,6 +60,15 @@ except where a test needs two to share one.
     view-past-buffer.glb     a view that runs past the end of the buffer
     texture-without-image.glb   a texture that names no image
     bad-<what>.glb      one reference to a record that does not exist, for each of BAD_REFERENCES
+    shared-image-samplers.glb   nine textures over three unnamed pictures (SHARED_IMAGE_COLOURS), each
+                        picture with each sampler of SHARED_IMAGE_SAMPLERS: texture 3 * picture + sampler
+    sparse-positions.glb    the quad whose sparse positions move vertices 2 and 3 (the right side) to x = 0
+    sparse-zeros.glb    the quad whose coordinates have no view (zeros) and a sparse block giving
+                        vertices 1 and 2 theirs: the upper right corner reads (0, 0)
+    sparse-index-types.glb   five accessors made by sparse blocks: [10, -1, 12, 13, -4, 15] with indices
+                        of unsigned bytes, shorts and ints; [7, 0, 0, 0, 0, 9] without a view; VEC2
+                        (3, 4), (-5, -6), (11, 12) over a view of stride 16
+    bad-sparse-<what>.glb   the quad with sparse positions whose block breaks one rule of BAD_SPARSE
 
 and beside the folder img/BlackFade.png, the placeholder of the production's images tool.
 """
@@ -58,7 +82,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from glb_writer import (ARRAY_BUFFER, CLAMP_TO_EDGE, ELEMENT_ARRAY_BUFFER, FLOAT, LINEAR, LINEAR_MIPMAP_LINEAR,  # noqa: E402
                         LINEAR_MIPMAP_NEAREST, MIRRORED_REPEAT, NEAREST, NEAREST_MIPMAP_LINEAR,
-                        NEAREST_MIPMAP_NEAREST, REPEAT, UNSIGNED_BYTE, UNSIGNED_SHORT, GlbWriter, pack)
+                        NEAREST_MIPMAP_NEAREST, REPEAT, UNSIGNED_BYTE, UNSIGNED_INT, UNSIGNED_SHORT, GlbWriter,
+                        pack)
+from make_fuzz_images import HUFFMAN_CODES_PAST_256  # noqa: E402
 from make_production_images import black_fade_rows  # noqa: E402
 from png_writer import png_bytes, write_png  # noqa: E402
 
@@ -74,6 +100,21 @@ QUAD_TEXELS = [
 FILTERS = [(NEAREST, CLAMP_TO_EDGE, MIRRORED_REPEAT), (LINEAR, MIRRORED_REPEAT, REPEAT),
            (NEAREST_MIPMAP_NEAREST, REPEAT, CLAMP_TO_EDGE), (LINEAR_MIPMAP_NEAREST, None, None),
            (NEAREST_MIPMAP_LINEAR, 12345, REPEAT), (LINEAR_MIPMAP_LINEAR, REPEAT, REPEAT), (None, None, None)]
+# Three pictures without names, each used by three textures of these samplers (min filter, wrap s, wrap t).
+SHARED_IMAGE_COLOURS = [(255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255)]
+SHARED_IMAGE_SAMPLERS = [(NEAREST, CLAMP_TO_EDGE, MIRRORED_REPEAT), (LINEAR, MIRRORED_REPEAT, REPEAT),
+                         (NEAREST, REPEAT, CLAMP_TO_EDGE)]
+# One fault each in the block of the quad's sparse positions (written with indices 2 and 3, unsigned shorts).
+BAD_SPARSE = {
+    "count": lambda block: block.update(count=5),
+    "index-type": lambda block: block["indices"].update(componentType=5122),
+    "repeat": lambda block: None,        # indices 2, 2
+    "past-count": lambda block: None,    # indices 1, 4
+    "indices-view": lambda block: block["indices"].update(bufferView=MISSING),
+    "values-past": lambda block: block["values"].update(byteOffset=8),
+    "negative-offset": lambda block: block["indices"].update(byteOffset=-4),
+}
+BAD_SPARSE_INDICES = {"repeat": [2, 2], "past-count": [1, 4]}
 BAD_REFERENCES = ["accessor", "material", "texture", "image", "sampler", "node", "mesh", "skin", "light",
                   "scene-node", "channel-sampler", "channel-node", "joint", "buffer"]
 MISSING = 99
@@ -108,10 +149,16 @@ def picture_material(glb, material_name, picture_name, png, sampler=None):
     return glb.material(material_name, base_color_texture=texture, metallic=0.0, roughness=1.0)
 
 
-def quad_model(mesh_name, picture_name, png, half=20.0):
-    glb = GlbWriter()
+def picture_quad(glb, picture_name, png, half=20.0):
+    """The quad showing `png` texel by texel, material "Picture"."""
     primitive = quad_attributes(glb, half)
     primitive["material"] = picture_material(glb, "Picture", picture_name, png, glb.sampler(NEAREST, NEAREST))
+    return primitive
+
+
+def quad_model(mesh_name, picture_name, png, half=20.0):
+    glb = GlbWriter()
+    primitive = picture_quad(glb, picture_name, png, half)
     glb.scene([glb.node(mesh_name, mesh=glb.mesh(mesh_name, [primitive]))])
     return glb
 
@@ -159,6 +206,7 @@ def bad_images():
     glb.texture(glb.image_png("bad-large", solid_png((0, 0, 255, 255), 128)))
     glb.texture(glb.image_png("bad-huge", huge_png_header()))
     glb.texture(glb.image_png("bad-good", solid_png((0, 255, 0, 255))))
+    glb.texture(glb.image("bad-huffman", HUFFMAN_CODES_PAST_256, "image/jpeg"))
     return glb
 
 
@@ -256,6 +304,55 @@ def off_centre():
                  "material": glb.material("White", base_color=(1, 1, 1, 1), emissive=[1, 1, 1])}
     glb.scene([glb.node("Turned", mesh=glb.mesh("Turned", [primitive]), translation=[130, 0, 0],
                         rotation=[0, 0, 1, 0])])
+    return glb
+
+
+def mirrored():
+    glb = GlbWriter()
+    primitive = picture_quad(glb, "mirrored-picture", texel_png(QUAD_TEXELS))
+    primitive["attributes"]["TANGENT"] = glb.accessor(FLOAT, "VEC4", [1, 0, 0, 1] * 4, target=ARRAY_BUFFER)
+    glb.scene([glb.node("Mirrored", mesh=glb.mesh("Mirrored", [primitive]), scale=[-1, 1, 1])])
+    return glb
+
+
+def cover_shadow(**cover_placement):
+    """A plane 100 across at z = 0, a cover 20 across at z = 15 placed by `cover_placement` and a lamp
+    at z = 25: the cover's shadow reaches 25 units from the centre."""
+    glb = GlbWriter()
+    grey = glb.material("Grey", base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0)
+    plane = quad_attributes(glb, 50.0)
+    plane["material"] = grey
+    cover = quad_attributes(glb, 10.0)
+    cover["material"] = grey
+    lamp = glb.light("point", intensity=300000.0, range=60.0, name="Lamp")
+    glb.scene([glb.node("Plane", mesh=glb.mesh("Plane", [plane])),
+               glb.node("Cover", mesh=glb.mesh("Cover", [cover]), translation=[0, 0, 15], **cover_placement),
+               glb.node("Lamp", light=lamp, translation=[0, 0, 25])])
+    return glb
+
+
+def double_sided():
+    """A single-sided and a double-sided quad, both turned to face -z, lit from +z."""
+    glb = GlbWriter()
+    flat = glb.texture(glb.image_png("flat-normals", solid_png((128, 128, 255, 255))))
+    nodes = []
+    for name, x, two_sides in (("Single", -25, False), ("Double", 25, True)):
+        primitive = quad_attributes(glb, 10.0)
+        primitive["material"] = glb.material("Two sides" if two_sides else "One side",
+                                             base_color=(0.8, 0.8, 0.8, 1.0), metallic=0.0, roughness=1.0,
+                                             normal_texture=flat if two_sides else None, double_sided=two_sides)
+        nodes.append(glb.node(name, mesh=glb.mesh(name, [primitive]), translation=[x, 0, 0], rotation=[0, 1, 0, 0]))
+    lamp = glb.light("point", intensity=800000.0, range=200.0, name="Lamp")
+    glb.scene(nodes + [glb.node("Lamp", light=lamp, translation=[0, 0, 50])])
+    return glb
+
+
+def sheared():
+    glb = GlbWriter()
+    primitive = picture_quad(glb, "sheared-picture", texel_png(QUAD_TEXELS), 10.0)
+    half_turn = math.sin(math.pi / 8), math.cos(math.pi / 8)
+    slanted = glb.node("Slanted", mesh=glb.mesh("Slanted", [primitive]), rotation=[0, 0, half_turn[0], half_turn[1]])
+    glb.scene([glb.node("Stretch", children=[slanted], scale=[1, 3, 1])])
     return glb
 
 
@@ -388,6 +485,53 @@ def texture_without_image():
     return small_scene(without)
 
 
+def shared_image_samplers():
+    glb = GlbWriter()
+    images = [glb.image_png(None, solid_png(colour)) for colour in SHARED_IMAGE_COLOURS]
+    samplers = [glb.sampler(min_filter, LINEAR, wrap_s, wrap_t) for min_filter, wrap_s, wrap_t in SHARED_IMAGE_SAMPLERS]
+    for image in images:
+        for sampler in samplers:
+            glb.texture(image, sampler)
+    return glb
+
+
+MOVED_RIGHT_SIDE = [0, -20, 0, 0, 20, 0]  # vertices 2 and 3 of the quad, moved to x = 0
+
+
+def sparse_positions(glb, primitive, positions, normals, uvs, indices):
+    primitive["attributes"]["POSITION"] = glb.sparse_accessor(FLOAT, "VEC3", positions, [2, 3], MOVED_RIGHT_SIDE,
+                                                              UNSIGNED_BYTE, min_max=True)
+
+
+def sparse_zeros(glb, primitive, positions, normals, uvs, indices):
+    primitive["attributes"]["TEXCOORD_0"] = glb.sparse_accessor(FLOAT, "VEC2", None, [1, 2], uvs[2:6],
+                                                                UNSIGNED_SHORT, count=4)
+
+
+def sparse_index_types():
+    glb = GlbWriter()
+    base = [10, 11, 12, 13, 14, 15]
+    for index_component in (UNSIGNED_BYTE, UNSIGNED_SHORT, UNSIGNED_INT):
+        glb.sparse_accessor(FLOAT, "SCALAR", base, [1, 4], [-1, -4], index_component)
+    glb.sparse_accessor(FLOAT, "SCALAR", None, [0, 5], [7, 9], UNSIGNED_INT, count=6)
+    # Two VEC2 accessors interleaved 16 bytes apart; the second, 8 bytes in, gets element 1 replaced.
+    pairs = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]
+    view = glb.view(pack(FLOAT, pairs), ARRAY_BUFFER, 16)
+    glb.sparse_accessor(FLOAT, "VEC2", [3, 4, 7, 8, 11, 12], [1], [-5, -6], UNSIGNED_BYTE, view=view, offset=8)
+    glb.scene([glb.node("Empty")])
+    return glb
+
+
+def bad_sparse(what):
+    def edit(glb):
+        positions = quad_values()[0]
+        accessor = glb.sparse_accessor(FLOAT, "VEC3", positions, BAD_SPARSE_INDICES.get(what, [2, 3]),
+                                       MOVED_RIGHT_SIDE)
+        glb.gltf["meshes"][0]["primitives"][0]["attributes"]["POSITION"] = accessor
+        BAD_SPARSE[what](glb.gltf["accessors"][accessor]["sparse"])
+    return small_scene(edit)
+
+
 def tests(folder):
     models = {
         "quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS), 40.0),
@@ -406,6 +550,11 @@ def tests(folder):
         "forty-materials": forty_materials(),
         "off-centre": off_centre(),
         "sphere": sphere(),
+        "mirrored": mirrored(),
+        "mirrored-shadow": cover_shadow(scale=[-1, 1, 1]),
+        "underside-shadow": cover_shadow(rotation=[1, 0, 0, 0]),
+        "double-sided": double_sided(),
+        "sheared": sheared(),
         "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
         "uv-two-sets": quad_variant(kind=uv_two_sets, picture="uv-two-sets-picture"),
         "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture"),
@@ -420,6 +569,10 @@ def tests(folder):
     }
     for what in BAD_REFERENCES:
         models["bad-" + what] = bad_reference(what)
+    models.update(sparse_models())
+    models["shared-image-samplers"] = shared_image_samplers()
+    for what in BAD_SPARSE:
+        models["bad-sparse-" + what] = bad_sparse(what)
     for name, glb in models.items():
         glb.write(os.path.join(folder, name + ".glb"))
     # The models' placeholder, as the production has it.
@@ -445,6 +598,32 @@ def bench(folder):
             rows.append(bytes(row))
         glb.texture(glb.image_png("bench-picture-%d" % i, png_bytes(size, size, 4, rows)))
     glb.write(os.path.join(folder, "Pictures.glb"))
+    for length in CHAIN_LENGTHS:
+        chain(length).write(os.path.join(folder, "chain-%d.glb" % length))
+
+
+CHAIN_LENGTHS = (400, 4000)
+CHAIN_JOINTS = 64
+
+
+def chain(length):
+    """`length` nodes, each the child of the one before and holding the same
+    skinned triangle, with a skin of CHAIN_JOINTS joints spread along the
+    chain; an animation moves the first node, and with it all the others."""
+    glb = GlbWriter()
+    primitive = {"attributes": {"POSITION": glb.accessor(FLOAT, "VEC3", [0, 0, 0, 1, 0, 0, 0, 1, 0], min_max=True),
+                                "JOINTS_0": glb.accessor(UNSIGNED_BYTE, "VEC4", [0, 1, 2, 3] * 3),
+                                "WEIGHTS_0": glb.accessor(FLOAT, "VEC4", [0.25] * 12)}}
+    mesh = glb.mesh("Link", [primitive])
+    for k in range(length):
+        record = {"mesh": mesh, "skin": 0, "translation": [0, 0.01, 0]}
+        if k + 1 < length:
+            record["children"] = [k + 1]
+        glb.add("nodes", record)
+    glb.skin([k * (length // CHAIN_JOINTS) for k in range(CHAIN_JOINTS)])
+    glb.scene([0])
+    glb.animation([(0, "translation", [0, 1], [0, 0, 0, 1, 0, 0], "VEC3", "LINEAR")])
+    return glb
 
 
 def animated():
@@ -467,6 +646,12 @@ def animated():
     return glb
 
 
+def sparse_models():
+    return {"sparse-positions": quad_variant(kind=sparse_positions, picture="sparse-positions-picture"),
+            "sparse-zeros": quad_variant(kind=sparse_zeros, picture="sparse-zeros-picture"),
+            "sparse-index-types": sparse_index_types()}
+
+
 def fuzz(folder):
     seeds = {"quad": quad_model("Quad", "quad-picture", texel_png(QUAD_TEXELS)), "animated": animated(),
              "lights": lights(), "channels": channels(), "filters": filters(), "bad-images": bad_images(),
@@ -474,6 +659,8 @@ def fuzz(folder):
              "interleaved": quad_variant(kind=interleaved, picture="interleaved-picture"),
              "uv-normalized": quad_variant(kind=uv_normalized, picture="uv-normalized-picture"),
              "unindexed": quad_variant(kind=unindexed, picture="unindexed-picture")}
+    seeds.update(sparse_models())
+    seeds["shared-image-samplers"] = shared_image_samplers()
     for name, glb in seeds.items():
         glb.write(os.path.join(folder, name + ".glb"))
 

@@ -28,7 +28,7 @@ ProgramRun LauncherRun(const char* arguments) {
     run.arguments = arguments;
     run.archive = ProductionArchivePath();
     run.ownDisplay = true; // for the Escape key
-    run.pressEscape = true;
+    run.escape = EscapePress::oncePlaying;
     return run;
 }
 
@@ -42,9 +42,9 @@ TEST(LauncherProgram, ShowsTheThemedChoicesStartsTheirSizeAndKeepsThemForTheNext
     const ProcessResult started = RunProgram(first);
     EXPECT_EQ(started.exitCode, 0) << "Escape ends the play\n" << started.output;
     EXPECT_TRUE(HasLogLine(started.output, "\\[Framebuffer\\] create Default 640x480\n")) << started.output;
-    // The production plays two minutes after loading; the key ends it well before
-    // (the launcher and the loading take long under the sanitizers).
-    EXPECT_LT(LoggedSeconds(started.output), 50) << "ended by the key\n" << started.output;
+    // The production plays two minutes after loading; the key ends it well before.
+    const int played = PlayedSeconds(started.output);
+    EXPECT_TRUE(played >= 0 && played < 50) << "ended by the key after " << played << " s\n" << started.output;
     std::ifstream stored(ProgramFolder("launcher") / "LauncherConfig.json");
     const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\" -win -size640x480\""), std::string::npos) << text;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <string>
@@ -198,20 +199,50 @@ TEST(Program, HoldsTheEngineGlobalsThatStartTheJobPoolBeforeMain) {
     EXPECT_NE(symbols.output.find(" BuildEngineGlobals()\n"), std::string::npos);
 }
 
-TEST(Program, AnEscapeKeyPressEndsThePlayAndExitsZero) {
-    // A real key event through the window system, as a viewer presses it
-    // while the two-minute production plays, on an X server of the run's own
-    // (see ProgramRun::ownDisplay).
+// A real key event through the window system, as a viewer presses it, on an
+// X server of the run's own (see ProgramRun::ownDisplay): while the
+// production loads, Escape ends the load at its next file; while it plays,
+// the play, well before the two-minute timeline's end on the real clock.
+TEST(Program, AnEscapeKeyPressEndsTheLoadOrThePlayAndExitsZero) {
+    struct Case {
+        EscapePress when;
+        bool loaded;
+    };
+    for (const Case& c : {Case{EscapePress::whileLoading, false}, Case{EscapePress::oncePlaying, true}}) {
+        SCOPED_TRACE(c.loaded ? "once playing" : "while loading");
+        ProgramRun run;
+        run.folder = "escape";
+        run.arguments = "-win -size640x480";
+        run.archive = ProductionArchivePath();
+        run.ownDisplay = true;
+        run.escape = c.when;
+        const ProcessResult result = RunProgram(run);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output.find("[Sequence]"), std::string::npos) << "the timeline read well\n" << result.output;
+        EXPECT_EQ(HasLogLine(result.output, "\\[Application\\] seq/_DemoFull_\\.seq loaded in "), c.loaded)
+            << result.output;
+        EXPECT_EQ(HasLogLine(result.output, "\\[LoaderBar\\] Escape pressed while loading: the program ends\n"),
+                  !c.loaded)
+            << result.output;
+        EXPECT_LT(PlayedSeconds(result.output), 90) << "ended by the key, not by the timeline's end\n" << result.output;
+    }
+}
+
+// Started from a folder without the archive, the program shows the launcher
+// (and keeps its line) but opens no window it could show nothing in.
+TEST(Program, WithoutTheArchiveEndsAfterTheLauncherWithExitCodeOne) {
     ProgramRun run;
-    run.folder = "escape";
+    run.folder = "no-archive";
     run.arguments = "-win -size640x480";
-    run.archive = ProductionArchivePath();
-    run.ownDisplay = true;
-    run.pressEscape = true;
+    run.archive.clear();
     const ProcessResult result = RunProgram(run);
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_EQ(result.output.find("[Sequence]"), std::string::npos) << "the timeline loaded\n" << result.output;
-    // The timeline's end cannot come before its two minutes on the real
-    // clock; loading the production takes half a minute under the sanitizers.
-    EXPECT_LT(LoggedSeconds(result.output), 90) << "ended by the key, not by the timeline's end\n" << result.output;
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[FileSystem\\] \\./Veltrions-Tesmar\\.sts cannot be opened"))
+        << result.output;
+    EXPECT_TRUE(HasLogLine(result.output, "\\[Application\\] Nothing to play without the data archive: start the "
+                                          "program in the folder that holds \\./Veltrions-Tesmar\\.sts \\(the "
+                                          "working folder is .*no-archive\\)\n"))
+        << result.output;
+    EXPECT_EQ(result.output.find("OpenGL Version"), std::string::npos) << "no main window\n" << result.output;
+    EXPECT_TRUE(std::filesystem::exists(ProgramFolder("no-archive") / "LauncherConfig.json"));
 }

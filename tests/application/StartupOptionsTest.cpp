@@ -1,7 +1,11 @@
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/StartupOptions.h"
+#include "nimbar/render/target/Letterbox.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
 
 TEST(StartupOptions, ParseSizeOptionTestsPresetsInListOrderThenTheFreeForm) {
     struct Case {
@@ -68,6 +72,48 @@ TEST(StartupOptions, ReadsWindowSyncSizeAndRatioLikeStartUp) {
         EXPECT_EQ(o.windowWidth, c.width);
         EXPECT_EQ(o.windowHeight, c.height);
         EXPECT_EQ(o.ratio, c.ratio);
+    }
+}
+
+// A forced ratio derives the render height from the render width: the size
+// stays within 640 x 480 .. 3840 x 2160 and keeps the ratio, the width giving
+// way where the window's width would push the height out of the range.
+TEST(StartupOptions, AForcedRatioKeepsTheRenderSizeWithinTheLaunchersRange) {
+    struct Case {
+        const char* line;
+        int renderWidth, renderHeight;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"-size1920x1080", 1920, 1080},
+             {"-size1920x1080 -ratio4/3", 1920, 1440},
+             {"-size1920x1080 -ratio21/9", 1920, 822},
+             {"-size3840x2160 -ratio4/3", 2880, 2160}, // what the launcher composes for a huge custom width
+             {"-size3840x2160 -ratio16/10", 3456, 2160},
+             {"-size3840x2160 -ratio16/9", 3840, 2160},
+             {"-size3840x2160 -ratio21/9", 3840, 1644},
+             {"-size640x480 -ratio4/3", 640, 480},
+             {"-size640x480 -ratio16/9", 854, 480},
+             {"-size640x480 -ratio21/9", 1120, 480},
+             {"-size99999999999x480 -ratio4/3", 2880, 2160},
+             {"-size0x480 -ratio16/10", 768, 480},
+         }) {
+        SCOPED_TRACE(c.line);
+        Letterbox box;
+        RequestLetterbox(ReadStartupOptions(c.line), box);
+        box.UpdateViewport();
+        EXPECT_EQ(box.renderWidth, c.renderWidth);
+        EXPECT_EQ(box.renderHeight, c.renderHeight);
+    }
+    // Every window width the launcher composes, under each forced ratio.
+    for (const char* ratio : {"-ratio16/10", "-ratio16/9", "-ratio21/9", "-ratio4/3"}) {
+        for (int width = 640; width <= 3840; ++width) {
+            Letterbox box;
+            RequestLetterbox(ReadStartupOptions("-size" + std::to_string(width) + "x480 " + ratio), box);
+            box.UpdateViewport();
+            ASSERT_TRUE(box.renderWidth >= 640 && box.renderWidth <= 3840 && box.renderHeight >= 480 &&
+                        box.renderHeight <= 2160)
+                << ratio << " at width " << width << ": " << box.renderWidth << "x" << box.renderHeight;
+        }
     }
 }
 

@@ -12,10 +12,10 @@
 //   PlayFrame(*s, 1.0f / 60);    // BeginFrame, the timeline's update (the effects draw)
 //   ... read back ...
 //   EndFrame();
+#include "nimbar/application/EngineStartup.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/effects/ImagePrograms.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
@@ -73,9 +73,13 @@ protected:
     void SetUp() override {
         RegisterFill();
         RenderBuffer::Clock = {};
+        // Not the program's format: bytes, which read back exactly, and no
+        // display of "Default"'s own (a test's effects make it on first use).
         RenderBuffer::SetDefaultFormat(0, 0x400);
         // Buffers carry their vector display, as in the application: textures
-        // sample a buffer only once its requested displays exist.
+        // sample a buffer only once its requested displays exist. The image
+        // programs only where a timeline draws images (ImageEffectGl): each
+        // costs a compile in every test.
         InstallDisplayClasses();
         RenderBuffer::CreateDefault(64, 64);
         CreateBuiltinShaders();
@@ -105,7 +109,7 @@ protected:
 class ImageEffectGl : public BufferEffectGl {
 protected:
     void SetUp() override {
-        InstallImagePrograms();
+        InstallRenderExtensions(); // the program's: image programs and display classes
         BufferEffectGl::SetUp();
     }
     void TearDown() override {

@@ -142,7 +142,7 @@ TEST_F(CameraGamepad, TriggersAtRestScrubNothingAndPressedScrubInWholeTicks) {
 
 TEST_F(CameraGamepad, WhilePlayingOnlyScrubbingAndStartAct) {
     scene.sequence->playing = true;
-    ASSERT_GE(camera.AddKeyAtCurrentTime("CamPosition.x", -1.0f), 0);
+    ASSERT_GE(camera.AddKeyAtCurrentTime("CamPosition.x", CameraKeyTime::Now()), 0);
     GamepadState everything = Pressing({platform::GamepadButton_A, platform::GamepadButton_X, platform::GamepadButton_Y,
                                         platform::GamepadButton_RightBumper, platform::GamepadButton_RightThumb,
                                         platform::GamepadButton_DpadUp, platform::GamepadButton_DpadRight},
@@ -209,8 +209,8 @@ TEST_F(CameraGamepad, StickPressesKeyThePoseOrDeleteItsKeys) {
                           {{platform::GamepadButton_LeftThumb}, 0},
                           {{platform::GamepadButton_RightThumb, platform::GamepadButton_LeftThumb}, 1}};
     for (const Case& c : cases) {
-        camera.KeyPosition(-1.0f);
-        camera.DeleteKeysAt(-1.0f);
+        camera.KeyPosition(CameraKeyTime::Now());
+        camera.DeleteKeysAt(CameraKeyTime::Now());
         recorded.pads[0] = Pressing(c.buttons);
         Frame(camera);
         ASSERT_EQ(camera.drivers.size(), 7u);

@@ -76,23 +76,23 @@ TEST_F(CameraKeys, KeyPositionUpdatesTheKeysOfItsTickOrAddsNewOnes) {
     ASSERT_NE(button, nullptr);
     button->ValueIn<FxButtonAction>(&camera)(&camera);
     camera.CamPosition = glm::vec3(4.0f, 5.0f, 6.0f);
-    camera.KeyPosition(-1.0f);
+    camera.KeyPosition(CameraKeyTime::Now());
     ASSERT_EQ(camera.drivers.size(), 3u) << "three tracks, not six";
     ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}}));
     ExpectKeys(KeysOf(camera, "CamPosition.z"), (Keys{{0, 6.0f}}));
 
     MoveTo(scene, 1.0f);
     camera.CamPosition.x = 8.0f;
-    camera.KeyPosition(-1.0f);
+    camera.KeyPosition(CameraKeyTime::Now());
     ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}, {60, 8.0f}}));
     // At a given time the key takes the track's value there: on the line from 4 to 8.
     dynamic_cast<KeyFrameDriver&>(*camera.drivers[0])._eInterpolation = KeyFrameInterpolation_Linear;
-    camera.KeyPosition(0.5f);
+    camera.KeyPosition(CameraKeyTime::At(0.5f));
     ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}, {30, 6.0f}, {60, 8.0f}}));
     EXPECT_FLOAT_EQ(camera.localTime, 1.0f) << "the local time is restored";
 
     camera.CamQuaternion = glm::vec4(0.0f, 0.6f, 0.0f, 0.8f);
-    camera.KeyRotation(-1.0f);
+    camera.KeyRotation(CameraKeyTime::Now());
     ASSERT_EQ(camera.drivers.size(), 7u);
     ExpectKeys(KeysOf(camera, "CamQuaternion.w"), (Keys{{60, 0.8f}}));
 }
@@ -104,9 +104,9 @@ TEST_F(CameraKeys, TrackOperationsIgnoreTracksOfOtherDriverTypesAndUnknownNames)
     float value = 0.0f, time = 0.0f;
     for (const char* name : {"CamPosition.y", "Nothing", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(name ? name : "null");
-        EXPECT_EQ(camera.AddKeyAtCurrentTime(name, -1.0f), -1);
+        EXPECT_EQ(camera.AddKeyAtCurrentTime(name, CameraKeyTime::Now()), -1);
         EXPECT_FALSE(camera.GetTrackKey(name, 0, value, time));
-        camera.DeleteTrackKeyAt(name, 0.0f);
+        camera.DeleteTrackKeyAt(name, CameraKeyTime::At(0.0f));
         camera.ShiftTrackKeys(name, 1.0f, true, true);
         camera.SetTrackKeyValue(name, 0, 1.0f);
     }
@@ -114,7 +114,7 @@ TEST_F(CameraKeys, TrackOperationsIgnoreTracksOfOtherDriverTypesAndUnknownNames)
     EXPECT_EQ(camera.EvaluateTrackAt(nullptr, 0.0f), 0.0f);
     // Evaluation reads through a driver of any type: the sine's top at a quarter period.
     EXPECT_NEAR(camera.EvaluateTrackAt("CamPosition.y", 0.5f), 1.0f, 1e-5f);
-    camera.KeyPosition(-1.0f);
+    camera.KeyPosition(CameraKeyTime::Now());
     EXPECT_EQ(camera.drivers.size(), 3u) << "x and z get tracks, y keeps its sine";
 }
 
@@ -125,10 +125,10 @@ TEST_F(CameraKeys, DeleteKeysAtRemovesTheKeysOfThatTickFromTheSevenTracks) {
     drivers += KeyTrack("CamFov", {{60, 40.0f}});
     CameraTimeline scene(CameraWith(drivers));
     fxCamera& camera = scene.Camera();
-    camera.DeleteKeysAt(1.0f);
+    camera.DeleteKeysAt(CameraKeyTime::At(1.0f));
     for (const char* name : {"CamPosition.y", "CamQuaternion.w"}) EXPECT_EQ(KeysOf(camera, name).size(), 1u) << name;
     EXPECT_EQ(KeysOf(camera, "CamFov").size(), 1u) << "only the pose tracks";
-    camera.DeleteKeysAt(-1.0f); // the local time, 0
+    camera.DeleteKeysAt(CameraKeyTime::Now()); // the local time, 0
     EXPECT_TRUE(KeysOf(camera, "CamPosition.x").empty());
     EXPECT_TRUE(KeysOf(camera, "CamQuaternion.z").empty());
 }
@@ -243,6 +243,38 @@ TEST_F(CameraKeys, OlderTracksConvertOnceInRunModeZeroOnly) {
     ExpectKeys(KeysOf(production.Camera(), "CamPosition.x"), (Keys{{0, 1.0f}, {60, 2.0f}}));
     ExpectKeys(KeysOf(production.Camera(), "CamQuaternion.y"), (Keys{{0, 0.6f}}));
     EXPECT_EQ(TrackOf(production.Camera(), "CamPosition.z"), nullptr);
+}
+
+// Keys shifted before the item's start (or read so from a file) align on
+// the curves there too: a key at a negative time is a time like any other.
+TEST_F(CameraKeys, AlignedKeysKeepTheCurvesWhereverTheEarliestKeyLies) {
+    struct Case {
+        int first; // tick of x's first key
+        Keys x, y, z; // after the conversion
+    };
+    const Case cases[] = {
+        {0, {{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}, {{0, -5.0f}, {30, -5.0f}, {60, -5.0f}},
+         {{0, -7.0f}, {30, -7.0f}, {60, -7.0f}}},
+        {-30, {{-30, -1.0f}, {30, -5.0f / 3.0f}, {60, -2.0f}}, {{-30, -5.0f}, {30, -5.0f}, {60, -5.0f}},
+         {{-30, -7.0f}, {30, -7.0f}, {60, -7.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        const std::string drivers = KeyTrack("CamPosition.x", {{c.first, 1.0f}, {60, 2.0f}}) + "," +
+                                    KeyTrack("CamPosition.y", {{30, 5.0f}});
+        CameraTimeline editor(CameraWith(drivers, R"("CamPosition.z": 7, )"), 0);
+        ExpectKeys(KeysOf(editor.Camera(), "CamPosition.x"), c.x);
+        ExpectKeys(KeysOf(editor.Camera(), "CamPosition.y"), c.y);
+        ExpectKeys(KeysOf(editor.Camera(), "CamPosition.z"), c.z);
+    }
+}
+
+// A key at a time before the start is found by that time, not taken for the current one.
+TEST_F(CameraKeys, KeysBeforeTheStartAreDeletedByTheirTime) {
+    CameraTimeline scene(CameraWith(KeyTrack("CamPosition.x", {{-30, 1.0f}, {0, 2.0f}})));
+    fxCamera& camera = scene.Camera();
+    camera.DeleteTrackKeyAt("CamPosition.x", CameraKeyTime::At(-0.5f));
+    ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 2.0f}}));
 }
 
 TEST_F(CameraKeys, ConversionTurnsTheCurrentPoseAround) {

@@ -1,5 +1,6 @@
 // The wireframe cube of the 3D test effect drawn into a 128 x 128 "Default"
-// through an orthographic camera looking at its +z face.
+// through an orthographic camera looking at its +z face, and through a
+// perspective one, where each corner's w weighs its edge distance.
 #include "nimbar/effects/fxBasicShader3d.h"
 
 #include "effects/BufferEffectTestSupport.h"
@@ -7,6 +8,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace buffer_test;
 
@@ -58,6 +63,63 @@ TEST_F(fxBasicShader3dGl, DrawsTheFaceEdgesAndDiagonalInTheLineColourOverTheFill
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "off after the cube";
     EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
     EndFrame();
+}
+
+TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledByItsW) {
+    // The front face's lower-left triangle (-, +, +), (-, -, +), (+, -, +),
+    // whole in view at a slant, so that its corners' w differ. Each corner
+    // carries its height over the opposite edge (device units x LINE_BOLD)
+    // times its w; interpolated with perspective and not divided back, a
+    // pixel at screen weights b gets the edge distances b_i h_i / sum(b_j / w_j).
+    const glm::mat4 mvp = glm::perspective(glm::radians(70.0f), 1.0f, 1.0f, 100.0f) *
+                          glm::lookAt(glm::vec3(16.0f, 10.0f, 26.0f), glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(0, 1, 0));
+    fixed_camera::matrix = mvp;
+    Cube().program.lineBold.value = 0.5f; // lines a few pixels wide at w of 20 to 35
+    PlayFrame(*sequence, 0.0f);
+    std::vector<uint8_t> rgba(static_cast<size_t>(kSide * kSide * 4));
+    glGetTextureImage(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      static_cast<GLsizei>(rgba.size()), rgba.data());
+    EndFrame();
+
+    const float bold = Cube().program.lineBold.value;
+    glm::vec2 p[3];
+    float w[3], h[3];
+    const glm::vec3 corners[3] = {{-10, 10, 10}, {-10, -10, 10}, {10, -10, 10}};
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec4 clip = mvp * glm::vec4(corners[i], 1.0f);
+        p[i] = glm::vec2(clip) / clip.w;
+        w[i] = clip.w;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec2 a = bold * (p[(i + 1) % 3] - p[i]), b = bold * (p[(i + 2) % 3] - p[i]);
+        h[i] = std::abs(a.x * b.y - a.y * b.x) / glm::length(a - b);
+    }
+    ASSERT_GT(std::max({w[0], w[1], w[2]}) / std::min({w[0], w[1], w[2]}), 1.5f) << "a slant";
+    const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    int checked[3] = {}, wrong = 0; // by the edge nearest
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const glm::vec2 q((x + 0.5f) / kSide * 2.0f - 1.0f, (y + 0.5f) / kSide * 2.0f - 1.0f);
+            float weight[3];
+            for (int i = 0; i < 3; ++i) {
+                const glm::vec2 u = p[(i + 1) % 3] - q, v = p[(i + 2) % 3] - q;
+                weight[i] = (u.x * v.y - u.y * v.x) / area;
+            }
+            if (std::min({weight[0], weight[1], weight[2]}) < 0.02f) continue; // near or beyond an edge
+            const float perspective = weight[0] / w[0] + weight[1] / w[1] + weight[2] / w[2];
+            int nearest = 0;
+            float d[3];
+            for (int i = 0; i < 3; ++i) {
+                d[i] = weight[i] * h[i] / perspective;
+                if (d[i] < d[nearest]) nearest = i;
+            }
+            const float expected = 255.0f * std::exp2(-2.0f * d[nearest] * d[nearest] * d[nearest]);
+            if (expected < 8.0f || expected > 247.0f) continue; // where the line's falloff shows
+            ++checked[nearest];
+            wrong += std::abs(rgba[static_cast<size_t>((y * kSide + x) * 4)] - expected) > 3.0f ? 1 : 0;
+        }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(checked[i], 30) << "pixels nearest the edge facing corner " << i;
+    EXPECT_EQ(wrong, 0) << "of " << checked[0] + checked[1] + checked[2];
 }
 
 TEST_F(fxBasicShader3dGl, TestsDepthWhileDrawing) {

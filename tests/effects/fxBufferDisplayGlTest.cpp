@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 using namespace buffer_test;
 
@@ -19,6 +21,20 @@ const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 fxBufferDisplay& BufferEffect(Sequence& sequence, const char* name) {
     return dynamic_cast<fxBufferDisplay&>(*sequence.FindEffectByName(name));
+}
+
+// A buffer effect "Target" (with these more properties) filled green, played
+// for one frame, and `texture` resolved to it by name.
+std::unique_ptr<Sequence> PlayGreenTarget(Texture& texture, const std::string& properties = "") {
+    auto sequence = PlayedSequence("{\"Tracks\": [" +
+                                   Track(Item("fxBufferDisplay", R"("Name": "Target")" + properties) + "," +
+                                         Item("fxFill", R"("Color.g": 1, "Color.r": 0)")) +
+                                   "]}");
+    PlayFrame(*sequence, 0.0f);
+    EndFrame();
+    texture.params.referenceName = "Target";
+    texture.Resolve(sequence.get());
+    return sequence;
 }
 
 } // namespace
@@ -137,15 +153,8 @@ TEST_F(BufferEffectGl, fxBufferDisplaySetsTheDebugBitWhileADebugSwitchIsOn) {
 }
 
 TEST_F(BufferEffectGl, fxBufferDisplayIsSampledByNameUntilItIsDestroyed) {
-    auto sequence = PlayedSequence("{\"Tracks\": [" +
-                                   Track(Item("fxBufferDisplay", R"("Name": "Target")") + "," +
-                                         Item("fxFill", R"("Color.g": 1, "Color.r": 0)")) +
-                                   "]}");
-    PlayFrame(*sequence, 0.0f);
-    EndFrame();
     Texture texture;
-    texture.params.referenceName = "Target";
-    texture.Resolve(sequence.get());
+    auto sequence = PlayGreenTarget(texture);
     const GLuint name = texture.GetGLTexture(nullptr, false);
     ASSERT_NE(name, 0u);
     const std::array<uint8_t, 4> texel = ReadTexel(name, 3, 3);
@@ -163,4 +172,26 @@ TEST_F(BufferEffectGl, fxBufferDisplayIsSampledByNameUntilItIsDestroyed) {
     EXPECT_EQ(texture.GetBufferLink(), nullptr);
     EXPECT_EQ(later.previous.Get(), nullptr);
     RenderBuffer::Bind(nullptr);
+}
+
+// A buffer that asked for its vector display but was made without the display
+// classes cannot show: its textures answer 0, and each such answer is counted
+// (the benchmarks refuse a figure of frames that drew one).
+TEST_F(BufferEffectGl, ABufferWithoutItsRequestedDisplayIsSampledAsNothingAndCounted) {
+    struct Case {
+        bool displayClasses;
+        bool sampled;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.displayClasses ? "with the display classes" : "without them");
+        if (!c.displayClasses) RenderBuffer::SetDisplayClasses({});
+        Texture texture;
+        auto sequence = PlayGreenTarget(texture, R"(, "Vector/Enabled": true)");
+        ASSERT_NE(texture.GetBufferLink(), nullptr);
+        const uint32_t blankBefore = Texture::blankBufferLinks;
+        EXPECT_EQ(texture.GetGLTexture(nullptr, false) != 0, c.sampled);
+        EXPECT_EQ(Texture::blankBufferLinks - blankBefore, c.sampled ? 0u : 1u);
+        texture.Clear();
+        sequence->Clear();
+    }
 }

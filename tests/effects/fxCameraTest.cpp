@@ -189,7 +189,7 @@ TEST(fxCamera, LockedModesKeepThePreviousPoseOverKeysStartingAtMinusHundred) {
         "CamQuaternion.y": 1, "CamQuaternion.w": 0)"));
     fxCamera& camera = scene.Camera();
     camera.CamPosition.x = 7.0f;
-    ASSERT_GE(camera.AddKeyAtCurrentTime("CamPosition.x", -1.0f), 0);
+    ASSERT_GE(camera.AddKeyAtCurrentTime("CamPosition.x", CameraKeyTime::Now()), 0);
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
         camera.ApplyDrivers(); // the key holds 7

@@ -1,6 +1,6 @@
 // The lens flare over known pictures in "Default": its targets' sizes as GL
 // holds them and when they follow the render size, one bright pixel's mirror
-// image and ghosts, the debug view against the added flare, no taps, a tap
+// image and ghosts, its colour fringe, the debug view against the added flare, no taps, a tap
 // on the centre, enormous tap counts and Downscale values, the binding and
 // state it leaves, and the buffer's alpha.
 #include "nimbar/effects/fxLensflare.h"
@@ -65,6 +65,20 @@ glm::ivec2 Ghost(int i) {
     const glm::vec2 centre(64.0f), p = glm::vec2(kBright) + 0.5f;
     const glm::vec2 at = centre - (p - centre) / (1.0f - 0.18f * static_cast<float>(i));
     return glm::ivec2(glm::floor(at));
+}
+
+// The centre of channel `channel` within 6 pixels of `around`, weighted by
+// the channel, in pixel coordinates (a pixel's centre at + 0.5).
+glm::vec2 ChannelCentre(const Picture& picture, glm::ivec2 around, int channel) {
+    glm::vec2 sum(0.0f);
+    float weight = 0.0f;
+    for (int y = around.y - 6; y <= around.y + 6; ++y)
+        for (int x = around.x - 6; x <= around.x + 6; ++x) {
+            const float v = picture.Value(x, y, channel);
+            sum += v * (glm::vec2(x, y) + 0.5f);
+            weight += v;
+        }
+    return weight > 0.0f ? sum / weight : glm::vec2(0.0f);
 }
 
 // A black disc of radius 0.3 (of the side) around the centre in white.
@@ -132,6 +146,29 @@ TEST_F(fxLensflareGl, ABrightPixelShowsMirroredThroughTheCentreAndGhostsTowardsI
         EXPECT_GE(Largest3x3(six, Ghost(i), 1), 64);
     }
     EXPECT_EQ(Ghost(3), glm::ivec2(106, 84));
+}
+
+TEST_F(fxLensflareGl, TheRedFringeLiesTowardsTheCentreAndTheBlueAwayFromIt) {
+    // Red is read "Chroma Disto" texels back along the tap direction (from
+    // the mirrored point towards the centre), blue as far forward: in the
+    // picture the mirror image's red moves towards the centre, its blue away.
+    const float chroma = 3.0f;
+    const Picture got =
+        DrawPass(kClass, kPlainFlare + R"(, "Taps": 1, "Chroma Disto": )" + std::to_string(chroma), BrightPixel(), 0.5f);
+    const glm::ivec2 mirror = Ghost(0);
+    const glm::vec2 image = glm::vec2(mirror) + 0.5f;
+    const glm::vec2 towardsCentre = glm::normalize(glm::vec2(64.0f) - image);
+    struct Case {
+        int channel;
+        float shift; // pixels towards the centre
+    };
+    for (const Case& c : {Case{0, chroma}, Case{1, 0.0f}, Case{2, -chroma}}) {
+        SCOPED_TRACE(c.channel);
+        const glm::vec2 expected = image + c.shift * towardsCentre;
+        const glm::vec2 centre = ChannelCentre(got, mirror, c.channel);
+        EXPECT_NEAR(centre.x, expected.x, 0.3f);
+        EXPECT_NEAR(centre.y, expected.y, 0.3f);
+    }
 }
 
 TEST_F(fxLensflareGl, DebugShowsTheFlareAloneAndOtherwiseItOnlyAdds) {

@@ -167,6 +167,48 @@ TEST(fxParticleEmitter, RestartKeysFireOnceEachInTheFirstUpdatesReachingThem) {
     EXPECT_FLOAT_EQ(e->lastRestartTime, 2.0f);
 }
 
+// Keys at ticks 61 and 119 (60 per second) seen at 50 frames per second: no
+// update lands exactly on a key, so each fires only inside a window.
+TEST(fxParticleEmitter, RestartKeysFireAgainWhenTheItemPlaysAgain) {
+    sequence_test::TickRate rate(60.0f);
+    const auto burstFrames = [](fxParticleEmitter& e) {
+        std::vector<int> fired;
+        for (int frame = 1; frame <= 125; ++frame) {
+            const float t = static_cast<float>(frame) / 50.0f;
+            e.step = t - e.localTime;
+            e.localTime = t;
+            const size_t before = e.system.GetParticles().size();
+            e.OnUpdate();
+            if (e.system.GetParticles().size() == before + 5) fired.push_back(frame);
+        }
+        return fired;
+    };
+    struct Case {
+        const char* what;
+        void (*playAgain)(fxParticleEmitter& e);
+    };
+    const Case cases[] = {
+        {"started again (a loop, a replay)", [](fxParticleEmitter& e) { e.SetState(2), e.SetState(3); }},
+        {"a seek back to the start",
+         [](fxParticleEmitter& e) {
+             const float from = e.localTime;
+             e.localTime = 0.0f;
+             e.OnSeek(0, 0.0f, from);
+         }},
+        {"the time moved back without a seek (the editor's cursor)", [](fxParticleEmitter&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Emitter e(R"("InitialCount": 5, "Emission": 0, "Speed.x": 0, "Speed.y": 0, "LifeTime.x": 5, "LifeTime.y": 5,
+            "_apAttribDrivers": [{"_eType": 1, "_attribName": "Restart", "_eInterpolation": 0,
+                "_aKeys": [{"f": 61, "v": 1, "i": 1}, {"f": 119, "v": 1, "i": 2}]}])");
+        ASSERT_EQ(e->SetState(3), 3);
+        EXPECT_EQ(burstFrames(*e), (std::vector<int>{51, 100}));
+        c.playAgain(*e);
+        EXPECT_EQ(burstFrames(*e), (std::vector<int>{51, 100}));
+    }
+}
+
 TEST(fxParticleEmitter, EveryStartEmptiesTheSystemAndFiresTheInitialBurst) {
     Emitter e(R"("InitialCount": 7, "Emission": 600, "LifeTime.x": 5, "LifeTime.y": 5)");
     ASSERT_EQ(e->SetState(3), 3);

@@ -1,7 +1,7 @@
 // The grading pass over known pictures in "Default": the baked table itself,
 // the gamma of the defaults and of the other profile, a neutral grade, the
 // table baked only on change and anew after a restart, the table shown,
-// antialiasing and its edge view, inverse saturation, the ends of the lift
+// antialiasing along a 45 degree edge and its edge view, inverse saturation, the ends of the lift
 // range, alpha, and a missing dither picture.
 #include "nimbar/effects/fxPostColorGradingAA.h"
 
@@ -182,6 +182,28 @@ TEST_F(fxPostColorGradingAAGl, AntialiasingSoftensADiagonalEdgeAndShowEdgesPaint
         }
     EXPECT_GT(green, 32);
     EXPECT_EQ(flatChanged, 0);
+}
+
+TEST_F(fxPostColorGradingAAGl, AntialiasingBlendsAlongA45DegreeEdgeOnBothOfItsSides) {
+    // White where x > y. On the edge, the black pixels (x = y) see one white
+    // diagonal neighbour and the white ones (x = y + 1) one black: both blend
+    // along (1, 1), by 1 / (1 + reduce) pixels on each axis, reduce being
+    // 1/32 and 3/32 there. The bilinear samples at 1/6 and 1/2 of that, d and
+    // D, give d(1 - d) / 2 + D(1 - D) / 2 of the other colour: 49 on the
+    // black side, 255 - 48 on the white one. Across the edge both would differ.
+    const Picture in = MakePicture(32, 32, [](int x, int y) -> std::array<uint8_t, 4> {
+        const uint8_t v = x > y ? 255 : 0;
+        return {v, v, v, 255};
+    });
+    const Picture got = Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true)", in).picture;
+    struct Case {
+        int dx;           // the edge pixel at (y + dx, y)
+        uint8_t expected; // its grey
+    };
+    for (const Case& c : {Case{0, 49}, Case{1, 207}}) {
+        SCOPED_TRACE(c.dx);
+        for (int y = 2; y < 28; ++y) EXPECT_PIXEL_NEAR(got.At(y + c.dx, y), c.expected, c.expected, c.expected, 255) << y;
+    }
 }
 
 TEST_F(fxPostColorGradingAAGl, InverseSaturationAtZeroMirrorsTheColourThroughItsLuma) {

@@ -1,5 +1,6 @@
 // The distortion ring over a known picture in "Default": nothing before its
-// start, changes only behind its front after it, the debug disc, the colour
+// start, changes only behind its front after it, a marker moved outwards by a
+// magnifying bump and inwards by a shrinking one, the debug disc, the colour
 // scaling, and a pass limited to a region.
 #include "nimbar/effects/fxPostDistortion.h"
 
@@ -43,6 +44,20 @@ FrontCount CountAroundFront(const Picture& got, const Picture& in, glm::vec2 cen
     return count;
 }
 
+// The red-weighted centre of a picture, in pixels from the picture's centre.
+glm::vec2 RedCentre(const Picture& picture) {
+    glm::vec2 sum(0.0f);
+    float weight = 0.0f;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const float red = picture.Value(x, y, 0);
+            sum += red * glm::vec2(static_cast<float>(x) + 0.5f - 0.5f * static_cast<float>(picture.width),
+                                   static_cast<float>(y) + 0.5f - 0.5f * static_cast<float>(picture.height));
+            weight += red;
+        }
+    return weight > 0.0f ? sum / weight : glm::vec2(0.0f);
+}
+
 } // namespace
 
 TEST_F(fxPostDistortionGl, BeforeItsStartThePictureComesBackByteForByte) {
@@ -66,6 +81,33 @@ TEST_F(fxPostDistortionGl, AfterItsStartTheRingChangesPixelsBehindItsFrontAndNon
         const FrontCount count = CountAroundFront(got, in, c.position, c.sinceStart * 20.0f / 3.0f, 0.03f);
         EXPECT_EQ(count.changedBeyond, 0);
         EXPECT_GT(count.changedBehind, count.behind / 4);
+    }
+}
+
+TEST_F(fxPostDistortionGl, AMarkerMovesOutwardsUnderAMagnifyingBumpAndInwardsUnderAShrinkingOne) {
+    // Behind the front everywhere (no period), at full height (t far past the
+    // smoothstep), undamped and unlimited: the factor is 1 + height on the
+    // whole picture, and a point at p shows what lay at p / factor.
+    UseDefault(64, 64, FramebufferFlag_Byte);
+    const Picture marker = MakePicture(64, 64, [](int x, int y) -> std::array<uint8_t, 4> {
+        const uint8_t v = x >= 40 && x < 44 && y >= 20 && y < 24 ? 255 : 0;
+        return {v, v, v, 255};
+    });
+    const glm::vec2 at = RedCentre(marker);
+    ASSERT_EQ(at, glm::vec2(10.0f, -10.0f));
+    struct Case {
+        float height, factor;
+    };
+    for (const Case& c : {Case{1.0f, 2.0f}, Case{-0.5f, 0.5f}}) {
+        SCOPED_TRACE(c.factor);
+        const std::string height = std::to_string(c.height);
+        const Picture got = DrawPass("fxPostDistortion",
+                                     R"("  BumpPeriod": 0, "  BumpSpeed": 20, "  BumpAttenuation": 0, "  BumpColor": 0,
+                                     ">.BumpHeights.x": )" + height + R"(, ">.BumpHeights.y": )" + height,
+                                     marker, 1.0f);
+        const glm::vec2 moved = RedCentre(got);
+        EXPECT_NEAR(moved.x, at.x * c.factor, 0.5f);
+        EXPECT_NEAR(moved.y, at.y * c.factor, 0.5f);
     }
 }
 

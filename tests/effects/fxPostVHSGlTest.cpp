@@ -1,6 +1,7 @@
 // The tape pass over a known picture in "Default": every treatment off gives
-// the picture back, the defaults change colour but never alpha, the tint
-// towards the global monochrome colour, a black one in a float buffer,
+// the picture back, the defaults change colour but never alpha, the white
+// lines' brightness from the squared noise, the tint towards the global
+// monochrome colour, a black one in a float buffer,
 // rebuilds when an amount crosses its threshold, the shared noise picture,
 // and a region.
 #include "nimbar/effects/fxPostVHS.h"
@@ -56,6 +57,20 @@ TEST_F(fxPostVHSGl, TheDefaultsChangeThePictureAndLeaveItsAlpha) {
         EXPECT_GT(ChangedPixels(got, in), 128 * 72 / 2);
         EXPECT_TRUE(SameAlpha(got, in));
     }
+}
+
+TEST_F(fxPostVHSGl, WhiteLinesAddTheSquareOfTheNoise) {
+    // A flat noise picture of 128 / 255 and a line ramp that stays within a
+    // thousandth of 1: every pixel of black gains (128 / 255)^2 = 0.252, not 0.502.
+    PostVHSNoise::Get().file = "img/gray512.png";
+    const std::string lines = AllAmounts("0") + R"(, ">>WhiteLines": 1, "  WhiteLinesStart": 0,
+        "  WhiteLinesEnd": 1000, "  WhiteLinesHeight": 1)";
+    const Picture got = DrawPass("fxPostVHS", lines, FlatPicture(64, 64, {0, 0, 0, 255}), 0.75f);
+    const uint8_t squared = Byte(std::pow(128.0f / 255.0f, 2.0f));
+    int wrong = 0;
+    for (size_t i = 0; i < got.rgba.size(); ++i)
+        if (i % 4 != 3) wrong += std::abs(got.rgba[i] - squared) > 1 ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << "first pixel " << int(got.rgba[0]) << ", expected " << int(squared);
 }
 
 TEST_F(fxPostVHSGl, FullMonochromeTakesTheHueOfTheGlobalColourOrGreyWithoutOne) {

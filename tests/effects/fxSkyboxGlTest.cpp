@@ -158,12 +158,18 @@ TEST_F(fxSkyboxGl, BlendModesAndAZeroScaleOverAKnownGrey) {
     }
 }
 
+// The picture loads at the start, at the first draw when it is named later,
+// or at a restart inside a frame (the "ReInit" button, properties loaded onto
+// the started effect): the frame goes on into its own target whichever it is.
+enum class Loaded { AtTheStart, AtTheFirstDraw, AtARestart };
+const char* const kLoadedNames[] = {"at the start", "at the first draw", "at a restart"};
+
 TEST_F(fxSkyboxGl, ACanvasAndAnEnvironmentPictureAreSkiesToo) {
     struct Case {
         const char* file;
         glm::quat pose;
-        glm::vec3 colour;        // of the sky there, before the tone map
-        bool namedLater = false; // given after the start: loaded in the middle of a frame
+        glm::vec3 colour; // of the sky there, before the tone map
+        Loaded loaded = Loaded::AtTheStart;
     };
     const Case cases[] = {
         // sky1-CANVAS.png: -Z is the cell in column 3 of the middle row, +Y column 1 of the top row.
@@ -172,13 +178,16 @@ TEST_F(fxSkyboxGl, ACanvasAndAnEnvironmentPictureAreSkiesToo) {
         // split-envmap.hdr: (4, 1, 0.5) above the horizon, (0.5, 0.25, 3) below.
         {"img/split-envmap.hdr", Turn(90, {1, 0, 0}), {4.0f, 1.0f, 0.5f}},
         {"img/split-envmap.hdr", Turn(-90, {1, 0, 0}), {0.5f, 0.25f, 3.0f}},
-        {"img/split-envmap.hdr", Turn(-90, {1, 0, 0}), {0.5f, 0.25f, 3.0f}, true},
+        {"img/split-envmap.hdr", Turn(-90, {1, 0, 0}), {0.5f, 0.25f, 3.0f}, Loaded::AtTheFirstDraw},
+        {"img/split-envmap.hdr", Turn(-90, {1, 0, 0}), {0.5f, 0.25f, 3.0f}, Loaded::AtARestart},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.file << (c.namedLater ? ", named later" : ""));
+        SCOPED_TRACE(testing::Message() << c.file << ", loaded " << kLoadedNames[static_cast<int>(c.loaded)]);
         const std::string named = std::string(R"("Skybox.TexFile": ")") + c.file + "\"";
-        CameraTimeline scene(SkyTimeline(c.namedLater ? R"("Intensity": 1)" : named, c.pose));
-        if (c.namedLater) dynamic_cast<fxSkybox&>(scene.Find("Sky")).sky.params.fileName = c.file;
+        CameraTimeline scene(SkyTimeline(c.loaded == Loaded::AtTheStart ? named : R"("Intensity": 1)", c.pose));
+        auto& sky = dynamic_cast<fxSkybox&>(scene.Find("Sky"));
+        if (c.loaded != Loaded::AtTheStart) sky.sky.params.fileName = c.file;
+        if (c.loaded == Loaded::AtARestart) sky.ReInit = true;
         PlayFrame(*scene.sequence, 0.0f);
         EXPECT_PIXEL_NEAR(Centre(), Shown(c.colour.r), Shown(c.colour.g), Shown(c.colour.b), 255);
         EXPECT_EQ(GlViewport(), (std::array<GLint, 4>{0, 0, kSide, kSide}));

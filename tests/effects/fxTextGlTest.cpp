@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -125,4 +126,39 @@ TEST_F(fxTextGl, EndCharOneAndAHalfLightsTheFirstGlyphAndPartOfTheSecond) {
     EXPECT_GT(part, whole / 4);
     EXPECT_LT(part, whole * 3 / 4) << "half of glyph 1's outline";
     EXPECT_EQ(LitPixels(glyphs[2].min.x + 1.0f, glyphs[2].max.x), 0) << "nothing of glyph 2";
+}
+
+TEST_F(fxTextGl, WritingATextOutReallocatesEachHistoryBufferAHandfulOfTimes) {
+    // "EndChar" rising from 0 to 24, as a driver keys it: each history slot is
+    // rewritten every 32 frames with a little more of the text, 15 times here.
+    Text().Text = "WRITTEN OUT GLYPH BY GLYPH, AS A DRIVER KEYS IT";
+    StartAndFrame();
+    ASSERT_GT(Text().root.children.size(), 24u);
+    VectorDisplay& d = MakeDisplay(kTextSize, kTextSize);
+    d.params.lineTexture = brush.name;
+    const VectorDecayHistory& history = d.GetOwnHistory();
+    // The capacities of the seven buffers of every slot that grow with the
+    // text: vertices, quad corners and places of dots and strips, strip
+    // pieces, triangles.
+    const auto capacities = [&history] {
+        std::vector<int> all;
+        for (const auto& slot : history.slots)
+            for (const VectorDecayHistory::SlotBuffer& kind : slot)
+                all.insert(all.end(), {kind.capacity, kind.pieceCapacity, kind.quadCapacity, kind.placeCapacity});
+        return all;
+    };
+    constexpr int kFrames = 32 * 15;
+    int reallocations = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const std::vector<int> before = capacities();
+        Text().EndChar = 24.0f * static_cast<float>(frame) / static_cast<float>(kFrames - 1);
+        Text().Draw(d);
+        Render();
+        RenderState::clock.decayIndex = (RenderState::clock.decayIndex + 1) & (kVectorHistorySlots - 1);
+        const std::vector<int> after = capacities();
+        for (size_t i = 0; i < after.size(); ++i) reallocations += after[i] != before[i] ? 1 : 0;
+    }
+    // Doubling from one glyph's size to 24 glyphs' takes at most 6 steps per
+    // buffer, where growing to the count took one at nearly every rewrite.
+    EXPECT_LE(reallocations, kVectorHistorySlots * 7 * 6);
 }

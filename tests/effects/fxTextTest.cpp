@@ -450,14 +450,14 @@ TEST(fxText, EndCharWritesTheGlyphsOutAlongTheirOutlines) {
     }
 }
 
-// The walls and the back face are a polygon glyph's two parts: the back face
-// follows once the end has passed the glyph by one whole glyph.
-TEST(fxText, APolygonGlyphsBackFaceShowsOnceTheEndIsAGlyphPastIt) {
+// The walls and the back face are a polygon glyph's two parts: a glyph drawn
+// in part shows its front and walls, a whole glyph its back face too.
+TEST(fxText, APolygonGlyphsBackFaceShowsOnceTheGlyphIsWhole) {
     struct Case {
         float end;
         int triangleShapes; // front faces, walls and back faces drawn
     };
-    for (const Case& c : {Case{0.5f, 2}, Case{0.999f, 2}, Case{1.5f, 3 + 2}, Case{-1, 6}}) {
+    for (const Case& c : {Case{0.5f, 2}, Case{0.999f, 2}, Case{1, 3}, Case{1.5f, 3 + 2}, Case{2, 6}, Case{-1, 6}}) {
         SCOPED_TRACE(c.end);
         Text text;
         text->Text = "ll";

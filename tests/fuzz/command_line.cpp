@@ -13,10 +13,7 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     const StartupOptions options = ReadStartupOptions(fuzz::Text(data, size));
     IsWindowSizeRequestable(options.windowWidth, options.windowHeight);
     Letterbox box;
-    box.clientWidth = options.windowWidth;
-    box.clientHeight = options.windowHeight;
-    box.fixedRenderWidth = static_cast<float>(options.windowWidth);
-    box.ratio = options.ratio;
+    RequestLetterbox(options, box);
     box.UpdateViewport();
     // The window system may hand back any size; the tail of the input picks some.
     for (size_t at = 0; at + 8 <= size && at < 64; at += 8) {

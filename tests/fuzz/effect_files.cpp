@@ -15,7 +15,7 @@
 #include "FuzzEffect.h"
 #include "FuzzSupport.h"
 #include "../support/HiddenGlWindow.h"
-#include "nimbar/effects/ImagePrograms.h"
+#include "nimbar/application/EngineStartup.h"
 #include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxShader.h"
 #include "nimbar/effects/fxShader2d.h"
@@ -27,7 +27,6 @@
 #include "nimbar/sequence/fxReference.h"
 #include "nimbar/sequence/fxSequence.h"
 #include "nimbar/variables/VariableManager.h"
-#include "nimbar/vector/factory/DisplayFactory.h"
 
 #include <string>
 #include <string_view>
@@ -121,8 +120,9 @@ void fuzz::Setup() {
     fuzz::RegisterFuzzEffect();
     RegisterFileEffects();
     InstallTextureVariables();
-    InstallImagePrograms();
-    InstallDisplayClasses();
+    InstallRenderExtensions(); // the program's image programs and display classes
+    // A byte "Default" without a display of its own: the inputs' effects make
+    // what they draw into, and a small plain buffer keeps each run quick.
     RenderBuffer::SetDefaultFormat(0, 0x400);
     RenderBuffer::CreateDefault(64, 64);
     CreateBuiltinShaders();

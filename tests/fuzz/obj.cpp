@@ -1,5 +1,6 @@
 // OBJ text through the OBJ reader, every "mtllib" library answered by the
-// input itself read as MTL text; then the input read alone as MTL text; then
+// input itself read as MTL text (once: the same bytes each time); then the
+// input read alone as MTL text, materials never past their limit; then
 // the meshes drawn onto a display handed in (no GL). Every counted polygon
 // has at least three corners, consecutive and within its corners; each
 // mesh's display vertices are its corners' positions in the given colour
@@ -81,8 +82,10 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     FUZZ_CHECK(meshCorners <= loader.corners.size());
 
     const size_t materials = loader.materials.size();
+    FUZZ_CHECK(materials <= ObjLoader::kMaxMaterials);
     loader.LoadMaterialText(input);
-    FUZZ_CHECK(loader.materials.size() > materials);
+    FUZZ_CHECK(loader.materials.size() > materials || materials == ObjLoader::kMaxMaterials);
+    FUZZ_CHECK(loader.materials.size() <= ObjLoader::kMaxMaterials);
 
     VectorDisplay display;
     display.drawList.Allocate(VectorDisplay::kInitialListCapacity);

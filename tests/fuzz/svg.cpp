@@ -1,5 +1,5 @@
 // The SVG reader at 96 dpi, then every later step of opening without GL on a
-// 1920 x 1080 buffer: the fit, markers, layers, shape groups with their
+// 1920 x 1080 buffer (with a smaller point budget): the fit, markers, layers, shape groups with their
 // circles, the cache layers' triangles, and the points and edges. Every
 // coordinate kept is finite, every path a start point and whole cubic
 // segments, every edge within its arrays. Each shape's paths, taken as
@@ -61,6 +61,11 @@ void CheckFill(const SvgImage& image) {
 
 // Pairing costs about n log n; past this the morph check would only slow the fuzzer.
 constexpr int kMaxMorphEdges = 20000;
+// The points an open may flatten and cut, a sixteenth of the engine's
+// budget: an input that spends the whole of it (twenty huge arcs in a tiny
+// view box) took seconds under the sanitizers, past the run's time limit.
+// Running out of it is the same path either way.
+constexpr int64_t kFuzzFlattenedPoints = kSvgMaxFlattenedPoints / 16;
 
 void CheckMorph(const nanoSVG2Edge& svg) {
     if (svg.edgeCount <= 0 || svg.edgeCount > kMaxMorphEdges) return;
@@ -103,6 +108,7 @@ void fuzz::Run(const uint8_t* data, size_t size) {
     CheckImage(*image);
     CheckFill(*image);
     nanoSVG2Edge svg;
+    svg.maxFlattenedPoints = kFuzzFlattenedPoints;
     FUZZ_CHECK(svg.OpenImage(image, 1920, 1080) == 0);
     CheckEdges(svg);
     CheckMorph(svg);

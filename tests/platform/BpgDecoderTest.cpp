@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,25 @@ TEST(BpgDecoder, ACorruptPictureMidClipStillLoops) {
     EXPECT_EQ(steps, decoder.GetPictureCount() - 1);
     ASSERT_TRUE(decoder.Restart());
     ExpectPattern(Output(decoder), 0, 1, false);
+}
+
+// The BPG fuzz corpus's 64 x 64 animation whose third picture brings
+// parameter sets of its own, for a 256 x 32 stream (tools/make_fuzz_clips.py):
+// the decoder gives a picture of another size, which is refused while the
+// picture held before stays as it was, and the clip loops.
+TEST(BpgDecoder, APictureOfAnotherSizeLeavesTheHeldPictureAsItWas) {
+    std::ifstream file(NIMBAR_SOURCE_DIR "/tests/fuzz/corpus/bpg_picture/resized-third-picture.bpg", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    platform::BpgDecoder decoder;
+    ASSERT_TRUE(decoder.Open(bytes.data(), bytes.size())) << decoder.GetError();
+    ASSERT_EQ(decoder.GetPictureCount(), 3);
+    ASSERT_TRUE(decoder.DecodeNext());
+    const Picture held = Output(decoder);
+    EXPECT_FALSE(decoder.DecodeNext());
+    EXPECT_TRUE(decoder.IsAtEnd());
+    EXPECT_TRUE(Output(decoder).rgba == held.rgba);
+    ASSERT_TRUE(decoder.Restart());
+    EXPECT_EQ(Output(decoder).rgba.size(), held.rgba.size());
 }
 
 // Every prefix of a clip and every header byte flipped open, play and loop

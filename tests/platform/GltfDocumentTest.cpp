@@ -1,6 +1,6 @@
 // glTF documents read from the test archive: real files of other tools
 // (assimp/...), external buffers through the reader, the container and
-// nesting checks, and components read as floats.
+// nesting checks, components read as floats, and sparse accessors.
 #include "platform/GltfDocument.h"
 
 #include "nimbar/core/FileSystem.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -211,4 +212,43 @@ TEST(GltfDocument, ReadsComponentsOfEveryTypeAsFloats) {
         EXPECT_FLOAT_EQ(a.Read(1, 0), c.value);
         EXPECT_EQ(a.ByteSpan(), 8 + c.bytes.size());
     }
+}
+
+TEST(GltfDocument, SparseBlocksReplaceTheirElementsOverABaseOrOverZeros) {
+    GltfDocument document;
+    ASSERT_TRUE(LoadFile(document, "gltf/sparse-index-types.glb"));
+    EXPECT_TRUE(document.problems.empty()) << document.problems.front();
+    struct Case {
+        const char* what;
+        std::vector<float> elements; // every component, element after element
+    };
+    const Case cases[] = {{"indices of unsigned bytes", {10, -1, 12, 13, -4, 15}},
+                          {"indices of unsigned shorts", {10, -1, 12, 13, -4, 15}},
+                          {"indices of unsigned ints", {10, -1, 12, 13, -4, 15}},
+                          {"no view: zeros", {7, 0, 0, 0, 0, 9}},
+                          {"a base of stride 16", {3, 4, -5, -6, 11, 12}}};
+    ASSERT_EQ(document.accessors.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const GltfDocument::Accessor& a = document.accessors[i];
+        ASSERT_NE(a.data, nullptr);
+        EXPECT_EQ(a.stride, a.ElementSize()) << "packed";
+        std::vector<float> got;
+        for (size_t e = 0; e < a.count; ++e)
+            for (int c = 0; c < a.componentCount; ++c) got.push_back(a.Read(e, c));
+        EXPECT_EQ(got, cases[i].elements);
+    }
+}
+
+TEST(GltfDocument, ABlockOfZerosPastTheExpansionBoundIsRefused) {
+    const std::string text = R"({"asset": {"version": "2.0"}, "accessors": [
+        {"componentType": 5126, "type": "VEC4", "count": 4},
+        {"componentType": 5126, "type": "MAT4", "count": 1000000000}]})";
+    GltfDocument document;
+    ASSERT_TRUE(LoadText(document, text));
+    ASSERT_NE(document.accessors[0].data, nullptr) << "64 bytes of zeros";
+    EXPECT_EQ(document.accessors[0].Read(3, 3), 0.0f);
+    EXPECT_EQ(document.accessors[1].data, nullptr);
+    EXPECT_TRUE(HasProblem(document, "accessor 1: 1000000000 elements of 64 bytes to expand, past the 67108864 bytes"))
+        << document.problems.front();
 }

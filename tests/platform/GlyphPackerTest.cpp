@@ -52,6 +52,22 @@ TEST(GlyphPacker, RefusesAtlasesAndGlyphsThatCannotFit) {
     EXPECT_LT(packed, 100) << "a full atlas refuses further glyphs";
 }
 
+TEST(GlyphPacker, ClearingAFullAtlasFreesAllOfIt) {
+    const auto font = platform::TrueTypeFont::Load(ScreenFontBytes());
+    ASSERT_NE(font, nullptr);
+    auto packer = platform::GlyphPacker::Create(32, 32);
+    platform::PackedGlyph glyph;
+    int first = 0;
+    while (first < 100 && packer->Pack(*font, 14.0f, 'A' + first % 26, glyph)) ++first;
+    ASSERT_LT(first, 100);
+    packer->Clear();
+    const std::vector<uint8_t> empty(32 * 32, 0);
+    EXPECT_EQ(std::vector<uint8_t>(packer->GetPixels(), packer->GetPixels() + 32 * 32), empty);
+    int second = 0;
+    while (second < 100 && packer->Pack(*font, 14.0f, 'A' + second % 26, glyph)) ++second;
+    EXPECT_EQ(second, first) << "the same glyphs fit again";
+}
+
 // The screen text packs OpenType glyphs too: the packer reads the font
 // through the same bytes the font check passed.
 TEST(GlyphPacker, RasterisesOpenTypeGlyphsWithCffOutlines) {

@@ -192,3 +192,128 @@ TEST(ImageDecoder, DamagedPngAndJpegFilesFailOrDecodeWithinTheirSize) {
         }
     }
 }
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// A marker segment: its marker, a length that counts itself, its body.
+Bytes Segment(uint8_t marker, const Bytes& body) {
+    const size_t length = body.size() + 2;
+    return Join({{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)}, body});
+}
+
+// One Huffman table: class and number, 16 code counts, as many values.
+Bytes HuffmanTable(std::initializer_list<uint8_t> counts) {
+    Bytes table{0x00};
+    table.insert(table.end(), counts.begin(), counts.end());
+    table.resize(17, 0);
+    size_t codes = 0;
+    for (size_t i = 1; i < 17; ++i) codes += table[i];
+    table.resize(17 + codes, 0x01);
+    return table;
+}
+
+// One check's verdict on the bytes, as every call sees it: a refusal names
+// `reason`, and nothing decodes.
+void ExpectScreened(bool (*sound)(const uint8_t*, int), const Bytes& bytes, bool expected, const char* reason) {
+    const int length = static_cast<int>(bytes.size());
+    EXPECT_EQ(sound(bytes.data(), length), expected);
+    platform::ImageInfo info;
+    platform::ReadImageInfo(bytes.data(), length, info);
+    EXPECT_EQ(info.refusal != nullptr, !expected);
+    if (expected) return;
+    EXPECT_STREQ(info.refusal, reason);
+    EXPECT_FALSE(platform::DecodeImageRgba8(bytes.data(), length, false).pixels);
+    EXPECT_FALSE(platform::DecodeImageRgbFloat(bytes.data(), length, false).pixels);
+}
+
+const Bytes kStart{0xFF, 0xD8};
+const Bytes kEnd{0xFF, 0xD9};
+const Bytes kScanHeader{0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}; // one component, tables 0, the whole band
+const Bytes kNineBytes{0xFF, 0xD8, 0xFF, 0xC4, 0xD9, 0x15, 0x00, 0xC6, 0xD9};
+
+} // namespace
+
+// The decoder fills a Huffman table's arrays from its code counts without
+// checking their sum: more than 256 codes write past them. Such segments,
+// and ones that do not hold what they declare, are refused wherever the
+// decoder would read them, with a reason for the log; what it never reads
+// as a marker is left alone.
+TEST(ImageDecoder, RefusesJpegHuffmanTableSegmentsTheDecoderWouldOverrun) {
+    const Bytes tooMany = Segment(0xC4, HuffmanTable({198, 217}));
+    const Bytes good = Segment(0xC4, HuffmanTable({0, 1, 5, 1, 1, 1, 1, 1, 1}));
+    const Bytes codes257 = Segment(0xC4, HuffmanTable({1, 0, 0, 0, 0, 0, 0, 0, 1, 255}));
+    const Bytes codes256 = Segment(0xC4, HuffmanTable({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 255}));
+    const Bytes secondTooMany = Segment(0xC4, Join({HuffmanTable({0, 1, 5}), HuffmanTable({200, 100})}));
+    const Bytes bytesOver = Segment(0xC4, Join({HuffmanTable({0, 1, 5}), Bytes(5, 0)}));
+    Bytes pastTheData = Segment(0xC4, HuffmanTable({0, 1, 5}));
+    pastTheData[3] += 4;
+    const Bytes scan = Join({Segment(0xDA, kScanHeader), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56}});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool sound;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"the fuzzer's nine bytes: 198 + 217 codes, a length past the data", kNineBytes, false},
+             {"198 + 217 codes with all their values", Join({kStart, tooMany, kEnd}), false},
+             {"257 codes over the sixteen lengths", Join({kStart, codes257, kEnd}), false},
+             {"256 codes", Join({kStart, codes256, kEnd}), true},
+             {"a second table of too many codes", Join({kStart, secondTooMany, kEnd}), false},
+             {"tables that leave bytes of the segment over", Join({kStart, bytesOver, kEnd}), false},
+             {"a segment declared past the end of the data", Join({kStart, pastTheData}), false},
+             {"data that ends inside the length", Bytes{0xFF, 0xD8, 0xFF, 0xC4, 0x01}, false},
+             {"fill bytes before the marker", Join({kStart, {0xFF, 0xFF}, tooMany}), false},
+             {"stray bytes before the marker", Join({kStart, {0x00, 0x12}, tooMany}), false},
+             {"fill bytes before SOI", Join({{0xFF}, kStart, tooMany}), false},
+             {"after a scan with stuffed zeros and restarts", Join({kStart, good, scan, tooMany, kEnd}), false},
+             {"a good table", Join({kStart, good, kEnd}), true},
+             {"the bytes inside another segment", Join({kStart, Segment(0xE1, kNineBytes), kEnd}), true},
+             {"after the end of the image", Join({kStart, kEnd, tooMany}), true},
+             {"no JPEG data", Join({{0x00}, kNineBytes}), true}}) {
+        SCOPED_TRACE(c.name);
+        ExpectScreened(&platform::IsJpegDataSound, c.bytes, c.sound, "a damaged JPEG Huffman table");
+    }
+    for (const char* file :
+         {"img/rgb.jpg", "img/noise.jpg", "img/wide.jpg", "img/cut-noise.jpg", "img/garbled-noise.jpg"}) {
+        SCOPED_TRACE(file);
+        const Bytes bytes = ReadTestFile(file);
+        EXPECT_TRUE(platform::IsJpegDataSound(bytes.data(), static_cast<int>(bytes.size())));
+    }
+}
+
+// The decoder allocates what a PNG chunk's length declares before it reads
+// the chunk: a chunk that runs past the data (the fuzzer's: 2 GB of image
+// data declared in a file of 126 bytes) is refused. A file cut between
+// chunks, or inside the end chunk's checksum, is left to the decoder, which
+// fails on it or reads no further.
+TEST(ImageDecoder, RefusesPngChunksThatRunPastTheData) {
+    const Bytes whole = ReadTestFile("img/rgb.png"); // IHDR at 8, IDAT (30 bytes) at 33, IEND at 75, 87 bytes
+    ASSERT_EQ(whole.size(), 87u);
+    const auto cut = [&whole](size_t length) { return Bytes(whole.begin(), whole.begin() + length); };
+    Bytes hugeData = whole;
+    hugeData[33] = 0x7E; // the image data's length: 0x7E00001E
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool sound;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"the whole file", whole, true},
+                                                     {"cut between two chunks", cut(33), true},
+                                                     {"cut inside the image data", cut(33 + 8 + 10), false},
+                                                     {"cut inside a chunk's length", cut(35), true},
+                                                     {"cut inside the end chunk's checksum", cut(85), true},
+                                                     {"image data declared past the end", hugeData, false}}) {
+        SCOPED_TRACE(c.name);
+        ExpectScreened(&platform::IsPngDataSound, c.bytes, c.sound, "a PNG chunk cut short");
+    }
+    const platform::DecodedImage decoded = platform::DecodeImageRgba8(cut(85).data(), 85, false);
+    EXPECT_TRUE(decoded.pixels) << "the decoder stops at the end chunk";
+}

@@ -1,8 +1,8 @@
 // glTF models drawn by the physically based program into "Default" (64 x 64)
 // through the render buffer's camera (eye at z 100, 60 degrees): the
 // frustum and its culling, the order of opaque and blended primitives, a
-// model of more materials than the table holds, and the cube shadows of its
-// lights.
+// model of more materials than the table holds, mirrored meshes and casters,
+// single- and double-sided materials, and the cube shadows of its lights.
 #include "nimbar/scene3d/GltfModel.h"
 
 #include "scene3d/PbrDrawTestSupport.h"
@@ -73,6 +73,145 @@ TEST_F(GltfDrawGl, APrimitiveTurnedByItsNodeIsDrawnWhereItIsAndOneBehindTheEyeIs
     EXPECT_PIXEL_NEAR(WorldAt(-20, 0), 0, 0, 0, 255);
     Draw(glm::translate(glm::mat4(1.0f), {0, 0, 150}));
     EXPECT_EQ(model.lastDraw.primitivesDrawn, 0);
+}
+
+TEST_F(GltfDrawGl, AMirroredMeshShowsItsPictureMirroredWithItsBitangentUpItAndTheFrontFaceComesBack) {
+    Load("gltf/mirrored.glb");
+    struct Case {
+        glm::vec3 placementScale;
+        glm::vec2 red;   // where the picture's upper left texel shows; the upper right one (yellow) at (-x, y)
+        int bitangentY;  // the picture's up on screen, as the bitangent view shows it: 255 up, 0 down
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, {15, 15}, 255},
+        {{-1, 1, 1}, {-15, 15}, 255}, // mirrored twice: as drawn, front faces counter-clockwise again
+        {{1, -1, 1}, {15, -15}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        const glm::mat4 placement = glm::scale(glm::mat4(1.0f), c.placementScale);
+        // The caller's front face does not matter and comes back.
+        for (const GLenum caller : {GL_CCW, GL_CW}) {
+            glFrontFace(caller);
+            shader.debugMode.value = 10; // the albedo
+            Draw(placement);
+            EXPECT_EQ(model.lastDraw.primitivesDrawn, 1);
+            EXPECT_PIXEL_NEAR(WorldAt(c.red.x, c.red.y), 255, 0, 0, 255);
+            EXPECT_PIXEL_NEAR(WorldAt(-c.red.x, c.red.y), 255, 255, 0, 255);
+            EXPECT_EQ(GlInteger(GL_FRONT_FACE), static_cast<GLint>(caller));
+        }
+        shader.debugMode.value = 5; // the bitangent, (B + 1) / 2
+        Draw(placement);
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the coordinates' slopes";
+    }
+    glFrontFace(GL_CCW);
+    // The same from the file's tangents.
+    model.Unload();
+    model.locations.tangent = shader.tangentAttribute;
+    ASSERT_TRUE(model.Load("gltf/mirrored.glb"));
+    ASSERT_TRUE(model.tree.meshes[0]->primitives[0]->hasTangents);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "placement scale " << c.placementScale.x << " " << c.placementScale.y);
+        Draw(glm::scale(glm::mat4(1.0f), c.placementScale));
+        EXPECT_PIXEL_NEAR(WorldAt(5, 5), 128, c.bitangentY, 128, 255) << "made from the tangent";
+    }
+}
+
+TEST_F(GltfDrawGl, ACasterCastsTheSameShadowWhateverCullingAnEarlierEffectLeft) {
+    // The cover's shadow reaches 25 units from the centre, whichever way its
+    // faces wind and whichever side of it the lamp meets.
+    for (const char* path : {"gltf/mirrored-shadow.glb", "gltf/underside-shadow.glb"}) {
+        SCOPED_TRACE(path);
+        model.Unload();
+        Load(path);
+        shader.shadows.value = false;
+        Draw();
+        const std::array<uint8_t, 4> lit = WorldAt(18, 0), litOpen = WorldAt(40, 0);
+        ASSERT_GT(lit[0], 30);
+        shader.shadows.value = true;
+        shader.shadowSamples.value = 8;
+        std::array<uint8_t, 4> shade{};
+        for (const bool culling : {false, true}) {
+            SCOPED_TRACE(culling ? "culling left on" : "culling left off");
+            if (culling) glEnable(GL_CULL_FACE);
+            Draw();
+            EXPECT_EQ(model.lastDraw.shadowCubes, 1);
+            EXPECT_LE(WorldAt(18, 0)[0], 0.3f * lit[0]);
+            if (culling) {
+                EXPECT_EQ(WorldAt(18, 0), shade) << "as with culling off";
+            }
+            shade = WorldAt(18, 0);
+            EXPECT_NEAR(WorldAt(40, 0)[0], litOpen[0], 2) << "outside the shadow";
+            EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
+            EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the draw leaves culling off";
+        }
+    }
+    // The shadow pass alone gives the caller's culling back.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    model.DrawShadows(Frustum(glm::mat4(1.0f)), glm::mat4(1.0f), shader);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(GlInteger(GL_CULL_FACE_MODE), GL_FRONT);
+    glCullFace(GL_BACK);
+}
+
+TEST_F(GltfDrawGl, ASingleSidedQuadSeenFromBehindIsCulledAndADoubleSidedOneIsLitOnItsBack) {
+    Load("gltf/double-sided.glb");
+    ASSERT_EQ(model.tree.meshes.size(), 2u);
+    GltfMaterial& twoSides = *model.tree.meshes[1]->primitives[0]->material;
+    ASSERT_TRUE(twoSides.doubleSided);
+    ASSERT_FALSE(model.tree.meshes[0]->primitives[0]->material->doubleSided);
+    Texture* const normalMap = twoSides.textures[GltfTextureRole_Normal];
+    ASSERT_NE(normalMap, nullptr);
+    SceneLight& lamp = model.tree.lights[0];
+    const glm::mat4 lampAt = lamp._mMatrix;
+    // Each placement keeps the lamp at z 50 in the world, on the camera's side.
+    const auto drawPlaced = [&](const glm::mat4& placement) {
+        lamp._mMatrix = glm::inverse(placement) * lampAt;
+        Draw(placement);
+    };
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), {0, 1, 0});
+    // The reference: the single-sided quad's front, lit the same way.
+    drawPlaced(turned);
+    const std::array<uint8_t, 4> front = WorldAt(25, 0);
+    ASSERT_GT(front[0], 60);
+
+    struct Normals {
+        const char* name;
+        bool vertexNormals; // else made from the position's slopes
+        bool normalMap;     // a flat one
+    };
+    const Normals kinds[] = {
+        {"vertex normals", true, false},
+        {"slopes", false, false},
+        {"vertex normals and a normal map", true, true},
+        {"slopes and a normal map", false, true},
+    };
+    struct Case {
+        const char* name;
+        glm::mat4 placement;
+        float singleX, doubleX; // where the quads show
+        bool singleShows;
+    };
+    const Case cases[] = {
+        {"both seen from behind", glm::mat4(1.0f), -25, 25, false},
+        {"both seen from behind, mirrored", glm::scale(glm::mat4(1.0f), {-1, 1, 1}), 25, -25, false},
+        {"both seen from the front", turned, 25, -25, true},
+    };
+    for (const Normals& kind : kinds) {
+        for (const auto& mesh : model.tree.meshes) mesh->primitives[0]->hasNormals = kind.vertexNormals;
+        twoSides.textures[GltfTextureRole_Normal] = kind.normalMap ? normalMap : nullptr;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind.name << ", " << c.name);
+            drawPlaced(c.placement);
+            EXPECT_EQ(model.lastDraw.primitivesDrawn, 2) << "both boxes are in view";
+            EXPECT_PIXEL_NEAR(WorldAt(c.doubleX, 0), front[0], front[1], front[2], 255);
+            const int single = c.singleShows ? front[0] : 0;
+            EXPECT_PIXEL_NEAR(WorldAt(c.singleX, 0), single, single, single, 255);
+            EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "the draw leaves culling off";
+        }
+    }
+    twoSides.textures[GltfTextureRole_Normal] = normalMap;
 }
 
 TEST_F(GltfDrawGl, EachOfFortyQuadsShowsItsOwnMaterial) {

@@ -230,7 +230,15 @@ TEST_F(GltfModelGl, AttributesReachTheProgramAsTheFileMeansThem) {
              // Interleaved: every vertex reaches GL.
              {"gltf/interleaved.glb", 0, 0.9f, 0.9f, 230, 230, 0, 10},
              // Colours starting inside their view: the first vertex (upper left) is red.
-             {"gltf/color-offset.glb", 1, 0.05f, 0.05f, 230, 12, 12, 20}}) {
+             {"gltf/color-offset.glb", 1, 0.05f, 0.05f, 230, 12, 12, 20},
+             // Sparse positions move the right side to the middle: the quad's
+             // middle shows the coordinates of its new right half, and right
+             // of it nothing is drawn.
+             {"gltf/sparse-positions.glb", 0, 0.25f, 0.5f, 128, 128, 0, 10},
+             {"gltf/sparse-positions.glb", 0, 0.75f, 0.5f, 0, 0, 0, 0},
+             // Coordinates without a view are zeros but where the sparse block
+             // gives them: the upper right corner's (1, 0) reads (0, 0).
+             {"gltf/sparse-zeros.glb", 0, 0.75f, 0.25f, 64, 64, 0, 10}}) {
         SCOPED_TRACE(c.path);
         GltfModel model;
         UseTestLocations(model);

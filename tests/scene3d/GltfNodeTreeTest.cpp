@@ -78,6 +78,14 @@ TEST(GltfNodeTree, FaultyFilesLoseOnlyTheFaultyPartWithOneLogLineEach) {
              {"gltf/no-meshes.glb", "", 0, 0, 1, 2, false},
              {"assimp/RecursiveNodes/RecursiveNodes.gltf", "node 0 is listed again, built once", 0, 0, 2, 2, false},
              {"gltf/shared-child.glb", "node 0 is listed again, built once", 1, 1, 3, 2, true},
+             // Sparse positions whose block breaks a rule: the accessor, and so the primitive, go.
+             {"gltf/bad-sparse-count.glb", "accessor 4: sparse count 5 is not 1 to 4", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-index-type.glb", "accessor 4: sparse indices are not unsigned integers", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-repeat.glb", "accessor 4: sparse index 2 follows 2", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-past-count.glb", "accessor 4: sparse index 4 of 4 elements", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-indices-view.glb", "accessor 4: sparse indices name bufferView 99, which does not exist", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-values-past.glb", "accessor 4: sparse values: 24 bytes at 8 pass the end of bufferView 5 (24 bytes)", 1, 0, 1, 2, false},
+             {"gltf/bad-sparse-negative-offset.glb", "accessor 4: sparse indices: 4 bytes at -4 pass the end of bufferView 4 (4 bytes)", 1, 0, 1, 2, false},
              {"gltf/lights.glb", "", 1, 1, 5, 4, true}}) {
         SCOPED_TRACE(c.file);
         const BuiltFile built(c.file);
@@ -148,6 +156,67 @@ TEST(GltfNodeTree, WorldMatricesTakeTheAncestorsStoredMatricesAndTheNodesOwnRebu
     ExpectMatrixNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 1)));
     ExpectMatrixNear(parent.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 0)));
     ExpectMatrixNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 1)));
+}
+
+TEST(GltfNodeTree, EveryMeshAndJointOfAChainTakesItsWorldMatrixFromTheNodesAbove) {
+    // Each link moves 1 along its x and turns 30 degrees about z; every link holds a mesh skinned to links 1 and 4.
+    constexpr int kLinks = 6;
+    TestDocument d;
+    int below = -1;
+    for (int k = kLinks - 1; k >= 0; --k) {
+        Document::Node link = WithMesh(d.Triangle());
+        link.hasTranslation = link.hasRotation = true;
+        link.translation = {1, 0, 0};
+        const glm::quat turn = AboutZ(30);
+        link.rotation = {turn.x, turn.y, turn.z, turn.w};
+        link.skin = 0;
+        below = d.AddNode(link, below >= 0 ? std::vector<int>{below} : std::vector<int>{});
+    }
+    d.Scene({below});
+    // Node k is link kLinks - 1 - k: the first link is the last node added.
+    const auto nodeOfLink = [&](int link) { return kLinks - 1 - link; };
+    d.document.skins.push_back({"", {nodeOfLink(1), nodeOfLink(4)}, -1, -1});
+    d.Animate(nodeOfLink(0), platform::GltfPath_Translation, {0, 1}, {1, 0, 0, 1, 5, 0}, 3);
+    GltfNodeTree tree;
+    tree.Build(d.document, "made", nullptr);
+    for (float time : {1.0f, 0.5f}) {
+        SCOPED_TRACE(time);
+        tree.UpdateAnimation(time);
+        std::vector<glm::mat4> world;
+        glm::mat4 above(1.0f);
+        for (int link = 0; link < kLinks; ++link) {
+            const GltfNode& node = *tree.FindNodeByIndex(nodeOfLink(link));
+            world.push_back(above = above * glm::translate(glm::mat4(1.0f), node.translation) * glm::mat4_cast(AboutZ(30)));
+        }
+        for (int link = 0; link < kLinks; ++link) {
+            SCOPED_TRACE(link);
+            const GltfMesh& mesh = *tree.FindNodeByIndex(nodeOfLink(link))->mesh;
+            ExpectMatrixNear(mesh.modelMatrix, world[static_cast<size_t>(link)]);
+            ASSERT_EQ(mesh.jointCount, 2);
+            ExpectMatrixNear(mesh.jointMatrices[0], glm::inverse(world[static_cast<size_t>(link)]) * world[1]);
+            ExpectMatrixNear(mesh.jointMatrices[1], glm::inverse(world[static_cast<size_t>(link)]) * world[4]);
+        }
+    }
+}
+
+TEST(GltfNodeTree, UpdatingOneSubtreeReadsItsJointsInAnotherAsTheyStandNow) {
+    TestDocument d;
+    const int joint = d.AddNode(Translated(0, 2, 0));
+    const int top = d.AddNode(Translated(0, 0, 5), {joint});
+    Document::Node holder = WithMesh(d.Triangle());
+    holder.skin = 0;
+    const int skinned = d.AddNode(holder);
+    d.Scene({skinned, top});
+    d.document.skins.push_back({"", {joint}, -1, -1});
+    GltfNodeTree tree;
+    tree.Build(d.document, "made", nullptr);
+    const GltfMesh& mesh = *tree.meshes[0];
+    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 5)));
+    GltfNode& moved = *tree.FindNodeByIndex(top);
+    moved.translation = {0, 0, 7};
+    moved.UpdateLocalMatrix();
+    tree.FindNodeByIndex(skinned)->UpdateWorld(); // the joint's tree is not updated
+    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 7)));
 }
 
 TEST(GltfNodeTree, MeshesAreNamedAfterTheirNodeAndPlacedByIt) {

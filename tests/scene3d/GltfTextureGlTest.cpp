@@ -113,6 +113,28 @@ TEST_F(GltfTextureGl, SamplersGiveTheirFiltersWrapsAndMipmaps) {
     }
 }
 
+TEST_F(GltfTextureGl, TexturesOfOneUnnamedPictureWrapAndFilterAsTheirOwnSamplersSay) {
+    GltfModel model;
+    ASSERT_TRUE(model.Load("gltf/shared-image-samplers.glb"));
+    struct Sampler {
+        GLint min, wrapS, wrapT;
+    };
+    const Sampler samplers[] = {{GL_NEAREST, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT},
+                                {GL_LINEAR, GL_MIRRORED_REPEAT, GL_REPEAT},
+                                {GL_NEAREST, GL_REPEAT, GL_CLAMP_TO_EDGE}};
+    const std::array<uint8_t, 4> pictures[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    // Texture 3p + s shows picture p through sampler s.
+    for (int t = 0; t < 9; ++t) {
+        SCOPED_TRACE(t);
+        const Sampler& want = samplers[t % 3];
+        const GLuint name = model.FindTexture(t)->GetGLTexture();
+        EXPECT_EQ(TextureParameter(name, GL_TEXTURE_MIN_FILTER), want.min);
+        EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_S), want.wrapS);
+        EXPECT_EQ(TextureParameter(name, GL_TEXTURE_WRAP_T), want.wrapT);
+        EXPECT_EQ(ReadTexel(name, 1, 1), pictures[t / 3]);
+    }
+}
+
 TEST_F(GltfTextureGl, ATextureShowsThePlaceholderUntilItsPictureIsUploaded) {
     platform::GltfDocument document;
     ASSERT_TRUE(ReadGltfFile("gltf/quad.glb", document));
@@ -151,11 +173,12 @@ TEST_F(GltfTextureGl, PicturesThatDoNotDecodeLetTheLoadEndAtOnceAndKeepThePlaceh
     ASSERT_TRUE(model.Load("gltf/bad-images.glb"));
     // A picture that never decoded used to keep the load waiting for ever.
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
-    // No picture, no bytes, 20000 texels wide: the placeholder. The 128 x 128 one and the good one: their own.
+    // No picture, no bytes, 20000 texels wide, a refused JPEG: the placeholder. The 128 x 128 one and the
+    // good one: their own.
     const GLuint fade = model.placeholder.GetGLTexture();
-    for (int i : {0, 1, 3}) EXPECT_EQ(model.FindTexture(i)->GetGLTexture(), fade) << i;
+    for (int i : {0, 1, 3, 5}) EXPECT_EQ(model.FindTexture(i)->GetGLTexture(), fade) << i;
     for (int i : {2, 4}) EXPECT_NE(model.FindTexture(i)->GetGLTexture(), fade) << i;
-    EXPECT_EQ(CountOf(Log::Get().GetText(), "its texture keeps the placeholder\n"), 3);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "its texture keeps the placeholder\n"), 4);
 }
 
 TEST_F(GltfTextureGl, ModelsSharingATableDecodeAPictureOnceAndKeepItForEachOther) {

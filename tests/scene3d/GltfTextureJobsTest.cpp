@@ -111,11 +111,12 @@ TEST(GltfTextureJobs, ImagesThatDoNotDecodeFinishWithoutPixelsAndKeepThePlacehol
     const std::string log = Log::Get().GetText();
     for (const char* line : {"image 0 does not decode", "image 1 has no bytes in the file",
                              "image 2 is 128x128, more than the largest side of 64",
-                             "image 3 is 20000x2, more than the largest side of 64"}) {
+                             "image 3 is 20000x2, more than the largest side of 64",
+                             "image 5 is refused: a damaged JPEG Huffman table"}) {
         SCOPED_TRACE(line);
         EXPECT_EQ(CountOf(log, std::string("[gltf] bad.glb: ") + line + "; its texture keeps the placeholder\n"), 1) << log;
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i : {0, 1, 2, 3, 5}) {
         Texture* texture = model.Find(i);
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(texture->alias, &model.placeholder);
@@ -209,6 +210,40 @@ TEST(GltfTextureJobs, ImagesOfOneNameAreDecodedOnceAndUnnamedOnesNeverShared) {
     EXPECT_EQ(table.GetCount(), 3);
     PollUntilFinished(c.jobs);
     PollUntilFinished(d.jobs);
+}
+
+TEST(GltfTextureJobs, TexturesOfOneUnnamedPictureKeepTheirOwnSamplersAndShareOneDecode) {
+    // Nine textures: picture p (of three, none named) with sampler s (of three) is texture 3p + s.
+    const platform::GltfDocument document = Read("gltf/shared-image-samplers.glb");
+    GltfTextureTable table;
+    ModelJobs model(table);
+    HeldJobs pending;
+    model.jobs.SetPoster(pending.Poster());
+    model.Start(document, "samplers.glb");
+    EXPECT_EQ(pending.jobs.size(), 3u) << "one decode per picture";
+    EXPECT_EQ(table.GetCount(), 9) << "an entry per texture";
+    pending.RunAll();
+    PollUntilFinished(model.jobs);
+    struct Sampler {
+        int filter, wrapU, wrapV;
+    };
+    // NEAREST / CLAMP, MIRROR; LINEAR / MIRROR, REPEAT; NEAREST / REPEAT, CLAMP.
+    const Sampler samplers[] = {{0, 0, 1}, {1, 1, 2}, {0, 2, 0}};
+    const auto& uploads = model.uploader.uploads;
+    ASSERT_EQ(uploads.size(), 9u);
+    for (int t = 0; t < 9; ++t) {
+        SCOPED_TRACE(t);
+        const Sampler& want = samplers[t % 3];
+        const RecordingUploader::Record& upload = uploads[static_cast<size_t>(t)];
+        EXPECT_EQ(upload.image, t / 3);
+        EXPECT_EQ(upload.params.filter, want.filter);
+        EXPECT_EQ(upload.params.wrapU, want.wrapU);
+        EXPECT_EQ(upload.params.wrapV, want.wrapV);
+        EXPECT_EQ(upload.width, 2) << "the shared decode's pixels";
+        Texture* texture = model.Find(t);
+        ASSERT_NE(texture, nullptr);
+        for (int other = 0; other < t; ++other) EXPECT_NE(model.Find(other), texture) << other;
+    }
 }
 
 TEST(GltfTextureJobs, AFullTableGivesATextureNoEntryAndALogLine) {

@@ -218,6 +218,46 @@ TEST(ObjLoader, MaterialsComeFromLibrariesBesideTheFile) {
     EXPECT_EQ(loader.materials.size(), 3u);
 }
 
+// One library named by a hundred "mtllib" lines, under two spellings of its
+// path that give the same bytes: each path is looked up once and the bytes
+// are read once, not once a line.
+TEST(ObjLoader, ALibraryNamedAgainAndAgainIsReadOnce) {
+    std::string library;
+    for (int i = 0; i < 100; ++i) library += "newmtl m" + std::to_string(i) + "\n";
+    std::vector<std::string> asked;
+    const ObjLoader::FileReader sameBytes = [&](const std::string& path) {
+        asked.push_back(path);
+        return std::string_view(library);
+    };
+    std::string text = kTriangle;
+    for (int i = 0; i < 50; ++i) text += "mtllib x.mtl\nmtllib X.mtl\n";
+    ObjLoader loader;
+    ASSERT_TRUE(loader.LoadText(text + "usemtl m99\nf 1 2 3\n", "t.obj", kWhite, 1.0f, sameBytes));
+    EXPECT_EQ(asked, (std::vector<std::string>{"x.mtl", "X.mtl"}));
+    EXPECT_EQ(loader.materials.size(), 100u);
+    EXPECT_EQ(Describe(loader), "[3 0 1 2]:m99");
+}
+
+// A library of more materials than a model keeps: the first kMaxMaterials
+// stay, one line says how many were left out, and no later library is read.
+TEST(ObjLoader, MaterialsStopAtTheLimitWithOneLogLine) {
+    Library library;
+    std::string& big = library.files["big.mtl"];
+    for (size_t i = 0; i < ObjLoader::kMaxMaterials + 10; ++i) big += "newmtl m" + std::to_string(i) + "\n";
+    library.files["late.mtl"] = "newmtl late\n";
+    ObjLoader loader;
+    Log::Get().Clear();
+    const std::string text = kTriangle + std::string("mtllib big.mtl\nmtllib late.mtl\nusemtl m7\nf 1 2 3\n");
+    ASSERT_TRUE(Load(loader, text, &library));
+    EXPECT_EQ(loader.materials.size(), ObjLoader::kMaxMaterials);
+    EXPECT_EQ(loader.materials.back().name, "m" + std::to_string(ObjLoader::kMaxMaterials - 1));
+    EXPECT_EQ(library.asked, (std::vector<std::string>{"big.mtl"}));
+    EXPECT_EQ(Describe(loader), "[3 0 1 2]:m7");
+    const std::string log = Log::Get().GetText();
+    EXPECT_EQ(CountOf(log, "[ObjLoader]"), 1) << log;
+    EXPECT_EQ(CountOf(log, "[ObjLoader] 10 materials left out: a model keeps at most 65536\n"), 1) << log;
+}
+
 TEST(ObjLoader, MaterialTextGivesNamesColoursScalarsAndMaps) {
     ObjLoader loader;
     loader.LoadMaterialText("newmtl\nKa 0.1 0.2 0.3\nnewmtl a\nKa 0.5 0.5\nKd 1 2 3\nKs 4  5\nNs 10\nNi 1.5\nd 0.5\n"

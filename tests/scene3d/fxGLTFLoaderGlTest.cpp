@@ -1,7 +1,8 @@
 // The glTF loader effect playing in a timeline into "Default" (64 x 64):
 // saved values reaching the model on the first frame, its default lights
-// after a frame, a real file's placements kept through the write-back, a
-// shared texture table through a reload, and its shadow cube attributes.
+// after a frame, a real file's placements kept through the write-back, and
+// mirrored and sheared ones drawn as the file places them, a shared texture
+// table through a reload, and its shadow cube attributes.
 #include "nimbar/scene3d/fxGLTFLoader.h"
 
 #include "nimbar/sequence/SequenceItem.h"
@@ -105,6 +106,31 @@ TEST_F(fxGLTFLoaderGl, TwoCylinderEnginesMeshesKeepTheirFileMatricesThroughAFram
                 static_cast<double>(relative));
     EXPECT_EQ(file.size(), 67u);
     EXPECT_LE(relative, 1e-4f);
+}
+
+TEST_F(fxGLTFLoaderGl, MirroredAndShearedMeshesShowTheFilesPictureFrameAfterFrame) {
+    struct Case {
+        const char* model;
+        int x, y;      // a pixel the file's placement covers and a lost mirror or shear would not
+        int r, g, b;   // the texel it shows
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"gltf/mirrored.glb", 40, 40, 255, 0, 0},   // the picture's upper left texel, mirrored to the right
+             {"gltf/sheared.glb", 32, 51, 255, 255, 0}}) { // the upper tip of the rhombus: the upper right texel
+        SCOPED_TRACE(c.model);
+        fxGLTFLoader& effect = PlayOne(std::string(R"("!GLTF": ")") + c.model + R"(", "DebugMode": 10)");
+        // The file's placement, drawn before the effect writes its attributes back.
+        RenderBuffer::BeginFrame(0.0f, false);
+        Fill({0, 0, 0, 1}, 1.0f);
+        effect.model.Draw(nullptr, glm::mat4(1.0f), effect.shader);
+        const std::vector<uint8_t> file = ReadPicture(DefaultId(), 64, 64);
+        EXPECT_PIXEL_NEAR(At(c.x, c.y), c.r, c.g, c.b, 255);
+        for (int frame = 1; frame <= 2; ++frame) {
+            SCOPED_TRACE(frame);
+            DrawFrame();
+            EXPECT_EQ(ReadPicture(DefaultId(), 64, 64), file);
+        }
+    }
 }
 
 TEST_F(fxGLTFLoaderGl, AReloadOfOneEffectLeavesTheOtherItsPicture) {

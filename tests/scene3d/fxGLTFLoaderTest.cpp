@@ -1,6 +1,7 @@
 // The glTF loader effect without GL (models load through a GPU side that
 // does nothing): its attribute table, the groups a model brings and their
-// save-load-save fixpoint, and the placement order of its meshes and lights.
+// save-load-save fixpoint, and the placement order of its meshes and lights
+// with the mirrors and shears of files.
 #include "nimbar/scene3d/fxGLTFLoader.h"
 
 #include "effects/EffectClassChecks.h"
@@ -138,6 +139,45 @@ TEST(fxGLTFLoader, ComposesInTheNodeOrderAndReadsFileMatricesBackForIt) {
     }
 }
 
+TEST(fxGLTFLoader, ReadsAMirrorAsANegativeScaleAndKeepsAShearBesideTheFields) {
+    const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(30.0f), {0, 0, 1});
+    const glm::mat4 slanted = glm::rotate(glm::mat4(1.0f), glm::radians(45.0f), {0, 0, 1});
+    const struct {
+        const char* name;
+        glm::mat4 file;
+        glm::vec3 scale, degrees; // what the fields read
+        bool sheared;
+    } rows[] = {
+        {"mirrored in x", glm::scale(glm::mat4(1.0f), {-1, 1, 1}), {-1, 1, 1}, {0, 0, 0}, false},
+        {"mirrored in z", glm::scale(glm::mat4(1.0f), {1, 1, -1}), {1, 1, -1}, {0, 0, 0}, false},
+        {"mirrored, turned, moved", glm::translate(glm::mat4(1.0f), {1, 2, 3}) * turned *
+                                        glm::scale(glm::mat4(1.0f), {-2, 1, 1}), {-2, 1, 1}, {0, 0, 30}, false},
+        {"turned under a parent scaled (1, 3, 1)", glm::scale(glm::mat4(1.0f), {1, 3, 1}) * slanted,
+         {2.2360680f, 1.3416408f, 1}, {0, 0, 71.565051f}, true},
+        {"that, mirrored", glm::scale(glm::mat4(1.0f), {1, 3, -1}) * slanted,
+         {2.2360680f, 1.3416408f, -1}, {0, 0, 71.565051f}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        rvTransform3D t;
+        const glm::mat4 shear = GltfNodeTransform::Decompose(t, row.file);
+        EXPECT_LT(LargestDifference(glm::mat4(glm::vec4(t.scale, 0), glm::vec4(t.rotation, 0), glm::vec4(0), glm::vec4(0)),
+                                    glm::mat4(glm::vec4(row.scale, 0), glm::vec4(row.degrees, 0), glm::vec4(0), glm::vec4(0))),
+                  1e-4f);
+        EXPECT_EQ(LargestDifference(shear, glm::mat4(1.0f)) > 1e-3f, row.sheared);
+        GltfNodeTransform::Compose(t);
+        EXPECT_LT(LargestDifference(t.matrix * shear, row.file), 1e-5f);
+        // The placement kept: the file's matrix itself, and moved with its mirror and shear.
+        GltfFilePlacement placement;
+        placement.Read(t, row.file);
+        placement.Compose(t);
+        EXPECT_EQ(t.matrix, row.file);
+        t.position.x += 10.0f;
+        placement.Compose(t);
+        EXPECT_LT(LargestDifference(t.matrix, glm::translate(glm::mat4(1.0f), {10, 0, 0}) * row.file), 1e-5f);
+    }
+}
+
 TEST(fxGLTFLoader, AModelBringsItsMeshesLightsAndMaterialsAsGroups) {
     QuietGltfGpuScope quiet;
     std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb"));
@@ -190,6 +230,24 @@ TEST(fxGLTFLoader, WrittenBackValuesReachTheModelAndFileMatricesComposeUnchanged
     EXPECT_EQ(effect.model.tree.lights[1].bEnabled, 0);
     EXPECT_FLOAT_EQ(effect.model.tree.meshes[0]->modelMatrix[3].y, 3.0f);
     for (size_t i = 0; i < fileLights.size(); ++i) EXPECT_LT(LargestDifference(effect.model.tree.lights[i]._mMatrix, fileLights[i]), 1e-5f);
+}
+
+TEST(fxGLTFLoader, MirroredAndShearedFileMatricesComeBackWholeAndMoveWithTheirFields) {
+    QuietGltfGpuScope quiet;
+    for (const char* file : {"gltf/mirrored.glb", "gltf/sheared.glb"}) {
+        SCOPED_TRACE(file);
+        std::unique_ptr<fxBase> made = MakeEffect(WithModel(file));
+        fxGLTFLoader& effect = AsLoader(made);
+        ASSERT_EQ(effect.model.tree.meshes.size(), 1u);
+        GltfMesh& mesh = *effect.model.tree.meshes[0];
+        const glm::mat4 read = mesh.modelMatrix;
+        effect.UpdateMeshAttributes(false);
+        EXPECT_EQ(mesh.modelMatrix, read);
+        // A driver or an edit moves it as it stands.
+        effect.meshParams[0].transform.position.y += 5.0f;
+        effect.UpdateMeshAttributes(false);
+        EXPECT_LT(LargestDifference(mesh.modelMatrix, glm::translate(glm::mat4(1.0f), {0, 5, 0}) * read), 1e-5f);
+    }
 }
 
 TEST(fxGLTFLoader, DriversFollowTheirAttributeThroughARebuildOrGoWithIt) {

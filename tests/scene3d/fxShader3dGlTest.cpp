@@ -1,7 +1,7 @@
 // The 3D shader effect drawing models into "Default" (64 x 64) through the
 // render buffer's camera (eye at z 100, a 60-degree field): the texture
-// mappings of its meshes, their switches and transforms, and a driven
-// mapping through a reload.
+// mappings of its meshes, their switches and transforms, the front faces of
+// mirrored meshes, and a driven mapping through a reload.
 #include "nimbar/scene3d/fxShader3d.h"
 
 #include "effects/BufferEffectTestSupport.h"
@@ -149,6 +149,25 @@ TEST_F(fxShader3dGl, TheModelTransformAndTheMeshTransformMoveThePicture) {
         DrawFrame();
         const std::array<uint8_t, 4> moved = At(c.x, c.y);
         EXPECT_GT(moved[0] + moved[1] + moved[2], 0) << "the quad moved there";
+        EndFrame();
+    }
+}
+
+TEST_F(fxShader3dGl, AMirroredMeshShowsItsFrontFacesAndTheFrontFaceComesBack) {
+    struct Case {
+        const char* model;
+        const char* transforms;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"gltf/mirrored.glb", ""},                                 // by its node's scale (-1, 1, 1)
+             {"gltf/quad.glb", R"(, "Transform.Scale.x": -1)"},         // by the model transform
+             {"gltf/quad.glb", R"(, "Meshes/Quad.tr.Scale.y": -1)"},    // by the mesh's transform
+             {"gltf/mirrored.glb", R"(, "Transform.Scale.y": -1)"}}) { // mirrored twice
+        SCOPED_TRACE(std::string(c.model) + c.transforms);
+        Play(c.model, "facing.fs", c.transforms);
+        DrawFrame();
+        EXPECT_PIXEL_NEAR(At(32, 32), 0, 255, 0, 255);
+        EXPECT_EQ(GlInteger(GL_FRONT_FACE), GL_CCW);
         EndFrame();
     }
 }

@@ -28,6 +28,13 @@ std::array<uint8_t, 4> ReadPixel(GLuint framebuffer, int x, int y) {
     return p;
 }
 
+std::vector<uint8_t> ReadPicture(GLuint framebuffer, int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
 float ReadDepth(GLuint framebuffer, int x, int y) {
     float d = -1.0f;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);

@@ -11,12 +11,15 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 GLint GlInteger(GLenum name);
 std::array<GLint, 4> GlViewport();
 
 glm::vec4 ReadColor(GLuint framebuffer, int x = 1, int y = 1);          // as floats; -1 where nothing was read
 std::array<uint8_t, 4> ReadPixel(GLuint framebuffer, int x, int y);     // as bytes
+// The lower left width x height pixels as RGBA bytes, rows from the bottom.
+std::vector<uint8_t> ReadPicture(GLuint framebuffer, int width, int height);
 float ReadDepth(GLuint framebuffer, int x = 1, int y = 1);              // -1 where nothing was read
 int ReadStencil(GLuint framebuffer, int x = 1, int y = 1);              // 0xEE where nothing was read
 

@@ -12,28 +12,53 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// The line the program logs once its timeline loaded, after its time stamp.
+const std::string kLoadedLine = "\\[Application\\] .* loaded in ";
+
+// A log line (after its time stamp) that begins with `pattern`.
+std::regex LogLine(const std::string& pattern) { return std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern); }
+
+// Seconds from the first to the last time stamp ("[%X]") of the log from `begin` on.
+int SecondsFrom(const std::string& output, std::string::const_iterator begin) {
+    const std::regex stamp("(^|\n)\\[(\\d+):(\\d+):(\\d+)\\]");
+    std::vector<int> seconds;
+    for (auto it = std::sregex_iterator(begin, output.end(), stamp); it != std::sregex_iterator(); ++it)
+        seconds.push_back(std::stoi((*it)[2]) * 3600 + std::stoi((*it)[3]) * 60 + std::stoi((*it)[4]));
+    if (seconds.size() < 2) return 0;
+    return (seconds.back() - seconds.front() + 86400) % 86400; // a run may pass midnight
+}
+
 void PrepareFolder(const ProgramRun& run) {
     const fs::path dir = ProgramFolder(run.folder);
     if (run.fresh) fs::remove_all(dir);
     fs::create_directories(dir);
     std::error_code exists; // a next start finds both links in place
     fs::create_symlink(fs::path(BinaryDir()) / "tesmar", dir / "tesmar", exists);
-    fs::create_symlink(run.archive, dir / "Veltrions-Tesmar.sts", exists);
+    if (!run.archive.empty()) fs::create_symlink(run.archive, dir / "Veltrions-Tesmar.sts", exists);
 }
+
+// Until the log (written to "output.txt" while the program runs) says that the
+// timeline loaded, or the program has gone; five minutes at most.
+const std::string kWaitUntilPlaying = "for try in $(seq 600); do kill -0 $pid 2>/dev/null || break; "
+                                      "grep -q '^\\[[^]]*\\]" + kLoadedLine + "' output.txt && break; sleep 0.5; done\n";
 
 // Escape on the main window (named by the title), retried until the program has gone.
 const char* const kPressEscape =
     "for try in $(seq 60); do kill -0 $pid 2>/dev/null || break; "
     "id=$(xdotool search --all --pid $pid --name 'Veltrions - Tesmar' 2>/dev/null | head -n 1); "
     "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; "
-    "xdotool key --window \"$id\" Escape 2>/dev/null; fi; sleep 1; done; ";
+    "xdotool key --window \"$id\" Escape 2>/dev/null; fi; sleep 1; done\n";
 
 std::string Script(const ProgramRun& run) {
     const std::string press = std::string(NIMBAR_SOURCE_DIR) + "/scripts/press-start-demo";
     const std::string shot = run.launcherShot.empty() ? "" : " --shot " + Quoted(run.launcherShot);
+    const std::string escape = run.escape == EscapePress::never         ? ""
+                               : run.escape == EscapePress::oncePlaying ? kWaitUntilPlaying + kPressEscape
+                                                                        : kPressEscape;
+    // The program's output comes after the script's own, with the program's exit code.
     return "cd " + Quoted(ProgramFolder(run.folder).string()) + " || exit 127\n" + run.environment + " ./tesmar " +
-           run.arguments + " & pid=$!\n" + Quoted(press) + shot + " $pid " + run.arguments + "\n" +
-           (run.pressEscape ? kPressEscape : "") + "wait $pid\n";
+           run.arguments + " >output.txt 2>&1 & pid=$!\n" + Quoted(press) + shot + " $pid " + run.arguments + "\n" +
+           escape + "wait $pid; code=$?\ncat output.txt\nexit $code\n";
 }
 
 } // namespace
@@ -54,14 +79,13 @@ ProcessResult RunProgram(const ProgramRun& run) {
 }
 
 bool HasLogLine(const std::string& output, const std::string& pattern) {
-    return std::regex_search(output, std::regex("(^|\n)\\[[^\\]\n]+\\]" + pattern));
+    return std::regex_search(output, LogLine(pattern));
 }
 
-int LoggedSeconds(const std::string& output) {
-    const std::regex stamp("(^|\n)\\[(\\d+):(\\d+):(\\d+)\\]");
-    std::vector<int> seconds;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), stamp); it != std::sregex_iterator(); ++it)
-        seconds.push_back(std::stoi((*it)[2]) * 3600 + std::stoi((*it)[3]) * 60 + std::stoi((*it)[4]));
-    if (seconds.size() < 2) return 0;
-    return (seconds.back() - seconds.front() + 86400) % 86400; // a run may pass midnight
+int LoggedSeconds(const std::string& output) { return SecondsFrom(output, output.begin()); }
+
+int PlayedSeconds(const std::string& output) {
+    std::smatch loaded;
+    if (!std::regex_search(output, loaded, LogLine(kLoadedLine))) return -1;
+    return SecondsFrom(output, loaded[0].first);
 }

@@ -1,9 +1,7 @@
 #include "support/TestProcess.h"
 
-#include "nimbar/drivers/DriverKinds.h"
+#include "nimbar/application/EngineStartup.h"
 #include "nimbar/effects/framework/FxRegistry.h"
-#include "nimbar/sequence/EngineEffectClasses.h"
-#include "nimbar/variables/VariableManager.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/ProductionClasses.h"
 
@@ -12,10 +10,8 @@
 void StartTestProcess(int& argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     UseTestArchive();
-    InstallEngineEffectClasses();
+    InstallEngineTables();
     // As the program registers them: the production's classes at 40..50,
     // before any test adds classes of its own after them.
     tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
-    InstallDriverKinds();
-    InstallTextureVariables();
 }

@@ -23,9 +23,9 @@ void FillValues(VariableItem& v) {
 
 } // namespace
 
-TEST(VariableItem, BuildsElementNamesFromASpec) {
+TEST(VariableItem, BuildsElementNamesFromANameList) {
     struct Case {
-        const char* spec;
+        const char* nameList;
         std::vector<std::string> names;
     };
     for (const Case& c : std::initializer_list<Case>{
@@ -37,8 +37,8 @@ TEST(VariableItem, BuildsElementNamesFromASpec) {
              {"", {"#0"}},
              {"fog|sky", {"fog", "sky"}},
          }) {
-        SCOPED_TRACE(c.spec);
-        VariableFloat v("V", c.spec);
+        SCOPED_TRACE(c.nameList);
+        VariableFloat v("V", c.nameList);
         EXPECT_EQ(v.elementNames, c.names);
         EXPECT_EQ(v.elementCount, static_cast<int32_t>(c.names.size()));
         EXPECT_EQ(v.valueSize, static_cast<int64_t>(c.names.size()) * 4);

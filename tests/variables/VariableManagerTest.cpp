@@ -20,8 +20,8 @@ Json::Value Parse(const char* text) {
     return value;
 }
 
-VariableFloat& AddFloats(const char* name, const char* spec) {
-    return static_cast<VariableFloat&>(*VariableManager::Add(std::make_unique<VariableFloat>(name, spec)));
+VariableFloat& AddFloats(const char* name, const char* nameList) {
+    return static_cast<VariableFloat&>(*VariableManager::Add(std::make_unique<VariableFloat>(name, nameList)));
 }
 
 // A seed on a variable of its own (kept by the test, as seeds do not own theirs).

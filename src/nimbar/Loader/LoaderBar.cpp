@@ -1,10 +1,12 @@
 #include "nimbar/Loader/LoaderBar.h"
 
 #include "nimbar/core/FileSystem.h"
+#include "nimbar/core/Log.h"
 #include "nimbar/core/StringHelpers.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/shDrawRect2D.h"
+#include "platform/Input.h"
 #include "platform/Profiler.h"
 #include "platform/SwapInterval.h"
 
@@ -96,6 +98,12 @@ void Update(int bytes) {
     // and the render buffers are still alive (the log is flushed line by line).
     if (glfwWindowShouldClose(barWindow)) std::_Exit(-1);
     glfwPollEvents();
+    // Escape ends the program as it ends the play, without waiting for the
+    // rest of the load, and for the same reason at once.
+    if (platform::IsEscapeDown(barWindow)) {
+        Log::Get().Print("[LoaderBar] Escape pressed while loading: the program ends\n");
+        std::_Exit(0);
+    }
     FollowWindowSize();
     DrawFrame();
 }

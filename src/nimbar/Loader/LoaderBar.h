@@ -8,7 +8,8 @@
 // The expected amount comes from a load-cost list: lines of ";"-separated
 // fields whose second field is the cost. Each update draws and presents one
 // frame, so the bar moves while files load. Closing the window while the bar
-// shows ends the process with exit code -1.
+// shows ends the process with exit code -1; Escape ends it with exit code 0,
+// as it ends the play. Both are seen at the next uncached read.
 #include <string>
 
 struct GLFWwindow;

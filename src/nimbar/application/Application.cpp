@@ -5,6 +5,7 @@
 #include "nimbar/application/EngineStartup.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/ScreenRecorderConfig.h"
+#include "nimbar/core/FileSystem.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -29,6 +30,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -36,6 +39,20 @@ void GlfwErrorCallback(int code, const char* text) { Log::Get().Print("[error] G
 
 [[noreturn]] void Fail(const char* message) {
     Log::Get().Print("%s", message);
+    std::exit(1);
+}
+
+// Every file comes from the archive: without it nothing could be read, let
+// alone played, so the program ends before it opens its window and builds
+// what it would draw with.
+void RequireDataArchive() {
+    if (FileSystem::Get().IsMounted()) return; // its first use mounts it, or logs why not
+    std::error_code unknown;
+    const std::string folder = std::filesystem::current_path(unknown).string();
+    Log::Get().Print("[Application] Nothing to play without the data archive: start the program in the folder "
+                     "that holds %s (the working folder is %s)\n",
+                     FileSystem::GetArchivePath().c_str(), unknown ? "unknown" : folder.c_str());
+    glfwTerminate();
     std::exit(1);
 }
 
@@ -54,12 +71,9 @@ void Application::Init(const AppSettings& settings) {
 
     InitGlfw();
     const std::string commandLine = RunLauncher(settings);
+    RequireDataArchive();
     options = ReadStartupOptions(commandLine);
-    clientX = clientY = 0;
-    clientWidth = options.windowWidth;
-    clientHeight = options.windowHeight;
-    fixedRenderWidth = static_cast<float>(options.windowWidth);
-    ratio = options.ratio;
+    RequestLetterbox(options, *this);
     if (settings.onCommandLine) settings.onCommandLine(commandLine.c_str());
 
     CreateMainWindow();
@@ -190,11 +204,14 @@ bool Application::Run(const AppSettings& settings) {
 
 bool Application::BeginRun(const AppSettings& settings, Sequence& sequence) {
     mainSequenceFile = settings.sequenceFile;
+    const double loadStart = platform::GetTime();
     const bool loaded = sequence.LoadSequence(settings.sequenceFile, true, true);
     LoaderBar::Off();
     // Logged by the sequence; playing nothing and ending well would report
     // the failure as success.
     if (!loaded) return false;
+    Log::Get().Print("[Application] %s loaded in %.1f s: playing\n", settings.sequenceFile.c_str(),
+                     platform::GetTime() - loadStart);
     platform::SetSwapInterval(startSwapInterval);
     // The play range first, so that a run with one starts where it loops.
     if (settings.playRange) sequence.SetPlayRange(settings.playStart, settings.playEnd);

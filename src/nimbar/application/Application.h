@@ -8,10 +8,12 @@
 //                                         // false when the timeline was not read
 //   app.Shutdown();                       // before main returns
 //
-// Init opens the main window with an OpenGL 4.5 core context, creates the
-// "Default" render buffer at the render size, starts the loader bar and lets
-// the production register its content. Run loads the timeline and plays it
-// frame by frame until Escape, the timeline's end or a closed window.
+// Init shows the launcher, ends the process (exit code 1) when the data
+// archive cannot be opened, opens the main window with an OpenGL 4.5 core
+// context, creates the "Default" render buffer at the render size, starts the
+// loader bar and lets the production register its content. Run loads the
+// timeline, logs how long that took, and plays it frame by frame until
+// Escape, the timeline's end or a closed window.
 #include "nimbar/application/AppSettings.h"
 #include "nimbar/application/StartupOptions.h"
 #include "nimbar/render/target/Letterbox.h"

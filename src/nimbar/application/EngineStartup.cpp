@@ -21,13 +21,21 @@ void ApplySettings(const AppSettings& settings) {
     FileSystem::SetArchivePath(settings.dataArchive);
 }
 
-void InstallEngine(const AppSettings& settings) {
-    // The higher layers hand down what the render layer builds and creates for them.
+void InstallEngineTables() {
     InstallEngineEffectClasses();
     InstallDriverKinds();
+    InstallTextureVariables();
+}
+
+void InstallRenderExtensions() {
     InstallImagePrograms();
     InstallDisplayClasses();
-    InstallTextureVariables();
+}
+
+void InstallEngine(const AppSettings& settings) {
+    // The higher layers hand down what the render layer builds and creates for them.
+    InstallEngineTables();
+    InstallRenderExtensions();
     CreateBuiltinShaders();
     RenderBuffer::SetDefaultFormat(static_cast<uint32_t>(settings.defaultDisplayBits),
                                    static_cast<uint32_t>(settings.defaultBufferFlags));

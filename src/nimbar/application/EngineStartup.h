@@ -17,9 +17,20 @@
 // The run mode bit, the data folder and the archive path. No GL.
 void ApplySettings(const AppSettings& settings);
 
-// Effect classes, driver kinds, image programs, display classes, texture
-// variables and built-in programs; "Default"'s display bits and colour format.
-// Needs the GL context; "Default" itself is created by the caller at its size.
+// The tables the higher layers hand down to the lower ones before anything
+// loads: effect classes, driver kinds, texture variables. No GL; the test
+// programs install them once per process.
+void InstallEngineTables();
+
+// What the higher layers add to the render layer: the image programs, built
+// and released with the built-in ones, and the display classes the render
+// buffers make their displays with. No GL; before the built-in programs and
+// the first buffer are made.
+void InstallRenderExtensions();
+
+// Both of the above, the built-in programs, and "Default"'s display bits and
+// colour format. Needs the GL context; "Default" itself is created by the
+// caller at its size.
 void InstallEngine(const AppSettings& settings);
 
 // The production's registered content, then the variable and seed files

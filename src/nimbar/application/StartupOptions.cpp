@@ -1,7 +1,9 @@
 #include "nimbar/application/StartupOptions.h"
 
 #include "nimbar/application/Launcher.h"
+#include "nimbar/render/target/Letterbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -39,6 +41,29 @@ StartupOptions ReadStartupOptions(const std::string& line) {
     if (options.windowWidth < 0) SelectResolutionPreset("1920x1080", options.windowWidth, options.windowHeight);
     Launcher::ParseRatioOption(line, options.ratio);
     return options;
+}
+
+float FixedRenderWidth(const StartupOptions& options) {
+    const float width = static_cast<float>(options.windowWidth);
+    const float ratio = options.ratio;
+    if (!(ratio > 0.0f)) return width;
+    using namespace Launcher;
+    // Whole widths only: the letterbox truncates width / ratio, so the
+    // narrowest one is rounded up and the widest one down.
+    const float narrowest = std::max(static_cast<float>(kMinCustomWidth), std::ceil(kMinCustomHeight * ratio));
+    const float widest = std::min(static_cast<float>(kMaxCustomWidth), std::floor(kMaxCustomHeight * ratio));
+    // A ratio no size of the range has keeps the width in the range alone.
+    if (narrowest > widest)
+        return std::clamp(width, static_cast<float>(kMinCustomWidth), static_cast<float>(kMaxCustomWidth));
+    return std::clamp(width, narrowest, widest);
+}
+
+void RequestLetterbox(const StartupOptions& options, Letterbox& box) {
+    box.clientX = box.clientY = 0;
+    box.clientWidth = options.windowWidth;
+    box.clientHeight = options.windowHeight;
+    box.fixedRenderWidth = FixedRenderWidth(options);
+    box.ratio = options.ratio;
 }
 
 bool IsWindowSizeRequestable(int width, int height) {

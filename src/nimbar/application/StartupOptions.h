@@ -5,6 +5,8 @@
 // matter. Pure functions: tested without a window.
 #include <string>
 
+struct Letterbox;
+
 struct StartupOptions {
     bool fullScreen = true;   // false with "-win"
     bool verticalSync = true; // false with "-nosync"
@@ -26,6 +28,19 @@ int SelectResolutionPreset(const char* name, int& width, int& height);
 
 // Reads every window option of `line` in start-up order.
 StartupOptions ReadStartupOptions(const std::string& line);
+
+// The render width kept while a ratio is forced, from which the render height
+// follows (width / ratio). It is the window's width, unless the size would
+// then leave the launcher's range of 640 x 480 .. 3840 x 2160: then it is the
+// nearest width whose derived height stays within the range, so the ratio is
+// kept ("-size3840x2160 -ratio4/3" renders at 2880 x 2160, not 3840 x 2880).
+// Without a ratio the window's width, which nothing then reads.
+float FixedRenderWidth(const StartupOptions& options);
+
+// The letterbox before the window exists: the client area at 0, 0 with the
+// requested window size, the fixed render width and the ratio. UpdateViewport
+// then gives the render size.
+void RequestLetterbox(const StartupOptions& options, Letterbox& box);
 
 // Window systems keep window sides in 16-bit signed coordinates (X11 would
 // silently clip a larger request).

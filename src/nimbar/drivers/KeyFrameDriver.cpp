@@ -175,6 +175,10 @@ int KeyFrameDriver::MoveKey(int index, int newTick, float newValue) {
 
 int KeyFrameDriver::FindKey(int tick) const {
     if (tick < 0 && !GetCurrentTick(tick)) return -1;
+    return FindKeyAtTick(tick);
+}
+
+int KeyFrameDriver::FindKeyAtTick(int32_t tick) const {
     const size_t i = FirstKeyAtTick(tick);
     return i < keys.size() ? static_cast<int>(i) : -1;
 }

@@ -75,6 +75,8 @@ public:
     int MoveKey(int index, int newTick, float newValue);
     // The first key at `tick` (a negative tick: the current tick), or -1.
     int FindKey(int tick) const;
+    // The first key at `tick`, negative ones too, or -1.
+    int FindKeyAtTick(int32_t tick) const;
     // The first key whose time exceeds t, or -1.
     int FindNextKey(float t) const;
     // The last key whose time is below t, or -1.

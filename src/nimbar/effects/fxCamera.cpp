@@ -55,8 +55,8 @@ glm::quat CameraRotation(const glm::vec4& xyzw) {
     return glm::quat(n.w, n.x, n.y, n.z);
 }
 
-void fxCamera::PressKeyPosition(fxBase* effect) { static_cast<fxCamera*>(effect)->KeyPosition(-1.0f); }
-void fxCamera::PressKeyRotation(fxBase* effect) { static_cast<fxCamera*>(effect)->KeyRotation(-1.0f); }
+void fxCamera::PressKeyPosition(fxBase* effect) { static_cast<fxCamera*>(effect)->KeyPosition(CameraKeyTime::Now()); }
+void fxCamera::PressKeyRotation(fxBase* effect) { static_cast<fxCamera*>(effect)->KeyRotation(CameraKeyTime::Now()); }
 
 void fxCamera::DeclareRecord(FxClassInfo& info) {
     info.group = "Camera";

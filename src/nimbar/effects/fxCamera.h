@@ -32,6 +32,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class KeyFrameDriver;
@@ -49,6 +50,22 @@ enum CameraControlMode : int32_t {
     CameraControlMode_Locked = 3,          // keeps the pose of its previous update
     CameraControlMode_LockedPad = 4,       // locked, flown by the pad
     CameraControlMode_Count = 5,
+};
+
+// When a key operation acts: now (the local time), or at a time in seconds
+// of the local time, before the item's start too (keys shifted there or read
+// from a file lie there). No float stands for "now": every time is a time.
+class CameraKeyTime {
+public:
+    static constexpr CameraKeyTime Now() { return CameraKeyTime(); }
+    static constexpr CameraKeyTime At(float seconds) { return CameraKeyTime(seconds); }
+    bool IsNow() const { return !seconds; }
+    float Or(float now) const { return seconds.value_or(now); }
+
+private:
+    constexpr CameraKeyTime() = default;
+    explicit constexpr CameraKeyTime(float at) : seconds(at) {}
+    std::optional<float> seconds; // none: now
 };
 
 // A camera's three axes in world space: X right, Y up, Z (the camera looks along -Z).
@@ -89,10 +106,10 @@ public:
     // previous projection.
     void UpdateProjection(int width, int height);
 
-    // Key editing (fxCameraKeys.cpp). Times in seconds; t < 0 is the local time.
-    virtual void KeyPosition(float t); // keys "CamPosition" .x .y .z at t
-    virtual void KeyRotation(float t); // keys "CamQuaternion" .x .y .z .w at t
-    virtual void DeleteKeysAt(float t); // the keys at t of the seven pose tracks
+    // Key editing (fxCameraKeys.cpp). Times in seconds.
+    virtual void KeyPosition(CameraKeyTime t); // keys "CamPosition" .x .y .z at t
+    virtual void KeyRotation(CameraKeyTime t); // keys "CamQuaternion" .x .y .z .w at t
+    virtual void DeleteKeysAt(CameraKeyTime t); // the keys at t of the seven pose tracks
     // Moves the keys at the current tick of the seven pose tracks by dt
     // (whole ticks), with every key before and / or after them.
     virtual void ShiftKeys(float dt, bool before, bool after);
@@ -108,10 +125,11 @@ public:
     // Only a key-frame driver (type 1) is a key track: on another driver type
     // they do nothing and answer -1 / false (EvaluateTrackAt excepted).
     // A key at tick round(t x ticksPerSecond) holding the attribute's value
-    // (at t when t >= 0: the track is applied there first); the track is made
-    // when the attribute has no driver. The key's index, or -1.
-    int AddKeyAtCurrentTime(const char* name, float t);
-    void DeleteTrackKeyAt(const char* name, float t);
+    // (at a time other than now the track is applied there first, so the key
+    // keeps the curve); the track is made when the attribute has no driver.
+    // The key's index, or -1.
+    int AddKeyAtCurrentTime(const char* name, CameraKeyTime t);
+    void DeleteTrackKeyAt(const char* name, CameraKeyTime t);
     void ShiftTrackKeys(const char* name, float dt, bool before, bool after);
     bool GetTrackKey(const char* name, int index, float& value, float& time) const;
     void SetTrackKeyValue(const char* name, int index, float value);

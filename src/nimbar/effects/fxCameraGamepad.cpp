@@ -72,10 +72,10 @@ void fxCamera::ApplyGamepad(int id, const GamepadState& pad, float dt, glm::quat
     latches.jump = jumpLatch;
     // Held sticks act on every pass.
     if (pad.IsPressed(platform::GamepadButton_RightThumb)) {
-        KeyPosition(-1.0f);
-        KeyRotation(-1.0f);
+        KeyPosition(CameraKeyTime::Now());
+        KeyRotation(CameraKeyTime::Now());
     } else if (pad.IsPressed(platform::GamepadButton_LeftThumb)) {
-        DeleteKeysAt(-1.0f);
+        DeleteKeysAt(CameraKeyTime::Now());
     }
     Fly(pad, dt, q, axes);
 }

@@ -59,7 +59,7 @@ KeyFrameDriver* fxCamera::FindKeyTrack(const char* name) const {
     return dynamic_cast<KeyFrameDriver*>(driver);
 }
 
-int fxCamera::AddKeyAtCurrentTime(const char* name, float t) {
+int fxCamera::AddKeyAtCurrentTime(const char* name, CameraKeyTime t) {
     FxAttribute* node = name ? classInfo->FindAttribute(name) : nullptr;
     if (!node || !node->HoldsNumber()) return -1;
     NoneDriver* driver = FindDriverOf(*node);
@@ -72,21 +72,21 @@ int fxCamera::AddKeyAtCurrentTime(const char* name, float t) {
     auto* track = driver->runtimeType == DriverType_KeyFrame ? dynamic_cast<KeyFrameDriver*>(driver) : nullptr;
     if (!track) return -1;
     const float savedTime = localTime;
-    if (t >= 0.0f) {
+    if (!t.IsNow()) {
         // The attribute takes the track's value at t: a key added there keeps the curve.
-        localTime = t;
+        localTime = t.Or(localTime);
         track->Apply();
     }
-    const int index = track->SetKey(-1);
+    const int index = track->SetKey(-1); // at the tick of the local time, negative ones too
     localTime = savedTime;
     return index;
 }
 
-void fxCamera::DeleteTrackKeyAt(const char* name, float t) {
+void fxCamera::DeleteTrackKeyAt(const char* name, CameraKeyTime t) {
     KeyFrameDriver* track = FindKeyTrack(name);
     int32_t tick = 0;
-    if (!track || !TickOf(t < 0.0f ? localTime : t, tick)) return;
-    const int index = track->FindKey(tick);
+    if (!track || !TickOf(t.Or(localTime), tick)) return;
+    const int index = track->FindKeyAtTick(tick);
     if (index >= 0) track->RemoveKey(index);
 }
 
@@ -97,7 +97,7 @@ void fxCamera::ShiftTrackKeys(const char* name, float dt, bool before, bool afte
     KeyFrameDriver* track = FindKeyTrack(name);
     int32_t shift = 0, current = 0;
     if (!track || dt == 0.0f || !TickOf(dt, shift) || shift == 0 || !TickOf(localTime, current)) return;
-    const int k = track->FindKey(current);
+    const int k = track->FindKeyAtTick(current);
     if (k < 0) return;
     const std::vector<KeyRecord> keys = track->GetKeys();
     for (int index : ShiftOrder(k, static_cast<int>(keys.size()), dt < 0.0f, before, after)) {
@@ -137,15 +137,15 @@ float fxCamera::EvaluateTrackAt(const char* name, float t) {
     return value;
 }
 
-void fxCamera::KeyPosition(float t) {
+void fxCamera::KeyPosition(CameraKeyTime t) {
     for (const char* name : kPositionTracks) AddKeyAtCurrentTime(name, t);
 }
 
-void fxCamera::KeyRotation(float t) {
+void fxCamera::KeyRotation(CameraKeyTime t) {
     for (const char* name : kRotationTracks) AddKeyAtCurrentTime(name, t);
 }
 
-void fxCamera::DeleteKeysAt(float t) {
+void fxCamera::DeleteKeysAt(CameraKeyTime t) {
     for (const char* name : kPositionTracks) DeleteTrackKeyAt(name, t);
     for (const char* name : kRotationTracks) DeleteTrackKeyAt(name, t);
 }
@@ -227,7 +227,7 @@ void fxCamera::AlignPositionKeys() {
         for (size_t c = 0; c < 3; ++c)
             if (has[c]) earliest = std::min(earliest, times[c]);
         for (size_t c = 0; c < 3; ++c)
-            if (!has[c] || times[c] != earliest) AddKeyAtCurrentTime(kPositionTracks[c], earliest);
+            if (!has[c] || times[c] != earliest) AddKeyAtCurrentTime(kPositionTracks[c], CameraKeyTime::At(earliest));
     }
 }
 

@@ -115,9 +115,17 @@ void fxParticleEmitter::OnPlay() {
     system.sourceNode = GetSourceScene();
     system.Reset();
     system.Restart();
+    lastRestartTime = localTime; // a second play fires the same bursts as the first
 }
 
+// Bursts are counted from where the time lands: the keys after it fire as it
+// plays on, those it jumped over do not.
+void fxParticleEmitter::OnSeek(int, float, float) { lastRestartTime = localTime; }
+
 bool fxParticleEmitter::FireRestartKeys() {
+    // The time went back before the last burst without a seek (the editor's
+    // cursor): counted from here, the keys ahead fire again.
+    lastRestartTime = std::min(lastRestartTime, localTime);
     const float t1 = localTime;
     const float t0 = std::min(lastRestartTime + 1.0f / ticksPerSecond, t1);
     for (const auto& driver : drivers) {

@@ -8,9 +8,9 @@
 //   fx->ExternalUpdate();   // OnUpdate: a "Restart" key reached fires a burst; step, emit, draw
 //
 // Bursts are key frames of "Restart": the first update whose local time
-// reaches a key after the last burst fires one (its value is not read). The
-// last burst's time survives starts and seeks, so after a jump back before
-// it an earlier key fires only when an update lands exactly on it.
+// reaches a key after the last burst fires one (its value is not read). A
+// start, a seek or a move of the time back before the last burst counts
+// from the new time, so the item played again fires the same bursts.
 // "KeyEmitter" keys "Pos", "Rot" and "Restart" at the current tick from the
 // current camera (the emitter at the eye, pointing the way it looks);
 // "DelEmitter" removes those keys again. A "Source" naming an effect of the
@@ -37,6 +37,7 @@ public:
     void OnStartDemo() override;
     void OnPlay() override;
     void OnUpdate() override;
+    void OnSeek(int tick, float newTime, float oldTime) override;
     void RenameLegacyAttribute(std::string& name) override;
 
     // The buttons' work, with the current render buffer's camera.
@@ -51,7 +52,7 @@ public:
     const SceneNode* GetSourceScene() const;
 
     ParticleSystem system;
-    float lastRestartTime = 0.0f; // local seconds of the last keyed burst
+    float lastRestartTime = 0.0f; // local seconds of the last keyed burst, or of the last start or seek
     bool Restart = false;         // keyed; its key frames are the bursts
     FxButtonAction KeyEmitterButton = &fxParticleEmitter::KeyEmitterAction;
     FxButtonAction DelEmitterButton = &fxParticleEmitter::DelEmitterAction;

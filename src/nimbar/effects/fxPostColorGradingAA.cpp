@@ -91,7 +91,8 @@ vec3 Fxaa(vec2 p, vec3 middle) {
     float lMin = min(lM, min(min(lUL, lUR), min(lDL, lDR)));
     float lMax = max(lM, max(max(lUL, lUR), max(lDL, lDR)));
     if (lMax - lMin <= lMax * FXAA_LUMA_THRESHOLD) return middle;
-    vec2 dir = vec2(-((lUL + lUR) - (lDR + lDL)), (lUL + lDR) - (lUR + lDL));
+    // Along the edge, at right angles to the luma's slope: (bottom - top, right - left).
+    vec2 dir = vec2(-((lUL + lUR) - (lDR + lDL)), (lUR + lDR) - (lUL + lDL));
     float reduce = max((lUL + lUR + lDL + lDR) * 0.25 * FXAA_MUL_REDUCE, FXAA_MIN_REDUCE);
     float span = float(FXAA_MAX_SPAN);
     dir = clamp(dir / (reduce + min(abs(dir.x), abs(dir.y))), -span, span) * texel;

@@ -36,23 +36,28 @@ void main() {
 )";
 
 // Loading an environment picture renders its cube faces and leaves
-// framebuffer 0 and its own viewport behind: a sky that first resolves in
-// the middle of a frame must go on drawing into the frame's target.
+// framebuffer 0 (read and draw) and its own viewport behind: a sky resolved
+// in the middle of a frame (its first draw, or a restart: the "ReInit"
+// button, properties loaded onto the started effect) must leave the rest of
+// the frame drawing into the frame's target.
 class ScopedDrawTarget {
 public:
     ScopedDrawTarget() {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
         glGetIntegerv(GL_VIEWPORT, viewport);
     }
     ~ScopedDrawTarget() {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     ScopedDrawTarget(const ScopedDrawTarget&) = delete;
     ScopedDrawTarget& operator=(const ScopedDrawTarget&) = delete;
 
 private:
-    GLint framebuffer = 0;
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
     GLint viewport[4] = {};
 };
 
@@ -126,7 +131,7 @@ void fxSkybox::OnStartDemo() {
     }
     if (!program.GetProgram()) program.Init();
     // The picture loads here rather than in the middle of the first frame.
-    sky.Resolve(sequence);
+    ResolveSky();
 }
 
 void fxSkybox::OnKillDemo() { DeleteCube(); }
@@ -138,14 +143,15 @@ void fxSkybox::DeleteCube() {
     vertexArray = vertexBuffer = 0;
 }
 
+GLuint fxSkybox::ResolveSky() {
+    const ScopedDrawTarget target;
+    sky.Resolve(sequence);
+    return sky.GetGLTexture(nullptr, true);
+}
+
 // Bound to the cube-map target, a 2D picture is a GL error at every draw.
 GLuint fxSkybox::GetSkyTexture() {
-    GLuint name = 0;
-    {
-        const ScopedDrawTarget target;
-        sky.Resolve(sequence);
-        name = sky.GetGLTexture(nullptr, true);
-    }
+    const GLuint name = ResolveSky();
     if (!name) return 0;
     if (IsCubeMapKind(sky.GetImageKind())) return name;
     const std::string& shown = sky.params.fileName.empty() ? sky.params.referenceName : sky.params.fileName;

@@ -77,6 +77,9 @@ public:
     int32_t ColorBlend = 1; // "Alpha*Copy"
 
 private:
+    // The sky's GL name, its picture loaded when it was not, with the draw
+    // target (framebuffers and viewport) as it was; 0 when it has none.
+    GLuint ResolveSky();
     // The GL name of the sky when it is a cube map; 0 otherwise.
     GLuint GetSkyTexture();
     void DeleteCube();

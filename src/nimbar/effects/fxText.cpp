@@ -138,10 +138,7 @@ void fxText::BuildShapes() {
 bool fxText::IsShown() const { return style.size > 0.0f && vectorFont; }
 
 float fxText::GetEndIndex() const {
-    // "All" ends one glyph past the last: a glyph's back face, its second
-    // part, is drawn only once the end passes the glyph by a whole glyph, and
-    // the last glyph of an extruded text would otherwise never have one.
-    return EndChar < 0.0f ? static_cast<float>(root.children.size()) + 1.0f : EndChar;
+    return EndChar < 0.0f ? static_cast<float>(root.children.size()) : EndChar;
 }
 
 void fxText::ApplyColors(float fade) {

@@ -13,8 +13,9 @@
 // its glyph nodes in this order: filled polygons, outlines, dots, raster
 // lines. Glyph i is drawn when "StartChar" <= i <= e (e = "EndChar", or every
 // glyph when it is negative), up to the fraction min(1, e - i) of its
-// outline length, so a driver on "EndChar" writes the text out. A polygon
-// glyph's walls come with it; its back face once e reaches past i + 1.
+// outline length, so a driver on "EndChar" writes the text out: an integer
+// e draws glyphs 0 .. e - 1 whole. A polygon glyph's walls come with it; its
+// back face once the glyph is whole (e reaches i + 1).
 //
 // Only an edit rebuilds the tree: values drivers write into the size, the
 // scale, the dot size, the depth or the switches wait for the next build,

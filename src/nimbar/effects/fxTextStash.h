@@ -11,7 +11,9 @@
 //
 // The atlas and its font live until the next start or the effect's end
 // (which must come while the GL context exists). Editing "Font", "Dpi",
-// "AlignH", "AlignV" or "Size" starts the effect again with an empty atlas.
+// "AlignH", "AlignV" or "Size" starts the effect again with an empty atlas;
+// a driven "Size" does not, and fills the atlas with each new size until the
+// atlas empties itself for the line being drawn.
 // A font that cannot be loaded draws nothing, with one log line per start.
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/render/text/StashFont.h"

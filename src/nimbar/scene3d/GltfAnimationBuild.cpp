@@ -154,22 +154,25 @@ GltfSkin GltfNodeTree::Builder::BuildSkin(const Document::Skin& source, size_t i
 }
 
 bool GltfNodeTree::UpdateAnimation(float time) {
-    if (animations.empty()) return true;
+    bool atEnd = true;
+    // Every local matrix is rebuilt on the way down, also of moved nodes
+    // that hold nothing: their children follow them.
+    if (PoseChannels(time, atEnd)) GltfNode::UpdateWorld(roots);
+    return atEnd;
+}
+
+bool GltfNodeTree::PoseChannels(float time, bool& atEnd) {
+    atEnd = true;
+    if (animations.empty()) return false;
     const GltfAnimation& animation = animations.front();
     float t = time;
     if (!(t <= animation.end)) t = animation.end; // NaN too
     if (t < animation.start) t = animation.start;
-    std::vector<GltfNode*> moved;
+    bool moved = false;
     for (const GltfAnimChannel& channel : animation.channels) {
         if (channel.samplerIndex < 0 || static_cast<size_t>(channel.samplerIndex) >= animation.samplers.size()) continue;
-        if (ApplyChannel(channel, animation.samplers[static_cast<size_t>(channel.samplerIndex)], t))
-            moved.push_back(channel.target);
+        moved |= ApplyChannel(channel, animation.samplers[static_cast<size_t>(channel.samplerIndex)], t);
     }
-    if (!moved.empty()) {
-        // Every moved node's own matrix, also of nodes that hold nothing:
-        // their children follow them.
-        for (GltfNode* node : moved) node->UpdateLocalMatrix();
-        for (GltfNode* root : roots) root->UpdateWorld();
-    }
-    return t >= animation.end;
+    atEnd = t >= animation.end;
+    return moved;
 }

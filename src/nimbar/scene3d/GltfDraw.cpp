@@ -4,6 +4,8 @@
 // camera's frustum. The shadow cubes are GltfShadows.cpp's.
 #include "nimbar/scene3d/GltfModel.h"
 
+#include "nimbar/render/target/FaceCulling.h"
+#include "nimbar/render/target/MeshFrontFace.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -49,8 +51,6 @@ void GltfModel::Draw(const TextureTimeline* sequence, const glm::mat4& placement
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
 
     ResolveReferencedAlbedos(sequence);
     FillMaterialWindow(shader, 0);
@@ -127,16 +127,24 @@ void GltfModel::BindImageBasedLight(shPBRShader& shader) const {
 }
 
 void GltfModel::DrawPass(const Frustum& frustum, const glm::mat4& placement, shPBRShader& shader, bool blended) {
+    // Back faces of single-sided materials are culled: a mirrored mesh must
+    // keep its outside. Double-sided ones show both sides, the back lit
+    // from behind (the program turns a back face's normal towards the eye).
+    MeshFrontFace frontFace;
+    FaceCulling culling;
     for (const auto& mesh : tree.meshes) {
         if (!mesh->visible) continue;
         const glm::mat4 model = placement * mesh->modelMatrix;
         shader.SetModelMatrix(model);
+        frontFace.Follow(model);
         for (const auto& primitive : mesh->primitives) {
             const bool isBlended = primitive->material && primitive->material->alphaMode == kAlphaBlend;
             if (isBlended != blended) continue;
             // The whole matrix moves the box: a mesh its node turns or scales
             // is culled where it is drawn.
             if (!frustum.IsTransformedBoxVisible(primitive->bounds.min, primitive->bounds.max, model)) continue;
+            // A primitive without a material has the default one: single-sided.
+            culling.CullBackFaces(!(primitive->material && primitive->material->doubleSided));
             DrawPrimitive(*primitive, shader);
         }
     }

@@ -17,7 +17,6 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +62,10 @@ struct GltfMesh {
     bool visible = true;
     bool castShadow = true;
     glm::mat4 modelMatrix{1.0f}; // world matrix of the holding node
-    std::array<glm::mat4, kMaxJoints> jointMatrices;
-    int jointCount = 0;
-
-    GltfMesh() { jointMatrices.fill(glm::mat4(1.0f)); }
+    // W^-1 x J x inverse bind of each joint of the node's skin, at most
+    // kMaxJoints; empty without a skin. Sized to the skin, not to
+    // kMaxJoints: a mesh is then kilobytes smaller, and a tree of thousands
+    // of meshes stays in the cache while it is posed.
+    std::vector<glm::mat4> jointMatrices;
+    int jointCount = 0; // jointMatrices.size()
 };

@@ -34,7 +34,8 @@
 // renders a cube shadow map per shadow-casting light when the shader's
 // shadows are on, fills the shader's light block and material table, and
 // draws the primitives whose boxes meet the camera's frustum: the opaque
-// ones, then the blended ones. A model of more than 32 materials draws
+// ones, then the blended ones, back faces culled unless their material is
+// double-sided. Face culling is off after the draw. A model of more than 32 materials draws
 // through a window of 32 of them, moved where a primitive needs it.
 #include "nimbar/render/texture/Texture.h"
 #include "nimbar/scene3d/Frustum.h"

@@ -86,8 +86,9 @@ void GltfNodeTree::Build(const platform::GltfDocument& document, const std::stri
     for (const auto& node : nodes)
         if (node->skinIndex >= 0 && static_cast<size_t>(node->skinIndex) < skins.size())
             node->skin = &skins[static_cast<size_t>(node->skinIndex)];
-    UpdateAnimation(kLoadPoseTime);
-    for (GltfNode* root : roots) root->UpdateWorld();
+    bool atEnd = true;
+    PoseChannels(kLoadPoseTime, atEnd);
+    GltfNode::UpdateWorld(roots); // posed or not, once
     if (lights.empty()) AddDefaultLights();
 }
 
@@ -200,6 +201,8 @@ std::unique_ptr<GltfNode> GltfNodeTree::Builder::CreateNode(int index, GltfNode*
         if (source.hasScale) node->scale = source.scale;
         node->UpdateLocalMatrix();
     }
+    // Parents are made before their children: each carries its world matrix down.
+    node->worldMatrix = parent ? parent->worldMatrix * node->localMatrix : node->localMatrix;
     tree.nodeOfSource[static_cast<size_t>(index)] = node.get();
     return node;
 }
@@ -219,7 +222,7 @@ void GltfNodeTree::Builder::FinishNode(std::unique_ptr<GltfNode> node) {
 void GltfNodeTree::Builder::BuildMesh(GltfNode& node, const Document::Node& source) {
     auto mesh = std::make_unique<GltfMesh>();
     if (!source.name.empty()) mesh->name = source.name;
-    mesh->modelMatrix = node.GetWorldMatrix();
+    mesh->modelMatrix = node.worldMatrix;
     for (const Document::Primitive& p : document.meshes[static_cast<size_t>(source.mesh)].primitives) {
         mesh->primitives.push_back(BuildPrimitive(p));
         mesh->bounds.Add(mesh->primitives.back()->bounds);
@@ -258,7 +261,7 @@ std::unique_ptr<GltfPrimitive> GltfNodeTree::Builder::BuildPrimitive(const Docum
 void GltfNodeTree::Builder::BuildLight(GltfNode& node, const Document::Node& source) {
     const Document::Light& from = document.lights[static_cast<size_t>(source.light)];
     SceneLight& light = tree.lights.emplace_back();
-    light._mMatrix = node.GetWorldMatrix();
+    light._mMatrix = node.worldMatrix;
     light.UpdateFromMatrix();
     light.color = from.color;
     light.intensity = from.intensity * kIntensityScale;

@@ -62,6 +62,10 @@ private:
     friend class Builder;
 
     void AddDefaultLights();
+    // The first animation's channels at `time` (clamped to its keys), world
+    // matrices left as they were; true when a channel moved a node.
+    // `atEnd`: the clamped time is the animation's end, or there is none.
+    bool PoseChannels(float time, bool& atEnd);
 
     std::vector<GltfNode*> nodeOfSource; // by source index
 };

@@ -5,6 +5,7 @@
 
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/builtin/shSimpleDepthShader.h"
+#include "nimbar/render/target/FaceCulling.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -53,6 +54,11 @@ void GltfModel::DrawShadows(const Frustum& frustum, const glm::mat4& placement, 
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLint framebuffer = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    // Casters are drawn from both sides, whatever culling an earlier effect
+    // left on: a single-sided sheet blocks the light that meets its back too,
+    // and a closed mesh's faces nearest the light are the same either way.
+    FaceCulling culling;
+    culling.CullBackFaces(false);
     // Lights past the block's 24 have no cube: they cast no shadow.
     const size_t count = std::min(tree.lights.size(), static_cast<size_t>(shPBRShader::kMaxLights));
     for (size_t i = 0; i < count; ++i) {

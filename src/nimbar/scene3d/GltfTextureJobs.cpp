@@ -3,6 +3,7 @@
 #include "nimbar/core/Crc32.h"
 #include "nimbar/core/JobPool.h"
 #include "nimbar/core/Log.h"
+#include "platform/ImageDecoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +16,8 @@ using Document = platform::GltfDocument;
 
 constexpr const char* kGeneratedSuffix = "_generated_";
 
-// Keys of unnamed images: above every CRC-32, one per image and load, so
-// they are never shared.
+// Keys of textures whose image has no name: above every CRC-32, one per
+// texture and load, so they are never shared and each keeps its sampler.
 int64_t nextOwnKey = int64_t{1} << 32;
 
 // The sampler's minification filter and wraps as texture parameter codes.
@@ -55,7 +56,7 @@ Decoded Decode(const uint8_t* bytes, size_t size, int maxSize) {
     const int length = static_cast<int>(size);
     platform::ImageInfo info;
     if (!platform::ReadImageInfo(bytes, length, info)) {
-        result.failure = "does not decode";
+        result.failure = info.refusal ? std::string("is refused: ") + info.refusal : "does not decode";
         return result;
     }
     if (info.width > maxSize || info.height > maxSize) {
@@ -97,15 +98,15 @@ void GltfTextureJobs::Start(const Document& document, GltfTextureTable& table, T
     label = label_;
     uploader = &uploader_;
     keys.assign(document.textures.size(), kNoKey);
-    std::vector<int64_t> ownKeys(document.images.size(), kNoKey); // per unnamed image, in this load
+    // Per image: the order of this load whose job decodes it, for the other
+    // textures of an unnamed image (entries of their own, one decode).
+    std::vector<size_t> decodingOrder(document.images.size(), TextureLoadOrder::kOwnJob);
     for (size_t i = 0; i < document.textures.size(); ++i) {
         const Document::Texture& source = document.textures[i];
         if (source.image < 0) continue; // the reader logged it
         const Document::Image& image = document.images[static_cast<size_t>(source.image)];
-        int64_t& ownKey = ownKeys[static_cast<size_t>(source.image)];
-        if (image.name.empty() && ownKey == kNoKey) ownKey = nextOwnKey++;
         const int64_t key = image.name.empty()
-                                ? ownKey
+                                ? nextOwnKey++
                                 : NameCrc32(image.name.data(), static_cast<int>(std::min<size_t>(image.name.size(), INT_MAX)));
         if (Texture* found = table.Find(key)) {
             if (std::find(held.begin(), held.end(), found) == held.end()) {
@@ -126,13 +127,15 @@ void GltfTextureJobs::Start(const Document& document, GltfTextureTable& table, T
         texture->params.fileName = ImageName(image, label, source.image) + kGeneratedSuffix;
         texture->alias = &placeholder; // drawn until the upload
         texture->aliasOn = 1;
-        CreateOrder(document, source.image, source.sampler, *texture);
+        CreateOrder(document, source.image, source.sampler, *texture, decodingOrder[static_cast<size_t>(source.image)]);
     }
 }
 
-void GltfTextureJobs::CreateOrder(const Document& document, int image, int sampler, Texture& texture) {
+void GltfTextureJobs::CreateOrder(const Document& document, int image, int sampler, Texture& texture,
+                                  size_t& decodingOrder) {
     TextureLoadOrder order;
     order.image = image;
+    order.decodedBy = decodingOrder;
     const Document::Image& source = document.images[static_cast<size_t>(image)];
     order.encoded = source.bytes;
     order.encodedSize = source.size;
@@ -151,6 +154,8 @@ void GltfTextureJobs::CreateOrder(const Document& document, int image, int sampl
         index = order.index = orders.size();
         orders.push_back(std::move(order));
     }
+    if (decodingOrder != TextureLoadOrder::kOwnJob) return; // its image is being decoded already
+    decodingOrder = index;
     Post(index);
 }
 
@@ -180,16 +185,30 @@ void GltfTextureJobs::Post(size_t index) {
 bool GltfTextureJobs::UploadFinishedTextures() {
     std::lock_guard<std::mutex> lock(orderLock);
     const bool finished = std::all_of(orders.begin(), orders.end(), [](const auto& o) { return o.uploaded; });
+    // Before any upload lets go of the pixels that orders of one image share.
+    for (TextureLoadOrder& order : orders)
+        if (!order.decoded && order.decodedBy != TextureLoadOrder::kOwnJob) TakeDecodedImage(order);
     for (TextureLoadOrder& order : orders)
         if (order.decoded && !order.uploaded) FinishOrder(order);
     return finished;
+}
+
+void GltfTextureJobs::TakeDecodedImage(TextureLoadOrder& order) {
+    const TextureLoadOrder& from = orders[order.decodedBy];
+    if (!from.decoded) return;
+    order.pixels = from.pixels;
+    order.width = from.width;
+    order.height = from.height;
+    order.channels = from.channels;
+    order.failure = from.failure;
+    order.decoded = true;
 }
 
 void GltfTextureJobs::FinishOrder(TextureLoadOrder& order) {
     if (order.pixels) {
         uploader->Upload(order);
         order.pixels.reset();
-    } else {
+    } else if (order.decodedBy == TextureLoadOrder::kOwnJob) { // one line per image
         Log::Get().Print("[gltf] %s: image %d %s; its texture keeps the placeholder\n", label.c_str(), order.image,
                          order.failure.c_str());
     }
@@ -198,7 +217,8 @@ void GltfTextureJobs::FinishOrder(TextureLoadOrder& order) {
 
 bool GltfTextureJobs::AllDecoded() const {
     std::lock_guard<std::mutex> lock(orderLock);
-    return std::all_of(orders.begin(), orders.end(), [](const auto& o) { return o.decoded; });
+    return std::all_of(orders.begin(), orders.end(),
+                       [](const auto& o) { return o.decoded || o.decodedBy != TextureLoadOrder::kOwnJob; });
 }
 
 Texture* GltfTextureJobs::FindTexture(const GltfTextureTable& table, int index) const {

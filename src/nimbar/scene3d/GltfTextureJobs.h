@@ -9,9 +9,10 @@
 //   while (!jobs.UploadFinishedTextures()) sleep 2 ms;  // true on the call after the last upload
 //
 // Each texture of the document finds its image's table entry by key (the
-// CRC-32 of the image name; an unnamed image gets a key of its own, never
-// shared) or makes one and posts a job that decodes the image in its own
-// channels. A new texture draws the placeholder until its upload. An image
+// CRC-32 of the image name; a texture of an unnamed image gets a key of its
+// own, never shared, so each keeps its own sampler) or makes one and posts a
+// job that decodes the image in its own channels; the textures of one image
+// in a load share one decode. A new texture draws the placeholder until its upload. An image
 // that does not decode (no bytes, corrupt, larger than the GL allows)
 // finishes its order without pixels: its texture keeps the placeholder and
 // one log line says why. A full table gives a texture no entry (a log line).
@@ -76,9 +77,15 @@ public:
     size_t GetOrderCount() const;
 
 private:
-    void CreateOrder(const platform::GltfDocument& document, int image, int sampler, Texture& texture);
+    // `decodingOrder`: the order decoding the image in this load (kOwnJob:
+    // none yet, and this order's job will).
+    void CreateOrder(const platform::GltfDocument& document, int image, int sampler, Texture& texture,
+                     size_t& decodingOrder);
     void Post(size_t index);
+    // The pixels of the order that decoded the image, once it has.
+    void TakeDecodedImage(TextureLoadOrder& order);
     void FinishOrder(TextureLoadOrder& order);
+    // No job is running (orders of an image decoded for them have none).
     bool AllDecoded() const;
     void WaitForJobs() const;
 

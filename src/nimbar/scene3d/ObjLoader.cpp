@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -73,6 +75,8 @@ private:
     std::vector<uint32_t> polygons;
     std::string name;
     std::vector<std::string> materialNames;
+    std::unordered_set<std::string> libraryPaths;   // named by "mtllib" lines so far
+    std::unordered_set<const char*> libraryBytes;   // the bytes of every library read so far
     bool listening = false;
     int skippedFaces = 0;
 };
@@ -187,13 +191,21 @@ void ObjReading::UseMaterial(std::string_view arguments) {
     if (HasMesh()) BuildMesh(name + "_2");
 }
 
-// A library is looked for in the OBJ file's folder.
+// A library is looked for in the OBJ file's folder. It is read once: a path
+// named again is not looked up, and bytes already read (the same file under
+// another spelling) are not read again. Once the materials are full, no
+// library is.
 void ObjReading::Library(std::string_view arguments) {
+    if (loader.materials.size() >= ObjLoader::kMaxMaterials) return;
     std::string library;
     const std::vector<std::string_view> folders = ObjLoader::SplitAt(path, '/');
     for (size_t i = 0; i + 1 < folders.size(); ++i) library.append(folders[i]).append("/");
     library.append(arguments);
-    loader.LoadMaterials(library, readLibrary);
+    if (!libraryPaths.insert(library).second) return;
+    loader.LoadMaterials(library, [this](const std::string& named) {
+        const std::string_view bytes = readLibrary(named);
+        return libraryBytes.insert(bytes.data()).second ? bytes : std::string_view{};
+    });
 }
 
 void ObjReading::BuildMesh(std::string meshName) {
@@ -220,13 +232,17 @@ void ObjReading::Finish() {
         Log::Get().Print("[ObjLoader] %s: %d faces name entries the file does not have\n", path.c_str(), skippedFaces);
 }
 
-// The i-th "usemtl" name goes to the i-th mesh: the first material of that name.
+// The i-th "usemtl" name goes to the i-th mesh: the first material of that
+// name, found in a table (a model of many meshes and materials would take
+// their product in look-ups).
 void ObjReading::AssignMaterials() {
     const size_t count = std::min(materialNames.size(), loader.meshes.size());
+    if (count == 0) return;
+    std::unordered_map<std::string_view, const ObjMaterial*> firstOfName;
+    for (const ObjMaterial& material : loader.materials) firstOfName.try_emplace(material.name, &material);
     for (size_t i = 0; i < count; ++i) {
-        const auto found = std::find_if(loader.materials.begin(), loader.materials.end(),
-                                        [&](const ObjMaterial& m) { return m.name == materialNames[i]; });
-        if (found != loader.materials.end()) loader.meshes[i].material = *found;
+        const auto found = firstOfName.find(materialNames[i]);
+        if (found != firstOfName.end()) loader.meshes[i].material = *found->second;
     }
 }
 

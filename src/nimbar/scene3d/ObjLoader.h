@@ -20,8 +20,11 @@
 // beyond int) is skipped whole, with one log line per load.
 //
 // A load replaces the meshes, corners and indices and appends the materials
-// (earlier loads' stay, and name look-ups find the first). Colour and
-// thickness are copied into the display vertices at load time. Main thread only.
+// (earlier loads' stay, and name look-ups find the first). A load reads each
+// library once, however often and however spelled its "mtllib" lines name
+// it; the materials stop at kMaxMaterials, with one log line for a library
+// that brought more. Colour and thickness are copied into the display
+// vertices at load time. Main thread only.
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <glm/glm.hpp>
@@ -67,7 +70,13 @@ struct ObjMesh {
 
 class ObjLoader {
 public:
-    // The bytes of a library file; empty when it cannot be read.
+    // Materials kept at most, over every load: far above what artwork
+    // names, and a bound for libraries that would grow the array without one.
+    static constexpr size_t kMaxMaterials = 65536;
+
+    // The bytes of a library file; empty when it cannot be read. They stay
+    // where they are for the whole load: a load reads the bytes at one
+    // address once.
     using FileReader = std::function<std::string_view(const std::string& path)>;
     // The display a mesh is drawn on; null skips the mesh.
     using DisplaySource = std::function<RenderBufferDisplay*()>;
@@ -84,7 +93,7 @@ public:
     // ".mtl" or a file without bytes.
     bool LoadMaterials(const std::string& path);
     bool LoadMaterials(const std::string& path, const FileReader& read);
-    // Appends the materials of MTL text (one even without "newmtl").
+    // Appends the materials of MTL text (one even without "newmtl"), up to kMaxMaterials.
     void LoadMaterialText(std::string_view bytes);
 
     // Every mesh's polygons as fans around their first corner, inner edges

@@ -1,6 +1,7 @@
 // The MTL reader: material libraries appended to an ObjLoader's materials.
 #include "nimbar/scene3d/ObjLoader.h"
 
+#include "nimbar/core/Log.h"
 #include "nimbar/core/StringHelpers.h"
 
 #include <array>
@@ -55,11 +56,18 @@ bool ObjLoader::LoadMaterials(const std::string& path, const FileReader& read) {
 void ObjLoader::LoadMaterialText(std::string_view bytes) {
     Material current;
     bool listening = false;
+    size_t leftOut = 0;
+    const auto keep = [&](Material&& material) {
+        if (materials.size() < kMaxMaterials)
+            materials.push_back(std::move(material));
+        else
+            ++leftOut;
+    };
     ForEachLine(bytes, [&](std::string_view line) {
         const std::string_view keyword = LeadingKeyword(line);
         const std::string_view arguments = LineArguments(line);
         if (keyword == "newmtl") {
-            if (listening) materials.push_back(std::exchange(current, Material{}));
+            if (listening) keep(std::exchange(current, Material{}));
             listening = true;
             current.name = line.size() < kShortestNamingLine ? std::string("none") : std::string(arguments);
         } else if (const auto color = Find(kColors, keyword)) {
@@ -73,5 +81,7 @@ void ObjLoader::LoadMaterialText(std::string_view bytes) {
         }
     });
     // The last material, also when no "newmtl" named one.
-    materials.push_back(std::move(current));
+    keep(std::move(current));
+    if (leftOut > 0)
+        Log::Get().Print("[ObjLoader] %zu materials left out: a model keeps at most %zu\n", leftOut, kMaxMaterials);
 }

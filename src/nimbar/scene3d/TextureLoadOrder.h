@@ -2,7 +2,6 @@
 // One image of a glTF model on its way to the GPU: decoded by a job on a
 // worker, uploaded on the main thread (GltfTextureJobs).
 #include "nimbar/render/texture/TextureParams.h"
-#include "platform/ImageDecoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +11,15 @@
 class Texture;
 
 struct TextureLoadOrder {
+    static constexpr size_t kOwnJob = SIZE_MAX;
+
     size_t index = 0;               // in the order list
     int image = -1;                 // the document's image
+    size_t decodedBy = kOwnJob;     // the order whose job decodes the image for this one too, or kOwnJob
     const uint8_t* encoded = nullptr; // the image's bytes in the document (read by the job; not owned)
     size_t encodedSize = 0;
     int maxSize = 0;                // the largest side the GL takes, read on the main thread
-    std::unique_ptr<uint8_t[], platform::DecodedImageFree> pixels; // width x height x channels, from the job
+    std::shared_ptr<uint8_t[]> pixels; // width x height x channels, from the job; shared by the orders of one image
     int width = 0, height = 0, channels = 0;
     std::string failure;            // why the job gave no pixels
     bool decoded = false;           // the job is done, with pixels or without

@@ -2,7 +2,6 @@
 
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/gl/GlLoaded.h"
-#include "nimbar/scene3d/GltfNodeTransform.h"
 
 #include <algorithm>
 #include <array>
@@ -207,8 +206,7 @@ std::unique_ptr<FxAttribute> fxGLTFLoader::CreateMeshNode(int i, const std::stri
     auto node = FxAttribute::Create(Type::Bool, name, FieldOffset(base, &params.visible));
     node->AddChild(name + ".localValue", Type::Bool, FieldOffset(base, &params.localValue));
     node->AddChild(name + ".matrix", Type::Transform3D, FieldOffset(base, &params.transform));
-    // A file's placement is read for the order it is composed in each frame.
-    if (!params.localValue) GltfNodeTransform::Decompose(params.transform, mesh.modelMatrix);
+    if (!params.localValue) params.file.Read(params.transform, mesh.modelMatrix);
     for (size_t k = 0; k < mesh.primitives.size(); ++k) {
         const GltfPrimitive& primitive = *mesh.primitives[k];
         const std::string index = std::to_string(k);
@@ -233,7 +231,7 @@ std::unique_ptr<FxAttribute> fxGLTFLoader::CreateLightNode(int i, const std::str
     params.enabled = light.bEnabled != 0;
     auto node = FxAttribute::Create(Type::Bool, name, FieldOffset(base, &params.enabled));
     node->AddChild(name + ".matrix", Type::Transform3D, FieldOffset(base, &params.transform));
-    GltfNodeTransform::Decompose(params.transform, light._mMatrix);
+    params.file.Read(params.transform, light._mMatrix);
     params.colorIntensity = glm::vec4(light.color, light.intensity);
     params.type = light.type;
     params.range = light.range;
@@ -283,7 +281,7 @@ void fxGLTFLoader::WriteMesh(int i) {
     GltfMesh& mesh = *model.tree.meshes[static_cast<size_t>(i)];
     GltfMeshParams& params = meshParams[i];
     mesh.visible = params.visible;
-    GltfNodeTransform::Compose(params.transform);
+    params.file.Compose(params.transform);
     mesh.modelMatrix = params.transform.matrix;
     for (const auto& primitive : mesh.primitives) {
         primitive->useVertexColors = params.useVertexColors;
@@ -297,7 +295,7 @@ void fxGLTFLoader::WriteLight(int i) {
     GltfLightParams& params = lightParams[i];
     light.bEnabled = params.enabled ? 1 : 0;
     light.type = params.type;
-    GltfNodeTransform::Compose(params.transform);
+    params.file.Compose(params.transform);
     light._mMatrix = params.transform.matrix;
     light.UpdateFromMatrix();
     light.color = glm::vec3(params.colorIntensity);

@@ -17,13 +17,16 @@
 //
 // "!GLTF" sorts first in saved files, so the model loads and its groups exist
 // before their saved values arrive; each frame the values reach the model
-// (placements composed by GltfNodeTransform) before it draws. An item whose
-// name no longer matches its node gets a new node with the item's values;
-// drivers follow their attributes by name through such rebuilds. Every
-// loader effect loads into one process-wide texture table. Main thread only.
+// before it draws. A file's placement stays its matrix until a field of its
+// ".matrix" changes, and keeps the shear that fields cannot hold after
+// (GltfFilePlacement). An item whose name no longer matches its node gets a
+// new node with the item's values; drivers follow their attributes by name
+// through such rebuilds. Every loader effect loads into one process-wide
+// texture table. Main thread only.
 #include "nimbar/core/rvTransform3D.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/scene3d/GltfModel.h"
+#include "nimbar/scene3d/GltfNodeTransform.h"
 #include "nimbar/scene3d/shPBRShader.h"
 
 #include <glm/vec2.hpp>
@@ -34,6 +37,7 @@
 struct GltfMeshParams {
     bool localValue = false; // a rebuild keeps `transform` instead of taking the mesh's
     rvTransform3D transform;
+    GltfFilePlacement file; // the file's matrix `transform` was read from, and its shear
     std::string materialName; // shown only
     bool useVertexColors = false;
     bool castShadow = true;
@@ -43,6 +47,7 @@ struct GltfMeshParams {
 
 struct GltfLightParams {
     rvTransform3D transform;
+    GltfFilePlacement file; // as the mesh's
     glm::vec4 colorIntensity{1.0f}; // ".color": r, g, b and the intensity as its scale
     int32_t type = 0;
     float range = -1.0f;

@@ -1,6 +1,7 @@
 #include "nimbar/scene3d/fxShader3d.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/render/target/MeshFrontFace.h"
 #include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
@@ -148,14 +149,18 @@ void fxShader3d::RebuildMeshAttributes() {
 void fxShader3d::DrawGeometry() {
     const size_t count = std::min(model.tree.meshes.size(), static_cast<size_t>(kMaxMeshes));
     modelTransform.Compose();
+    // The program's culling and gl_FrontFacing see a mirrored mesh's outside as its front.
+    MeshFrontFace frontFace;
     for (size_t k = 0; k < count; ++k)
-        if (meshSlots[k].draw) DrawMesh(*model.tree.meshes[k], meshSlots[k]);
+        if (meshSlots[k].draw) DrawMesh(*model.tree.meshes[k], meshSlots[k], frontFace);
     SetModelMatrix(*RenderState::GetTarget().camera, glm::mat4(1.0f));
 }
 
-void fxShader3d::DrawMesh(const GltfMesh& mesh, MeshSlot& slot) {
+void fxShader3d::DrawMesh(const GltfMesh& mesh, MeshSlot& slot, MeshFrontFace& frontFace) {
     slot.transform.Compose();
-    SetModelMatrix(*RenderState::GetTarget().camera, modelTransform.matrix * slot.transform.matrix * mesh.modelMatrix);
+    const glm::mat4 placed = modelTransform.matrix * slot.transform.matrix * mesh.modelMatrix;
+    SetModelMatrix(*RenderState::GetTarget().camera, placed);
+    frontFace.Follow(placed);
     program.UpdateDrawUniforms();
     for (const auto& primitive : mesh.primitives) DrawPrimitive(*primitive, slot);
 }

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <string>
 
+class MeshFrontFace;
+
 // Per-mesh settings, slot k for the model's mesh k.
 struct MeshSlot {
     rvTransform3D transform;          // ".tr"
@@ -78,6 +80,6 @@ public:
 
 private:
     std::unique_ptr<FxAttribute> CreateMeshAttribute(int slot, const std::string& meshName) const;
-    void DrawMesh(const GltfMesh& mesh, MeshSlot& slot);
+    void DrawMesh(const GltfMesh& mesh, MeshSlot& slot, MeshFrontFace& frontFace);
     void DrawPrimitive(const GltfPrimitive& primitive, const MeshSlot& slot);
 };

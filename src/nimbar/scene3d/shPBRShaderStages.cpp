@@ -26,7 +26,9 @@ void main() {
     TBN = mat3(1.0);
     if (bHasTangents) {
         vec3 T = normalize((model * vec4(normalize(vTangent.xyz), 0.0)).xyz);
-        vec3 B = cross(Normal, T) * vTangent.w;
+        // A mirroring model turns the frame's handedness: the bitangent must keep following v.
+        float handedness = determinant(mat3(model)) < 0.0 ? -1.0 : 1.0;
+        vec3 B = cross(Normal, T) * vTangent.w * handedness;
         TBN = mat3(T, B, Normal);
     }
     gl_Position = projection * view * model * vec4(vPos, 1.0);
@@ -207,11 +209,26 @@ void main() {
         vec3 Q1 = dFdx(WorldPos), Q2 = dFdy(WorldPos);
         vec2 s1 = dFdx(uv), s2 = dFdy(uv);
         float det = s1.s * s2.t - s2.s * s1.t;
-        vec3 t = (s2.t * Q1 - s1.t * Q2) / (abs(det) > 1e-12 ? det : 1e-12);
-        N = bHasNormals ? normalize(Normal) : normalize(cross(Q1, Q2));
+        float d = abs(det) > 1e-12 ? det : 1e-12;
+        vec3 t = (s2.t * Q1 - s1.t * Q2) / d; // along u
+        vec3 b = (s1.s * Q2 - s2.s * Q1) / d; // along v
+        // The slopes' cross product faces the eye on either side of the
+        // surface; the basis is the front side's (a back face turns it below).
+        N = bHasNormals ? normalize(Normal) : normalize(cross(Q1, Q2)) * (gl_FrontFacing ? 1.0 : -1.0);
         vec3 tn = t - N * dot(N, t);
         T = length(tn) > 1e-12 ? normalize(tn) : normalize(cross(N, abs(N.x) < 0.9 ? vec3(1, 0, 0) : vec3(0, 1, 0)));
         B = cross(N, T);
+        // B points up the picture, against v. A picture laid mirrored on the
+        // surface (by a mirroring model, or a mirrored island of coordinates)
+        // has cross(N, T) along v: turn it round.
+        if (dot(B, b) > 0.0) B = -B;
+    }
+    // A back face (drawn for double-sided materials) is the other side of
+    // the surface: the whole basis turns, and a normal map's bumps with it.
+    if (!gl_FrontFacing) {
+        N = -N;
+        T = -T;
+        B = -B;
     }
     vec3 mapped = vec3(0.0);
     if (m.bHasNormalTex) {
@@ -219,10 +236,6 @@ void main() {
         if (bToggleTangents) n.y = 1.0 - n.y;
         mapped = normalize(2.0 * n - 1.0);
         N = normalize(mat3(T, B, N) * mapped);
-    } else if (!gl_FrontFacing) {
-        N = -N;
-        T = -T;
-        B = -B;
     }
 
     float metallic = sat(m.metallicFactor);

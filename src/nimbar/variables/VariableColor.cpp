@@ -27,9 +27,9 @@ float ClampUnit(float value) { return std::isnan(value) ? 0.0f : std::clamp(valu
 
 } // namespace
 
-VariableColor::VariableColor(const char* name_, const std::string& elementSpec) : VariableItem(kTypeCode, name_) {
+VariableColor::VariableColor(const char* name_, const std::string& nameList) : VariableItem(kTypeCode, name_) {
     componentsPerElement = 3;
-    const size_t count = static_cast<size_t>(SetElementNames(elementSpec)) * 3;
+    const size_t count = static_cast<size_t>(SetElementNames(nameList)) * 3;
     rgb.assign(count, 0.0f);
     hsv.assign(count, 1.0f);
     SetValueStorage(rgb);

@@ -16,7 +16,7 @@ class VariableColor : public VariableItem {
 public:
     static constexpr int32_t kTypeCode = 3;
 
-    VariableColor(const char* name, const std::string& elementSpec);
+    VariableColor(const char* name, const std::string& nameList);
 
     // HSV of the element from its RGB, after RGB was written from outside.
     void OnElementChanged(int32_t element) override;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-VariableFloat::VariableFloat(const char* name_, const std::string& elementSpec) : VariableItem(kTypeCode, name_) {
-    storage.assign(static_cast<size_t>(SetElementNames(elementSpec)), 0.0f);
+VariableFloat::VariableFloat(const char* name_, const std::string& nameList) : VariableItem(kTypeCode, name_) {
+    storage.assign(static_cast<size_t>(SetElementNames(nameList)), 0.0f);
     SetValueStorage(storage);
 }
 

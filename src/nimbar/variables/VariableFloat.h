@@ -12,7 +12,7 @@ class VariableFloat : public VariableItem {
 public:
     static constexpr int32_t kTypeCode = 2;
 
-    VariableFloat(const char* name, const std::string& elementSpec);
+    VariableFloat(const char* name, const std::string& nameList);
 
     // One slider 0..1 per element: "[00] name".
     void DrawEditor() override;

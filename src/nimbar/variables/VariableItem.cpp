@@ -10,7 +10,7 @@
 
 namespace {
 
-// "#" and the index, for elements the spec leaves unnamed. Appended rather
+// "#" and the index, for elements the name list leaves unnamed. Appended rather
 // than written as "#" + std::to_string(i): GCC 12 at -O2 and above warns
 // (-Wrestrict) inside the inlined concatenation, a false positive.
 std::string UnnamedElement(size_t index) {
@@ -46,16 +46,16 @@ std::string VariableItem::GetComponentName(int32_t component, bool withPrefix) c
 
 std::string VariableItem::GetTooltip() const { return std::string(); }
 
-int32_t VariableItem::SetElementNames(const std::string& spec) {
+int32_t VariableItem::SetElementNames(const std::string& nameList) {
     elementNames.clear();
-    if (!spec.empty() && spec[0] == '=') {
-        const int count = ParseLeadingInt(spec.c_str() + 1);
+    if (!nameList.empty() && nameList[0] == '=') {
+        const int count = ParseLeadingInt(nameList.c_str() + 1);
         for (int i = 0; i < count; ++i) elementNames.push_back(UnnamedElement(static_cast<size_t>(i)));
     } else {
         size_t start = 0;
         for (;;) {
-            const size_t bar = spec.find('|', start);
-            std::string piece = spec.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+            const size_t bar = nameList.find('|', start);
+            std::string piece = nameList.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
             elementNames.push_back(piece.empty() ? UnnamedElement(elementNames.size()) : piece);
             if (bar == std::string::npos) break;
             start = bar + 1;

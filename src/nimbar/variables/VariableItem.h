@@ -64,10 +64,10 @@ public:
     virtual void LoadJson(const Json::Value& v) = 0;
     virtual void SaveJson(Json::Value& v) const = 0;
 
-    // Builds the element names from a spec ("=3": #0, #1, #2; "a||c": a, #1,
-    // c; an empty spec: #0) and returns the element count. The classes'
-    // constructors call it and size their storage from the result.
-    int32_t SetElementNames(const std::string& spec);
+    // Builds the element names from a name list ("=3": #0, #1, #2; "a||c":
+    // a, #1, c; an empty list: #0) and returns the element count. The
+    // classes' constructors call it and size their storage from the result.
+    int32_t SetElementNames(const std::string& nameList);
 
     // Float `index` of the values (after Prepare); 0 outside them.
     float GetFloat(int32_t index);

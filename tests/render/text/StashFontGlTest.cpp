@@ -1,12 +1,15 @@
 #include "nimbar/render/text/StashFont.h"
 
 #include "nimbar/core/Log.h"
+#include "nimbar/render/target/RenderState.h"
 #include "support/GlEnvironment.h"
 #include "support/FontBytes.h"
 #include "support/GlReadBack.h"
+#include "support/CountOf.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -20,7 +23,8 @@ namespace {
 constexpr float kSize = 48.0f;
 constexpr float kAscent = kSize * 1901.0f / 2384.0f;
 constexpr float kDescent = kSize * -483.0f / 2384.0f;
-constexpr float kAdvance = kSize * 1233.0f / 2384.0f;
+constexpr float AdvanceAt(float size) { return size * 1233.0f / 2384.0f; }
+constexpr float kAdvance = AdvanceAt(kSize);
 const char* const kBlock = "\xE2\x96\x88";
 
 // Lit pixels (red at least half), as a box in pixels from the top left.
@@ -143,6 +147,73 @@ TEST_F(StashFontGl, TextIsPlacedInTheCurrentViewport) {
     const Box box = LitBox(target);
     EXPECT_NEAR(box.left, 64.0f, 1.5f);
     EXPECT_NEAR(box.top, 64.0f, 1.5f);
+}
+
+// The frame counter for one test; the old one back afterwards.
+struct FrameCounterScope {
+    ~FrameCounterScope() { RenderState::clock.frameCounter = saved; }
+    void Set(uint32_t frame) { RenderState::clock.frameCounter = frame; }
+    uint32_t saved = RenderState::clock.frameCounter;
+};
+
+// The glyphs of `text` that one draw shows, counted by the pen's travel (every
+// advance of the screen font is the same).
+int DrawnGlyphs(StashFont& font, const std::string& text, float size) {
+    font.BeginDraw();
+    font.GetContext()->SetSize(size);
+    font.GetContext()->SetAlign(GlyphAlign_Left | GlyphAlign_Top);
+    const float end = font.GetContext()->DrawText(2.0f, 2.0f, text.data(), text.data() + text.size());
+    font.EndDraw();
+    return static_cast<int>(std::lround((end - 2.0f) / AdvanceAt(size)));
+}
+
+// A title zooming every frame asks for new glyphs each frame: a full atlas is
+// emptied and the line packed again, and the text keeps drawing.
+TEST_F(StashFontGl, ASizeChangingEveryFrameKeepsDrawingOnceTheAtlasIsFull) {
+    FrameCounterScope frames;
+    Log::Get().Clear();
+    font.CreateContext(128, 128);
+    ASSERT_TRUE(font.LoadFont("font/PIXEARG_.TTF"));
+    for (uint32_t frame = 1; frame <= 120; ++frame) {
+        SCOPED_TRACE(frame);
+        frames.Set(frame);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const float size = 16.0f + 0.1f * static_cast<float>(frame);
+        ASSERT_EQ(DrawnGlyphs(font, "Hello", size), 5);
+        const Box box = LitBox(target);
+        ASSERT_FALSE(box.Empty());
+        EXPECT_GT(box.right, 2.0f + 4.0f * AdvanceAt(size)) << "the last glyph drawn";
+    }
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[GlyphAtlas]"), 0) << "emptying a full atlas is no fault";
+}
+
+// Two lines that do not fit together: the second empties the atlas for
+// itself, a third in the same frame may not empty it again (lines would take
+// the atlas from each other all frame), and the next frame may. A line that
+// no atlas of that size holds draws what fits.
+TEST_F(StashFontGl, AFullAtlasIsEmptiedOncePerFrameAtMost) {
+    FrameCounterScope frames;
+    font.CreateContext(64, 64);
+    ASSERT_TRUE(font.LoadFont("font/PIXEARG_.TTF"));
+    // At 26 pixels the atlas holds the first 13 capitals.
+    const std::string first = "ABCDEFGH", second = "IJKLMNOP";
+    frames.Set(1);
+    EXPECT_EQ(DrawnGlyphs(font, first, 26.0f), 8);
+    EXPECT_EQ(DrawnGlyphs(font, second, 26.0f), 8) << "the atlas emptied for it";
+    EXPECT_LT(DrawnGlyphs(font, first, 26.0f), 8) << "not emptied twice in one frame";
+    frames.Set(2);
+    EXPECT_EQ(DrawnGlyphs(font, first, 26.0f), 8);
+
+    // A line the empty atlas cannot hold draws what fits, logged once.
+    Log::Get().Clear();
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (uint32_t frame = 3; frame <= 4; ++frame) {
+        frames.Set(frame);
+        EXPECT_EQ(DrawnGlyphs(font, alphabet, 26.0f), 13);
+    }
+    EXPECT_EQ(CountOf(Log::Get().GetText(),
+                      "[GlyphAtlas] atlas 64x64 cannot hold one line of 26 pixel glyphs: some are left out\n"),
+              1);
 }
 
 TEST(StashFont, AMissingOrForeignFontLeavesNoFontAndDrawsNothing) {

@@ -10,6 +10,7 @@
 #include "render/buffer/CountingDisplay.h"
 #include "render/texture/TextureTestSupport.h"
 #include "render/texture/TextureTestTimeline.h"
+#include "support/CountOf.h"
 #include "support/GlEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -195,18 +196,37 @@ TEST_F(TextureGl, ANewNameMovesTheTextureToItsSourceAndLetsGoOfTheOld) {
     EXPECT_EQ(texture.GetGLTexture(), blur.buffer.framebuffer.GetColorTexture());
 }
 
-TEST_F(TextureGl, ABufferIsSkippedUntilEveryDisplayItRequestsExists) {
+TEST_F(TextureGl, ABufferIsSkippedUntilEveryDisplayItRequestsExistsAndTheLogSaysWhyOnce) {
+    CountingDisplay::Uninstall(); // classes set (to none): their absence is told again
     TwoLevelTimeline timeline;
     // The vector display is requested, but no display class exists yet.
     BufferEffect& vectors = timeline.AddBuffer(timeline.root, "Vectors", 32, 16, 0x1000000);
-    Texture texture;
+    timeline.AddBuffer(timeline.root, "More Vectors", 32, 16, 0x1000000);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[RenderBuffer] Vectors requests displays, but no display classes are "
+                                            "installed: none is made, and textures do not sample it\n"),
+              1);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "no display classes are installed"), 1) << "once";
+    Texture texture, sameName;
     Named(texture, "Vectors").Resolve(&timeline.root);
+    Named(sameName, "Vectors").Resolve(&timeline.root);
     EXPECT_EQ(texture.GetBufferLink(), &vectors.buffer);
-    EXPECT_EQ(texture.GetGLTexture(), 0u);
+    for (int draw = 0; draw < 3; ++draw) {
+        EXPECT_EQ(texture.GetGLTexture(), 0u);
+        EXPECT_EQ(sameName.GetGLTexture(), 0u);
+    }
+    const std::string refused = "[Texture] Vectors: render buffer Vectors lacks its Vector display and is not sampled\n";
+    EXPECT_EQ(CountOf(Log::Get().GetText(), refused), 1) << Log::Get().GetText();
 
     CountingDisplay::Install();
     ASSERT_NE(vectors.buffer.GetDisplay(0, true), nullptr);
     EXPECT_EQ(texture.GetGLTexture(), vectors.buffer.framebuffer.GetColorTexture());
+    // No class makes a particles display.
+    timeline.AddBuffer(timeline.root, "Sparks", 32, 16, 0x4000000);
+    Texture sparks;
+    Named(sparks, "Sparks").Resolve(&timeline.root);
+    EXPECT_EQ(sparks.GetGLTexture(), 0u);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[Texture] Sparks: render buffer Sparks lacks its Particles display"), 1);
+    EXPECT_EQ(CountOf(Log::Get().GetText(), "[Texture] "), 2);
 }
 
 TEST_F(TextureGl, SpecialNamesCopyTheCurrentBufferAtEachResolution) {

@@ -385,3 +385,25 @@ TEST_F(TextureImageGl, DamagedMissingAndOversizedFilesFailWithoutAGlError) {
     }
     EXPECT_EQ(TextureImage::GetVideoMemory(), 0);
 }
+
+// Files that the decoder's own checks refuse (it would hang, or write or
+// allocate past what it should) say why in one line.
+TEST_F(TextureImageGl, FilesTheDecodersChecksRefuseSayWhyInOneLine) {
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"img/cut.hdr", "unsound Radiance data"},
+             {"img/zero-envmap.hdr", "unsound Radiance data"},
+             {"img/cut-noise.png", "a PNG chunk cut short"},
+             {"img/huffman-codes-past-256.jpg", "a damaged JPEG Huffman table"}}) {
+        SCOPED_TRACE(c.file);
+        Log::Get().Clear();
+        Texture texture;
+        EXPECT_FALSE(texture.SetFile(c.file));
+        const std::string log = Log::Get().GetText();
+        EXPECT_EQ(CountOf(log, std::string("[Texture] ") + c.file + " refused: " + c.reason + "\n"), 1) << log;
+        EXPECT_EQ(CountOf(log, "refused"), 1) << log;
+    }
+}

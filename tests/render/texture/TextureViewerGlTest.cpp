@@ -33,11 +33,11 @@ protected:
 } // namespace
 
 TEST_F(TextureViewerGl, A2DImageIsDrawnIntoTheViewersOwnPicture) {
+    uint8_t open = 0; // outlives the texture, whose end closes the viewer and clears it
     Texture texture;
     ASSERT_TRUE(texture.SetFile("img/quadrants.png"));
     const GLint bound = GlInteger(GL_FRAMEBUFFER_BINDING);
     const auto viewport = GlViewport();
-    uint8_t open = 0;
     const GLuint picture = Viewer().Show(texture, "Quadrants", &open);
     EXPECT_EQ(picture, Viewer().GetFramebuffer().GetColorTexture());
     EXPECT_EQ(open, 1);
@@ -116,9 +116,9 @@ constexpr ImU32 kYellow = 0xFF00FFFF, kBlack = 0xFF000000;
 
 TEST_F(TextureViewerGl, TheToggleButtonShowsThenClosesAndIsYellowWhileShown) {
     PanelHarness ui;
+    uint8_t open = 0; // outlives the texture, whose end closes the viewer and clears it
     Texture texture;
     ASSERT_TRUE(texture.SetFile("img/quadrants.png"));
-    uint8_t open = 0;
     ImRect button;
     auto draw = [&] {
         TextureViewer::ToggleButton(texture, "Quadrants", &open);

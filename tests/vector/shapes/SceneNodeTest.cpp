@@ -157,6 +157,33 @@ TEST(SceneNode, DrawsARangeByFractionsOfItsShapesAndByChildIndex) {
     }
 }
 
+// A glyph with parts of its own (a polygon glyph's walls and back face are
+// its node's two children): drawn in part, its first part follows its
+// outline and the second waits; once the range has passed the glyph, all of it.
+TEST(SceneNode, AGlyphTheRangeHasPassedIsDrawnWithAllItsParts) {
+    SceneNode text;
+    SceneNode& glyph = *text.AddChild();
+    AddLine(glyph, {{0, 0, 0}, {4, 0, 0}});
+    AddLine(*glyph.AddChild(), {{0, 1, 0}, {4, 1, 0}});
+    AddLine(*glyph.AddChild(), {{0, 2, 0}, {4, 2, 0}});
+    AddLine(*text.AddChild(), {{10, 0, 0}, {14, 0, 0}});
+    struct Case {
+        const char* name;
+        float to;
+        std::vector<glm::vec3> strip;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"half: the outline and first part by half", 0.5f, {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}}},
+             {"to 1: the glyph whole", 1.0f, {{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {4, 1, 0}, {0, 2, 0}, {4, 2, 0}}},
+             {"to 1.25: whole, then the next glyph's start", 1.25f,
+              {{0, 0, 0}, {4, 0, 0}, {0, 1, 0}, {4, 1, 0}, {0, 2, 0}, {4, 2, 0}, {10, 0, 0}, {11, 0, 0}}}}) {
+        SCOPED_TRACE(c.name);
+        VectorDisplay display;
+        text.DrawPartial(display, 0.0f, c.to);
+        EXPECT_EQ(StripPoints(display), c.strip);
+    }
+}
+
 TEST(SceneNode, SamplesAlongTheStoredLengthsOfOwnShapesThenChildren) {
     rvTransform lift = Translation(0, 0, 10);
     SceneNode root;

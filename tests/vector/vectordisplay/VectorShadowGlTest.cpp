@@ -63,6 +63,7 @@ TEST_F(VectorDisplayGl, ATriangleShadowsAnother) {
     target->Bind();
     d.RenderShadowMap(&shadow, d.params, true);
     EXPECT_NE(d.GetLightMatrix(), glm::mat4(1.0f));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << "culling is given back as the pass found it";
     Render();
     const int shadowed = Read(Pixel(0.1f), 32)[0];
     const int lit = Read(Pixel(0.7f), 32)[0];

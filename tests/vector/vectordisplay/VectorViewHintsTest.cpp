@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -76,4 +77,29 @@ TEST(VectorViewHints, NothingIsInsideAViewBehindTheEye) {
     std::vector<int32_t> places;
     EXPECT_EQ(PlaceDotsInsideFirst(std::vector<VectorVertex>{At(0.0f, 0.0f)}, inputs, places), 0);
     EXPECT_EQ(places, (std::vector<int32_t>{0}));
+}
+
+TEST(VectorViewHints, PiecesOfOneLongStripArePlacedAsEachAlone) {
+    // A zigzag from outside the left border across the view and out on the
+    // right: neighbouring pieces share their points, corners add extra pieces.
+    std::vector<VectorVertex> strips;
+    for (int k = 0; k <= 26; ++k) strips.push_back(At(-1.3f + 0.1f * static_cast<float>(k), (k % 2) ? 0.3f : -0.3f));
+    strips.front().flags = PTF_LINE_STRIPSTART;
+    strips.back().flags = PTF_LINE_STRIPEND;
+    std::vector<uint32_t> pieces;
+    CollectStripPieces(strips, pieces);
+    std::vector<int32_t> places;
+    const int inside = PlaceStripPiecesInsideFirst(strips, pieces, Inputs(), places);
+
+    std::vector<int32_t> expected(pieces.size()), alone;
+    int expectedInside = 0;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        expectedInside += PlaceStripPiecesInsideFirst(strips, std::span(&pieces[i], 1), Inputs(), alone);
+    for (size_t i = 0, nextInside = 0, nextOther = static_cast<size_t>(expectedInside); i < pieces.size(); ++i)
+        expected[i] = static_cast<int32_t>(
+            PlaceStripPiecesInsideFirst(strips, std::span(&pieces[i], 1), Inputs(), alone) ? nextInside++ : nextOther++);
+    EXPECT_GT(expectedInside, 0);
+    EXPECT_LT(expectedInside, static_cast<int>(pieces.size()));
+    EXPECT_EQ(inside, expectedInside);
+    EXPECT_EQ(places, expected);
 }

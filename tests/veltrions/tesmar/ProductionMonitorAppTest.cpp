@@ -118,7 +118,7 @@ TEST(ProductionMonitorProgram, CreatesTheMonitorBufferPlaysItsNestedFileAndExits
     program.folder = "production-monitor";
     program.arguments = "-win -size640x360";
     program.archive = ProductionArchivePath();
-    program.pressEscape = true;
+    program.escape = EscapePress::oncePlaying;
     const ProcessResult run = RunProgram(program);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(HasLogLine(run.output, "\\[Framebuffer\\] create Monitor 320x180")) << run.output;

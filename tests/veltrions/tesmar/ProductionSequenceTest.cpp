@@ -316,7 +316,7 @@ TEST(ProductionSequence, RevealsTheCorridorWithItsScreensBeforeAndItsFogAfterIt)
     EXPECT_EQ(fog->loaderName, reveal->Name);
     EXPECT_LT(trackOf(screen), trackOf(reveal));
     EXPECT_LT(trackOf(reveal), trackOf(fog));
-    EXPECT_EQ(reveal->screens[0].params.referenceName, "Reveal Screen");
+    EXPECT_EQ(reveal->screens[1].params.referenceName, "Reveal Screen");
 }
 
 // The hall (rooms and fog) costs every lamp at every pixel: it is drawn into a

@@ -4,7 +4,8 @@
 // the night sky, the finale's sparks and its credits) written as PNG files
 // under the build tree for viewing, the post passes built on the way, a clean
 // log, and a second pass that must not grow the process; every slot played
-// from its middle; and the program itself building its three scene files.
+// from its middle; the scenes with texts near the edges at 4:3; and the
+// program itself building its three scene files.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/core/Log.h"
@@ -40,9 +41,8 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-
 struct Shot {
+    int width = 0, height = 0;
     std::vector<uint8_t> rgba; // rows from the bottom
     double meanLuminance = 0.0;
     double deviation = 0.0;
@@ -51,17 +51,19 @@ struct Shot {
 // The picture "Default" holds after a frame: what the window presents.
 Shot TakeShot() {
     Shot shot;
-    shot.rgba.resize(size_t{kWidth} * kHeight * 4);
+    shot.width = RenderBuffer::Default.GetWidth();
+    shot.height = RenderBuffer::Default.GetHeight();
+    shot.rgba.resize(size_t(shot.width) * size_t(shot.height) * 4);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, RenderBuffer::Default.framebuffer.GetFramebufferId());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
+    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     // The whole picture: no monitor covers any corner of it.
     double sum = 0.0, squares = 0.0;
-    const size_t pixels = size_t{kWidth} * kHeight;
+    const size_t pixels = size_t(shot.width) * size_t(shot.height);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = &shot.rgba[i * 4];
         const double y = (0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) / 255.0;
@@ -71,6 +73,15 @@ Shot TakeShot() {
     shot.meanLuminance = sum / static_cast<double>(pixels);
     shot.deviation = std::sqrt(std::max(0.0, squares / static_cast<double>(pixels) - shot.meanLuminance * shot.meanLuminance));
     return shot;
+}
+
+// Writes the shot as `file` under the build tree and prints where.
+void WriteShot(const Shot& shot, const char* file, double seconds) {
+    const std::string path = TestBinaryDir() + "/" + file;
+    EXPECT_TRUE(platform::WritePngRgba8(path.c_str(), shot.rgba.data(), shot.width, shot.height,
+                                        platform::RowOrder_BottomUp));
+    std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", seconds, path.c_str(), shot.meanLuminance,
+                shot.deviation);
 }
 
 // Mean absolute difference of the colour channels, 0..1.
@@ -151,6 +162,9 @@ CreditsFrame LookAtCredits(Sequence& sequence) {
     return frame;
 }
 
+// Frames drawn after a start in the middle of a slot.
+constexpr int kSeekFrames = 3;
+
 class ProductionShots : public ProductionRunFixture {
 protected:
     void SetUp() override {
@@ -167,6 +181,36 @@ protected:
                               (time >= 107.95f && time < 108.25f);
         return nearShot ? 0.05 : 0.1;
     }
+
+    // The picture after a start of the program's own in the play range from
+    // `centiseconds` and a few frames (the vector display's trails and the
+    // fades settle), with no problem logged; the window closed again.
+    Shot ShotAfterAStartAt(int centiseconds) {
+        Application& app = Application::Get();
+        settings.playRange = true;
+        Log::Get().Clear();
+        settings.playStart = centiseconds * 60 / 100; // ticks
+        app.Init(settings);
+        Sequence sequence(1);
+        Shot shot;
+        frameHook = [&](int frame) {
+            if (frame % kSeekFrames != 0) return;
+            shot = TakeShot();
+            platform::SimulateEscapeTap();
+        };
+        if (!app.BeginRun(settings, sequence)) {
+            ADD_FAILURE() << "the run did not begin";
+            CloseMainWindow();
+            return shot;
+        }
+        while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
+        EXPECT_NEAR(sequence.time, centiseconds / 100.0f, 0.1f * kSeekFrames);
+        app.EndRun(sequence);
+        CloseMainWindow();
+        const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
+        EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+        return shot;
+    }
 };
 
 // The middle of each slot (centiseconds), in the order they play; each is
@@ -182,9 +226,6 @@ constexpr struct {
 // frames: it moves on this much further each frame than the main loop's step.
 constexpr float kSecondPassSkip = 0.4f;
 
-// Frames drawn after a start in the middle of a slot.
-constexpr int kSeekFrames = 3;
-
 } // namespace
 
 // The whole production once on the hand-made clock taking its pictures, then
@@ -198,15 +239,18 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
     Sequence sequence(1);
     // The middle of each scene's slot, a tunnel frame between two beats, the
     // ring a quarter second after a kick, the horizon's flash with its flare,
-    // the glitch over the cut, and the camera half way through its turn
-    // towards the console and at its end.
+    // the glitch over the cut, the first circuit text, the camera half way
+    // through its turn towards the console and at its end, and the reveal's
+    // corridor near its end.
     std::map<int, const char*> wanted = {{600, "tesmar-06s.png"},  {1200, "tesmar-12s.png"},
                                                {2025, "tesmar-20s.png"},
                                                {2400, "tesmar-24s.png"}, {2425, nullptr},
-                                               {3200, "tesmar-32s.png"}, {4000, "tesmar-40s.png"},
+                                               {3200, "tesmar-32s.png"}, {3700, "tesmar-37s.png"},
+                                               {4000, "tesmar-40s.png"},
                                                {4900, "tesmar-49s.png"}, {5000, "tesmar-50s.png"},
                                                {5600, "tesmar-56s.png"}, {7200, "tesmar-72s.png"},
-                                               {9200, "tesmar-92s.png"}, {10815, "tesmar-108s.png"},
+                                               {9200, "tesmar-92s.png"}, {10000, "tesmar-100s.png"},
+                                               {10815, "tesmar-108s.png"},
                                                {11200, "tesmar-112s.png"}, {11600, "tesmar-116s.png"}}; // centiseconds
     for (const auto& slot : kSlotMiddles) wanted[slot.centiseconds] = slot.file;
     std::map<int, Shot> shots;
@@ -259,11 +303,7 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
         SCOPED_TRACE(centiseconds);
         EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
         EXPECT_GE(shot.deviation, 0.02) << "not flat";
-        if (!name) continue;
-        const std::string path = TestBinaryDir() + "/" + name;
-        EXPECT_TRUE(platform::WritePngRgba8(path.c_str(), shot.rgba.data(), kWidth, kHeight, platform::RowOrder_BottomUp));
-        std::printf("shot %.2f s: %s (mean luminance %.3f, deviation %.3f)\n", centiseconds / 100.0, path.c_str(),
-                    shot.meanLuminance, shot.deviation);
+        if (name) WriteShot(shot, name, centiseconds / 100.0);
     }
     for (size_t i = 1; i < std::size(kSlotMiddles); ++i) {
         const int before = kSlotMiddles[i - 1].centiseconds, after = kSlotMiddles[i].centiseconds;
@@ -332,30 +372,28 @@ TEST_F(ProductionShots, TheWholeProductionPlaysTwiceCleanlyShowingEverySlotAndHo
 // played. Each start is a start of the program's own: the application opened
 // afresh, the timeline read, a few frames drawn, the window closed.
 TEST_F(ProductionShots, EverySlotDrawsCleanlyWhenThePlayStartsInItsMiddle) {
-    Application& app = Application::Get();
-    settings.playRange = true;
     const GlHighSeverityFails highSeverityFails;
     for (const auto& slot : kSlotMiddles) {
         SCOPED_TRACE(slot.file);
-        Log::Get().Clear();
-        settings.playStart = slot.centiseconds * 60 / 100; // ticks
-        app.Init(settings);
-        Sequence sequence(1);
-        Shot shot;
-        // A few frames: the vector display's trails and the fades settle.
-        frameHook = [&](int frame) {
-            if (frame % kSeekFrames != 0) return;
-            shot = TakeShot();
-            platform::SimulateEscapeTap();
-        };
-        ASSERT_TRUE(app.BeginRun(settings, sequence));
-        while (!glfwWindowShouldClose(app.window)) app.RunFrame(settings, sequence);
-        EXPECT_NEAR(sequence.time, slot.centiseconds / 100.0f, 0.1f * kSeekFrames);
-        app.EndRun(sequence);
-        CloseMainWindow();
+        const Shot shot = ShotAfterAStartAt(slot.centiseconds);
         EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
-        const std::vector<std::string> problems = ProblemLines(Log::Get().GetText());
-        EXPECT_TRUE(problems.empty()) << JoinLines(problems);
+    }
+}
+
+// The scenes with texts and logos near the right edge, at the launcher's
+// 4:3 size: the breakdown's word, the finale's logo and its credits
+// (ProductionTexts checks each stays inside at every ratio).
+TEST_F(ProductionShots, TheAbstractSceneAndTheFinaleShowAtFourByThree) {
+    Launcher::HandInComposedLine(" -win -size640x480");
+    const GlHighSeverityFails highSeverityFails;
+    for (const auto& [centiseconds, file] : {std::pair{7200, "tesmar-72s-4x3.png"}, std::pair{11200, "tesmar-112s-4x3.png"},
+                                             std::pair{11600, "tesmar-116s-4x3.png"}}) {
+        SCOPED_TRACE(file);
+        const Shot shot = ShotAfterAStartAt(centiseconds);
+        EXPECT_EQ(shot.width, 640);
+        EXPECT_EQ(shot.height, 480);
+        EXPECT_GE(shot.meanLuminance, 0.05) << "not black";
+        WriteShot(shot, file, centiseconds / 100.0);
     }
 }
 
@@ -365,7 +403,7 @@ TEST_F(ProductionShots, TheProgramBuildsItsThreeSceneFilesWithoutAnErrorAndExits
     run.arguments = "-win -size640x360";
     run.archive = ProductionArchivePath();
     run.ownDisplay = true;
-    run.pressEscape = true;
+    run.escape = EscapePress::oncePlaying;
     const ProcessResult result = RunProgram(run);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     for (const char* file : {"IntroSky", "Tunnel", "Finale"}) {

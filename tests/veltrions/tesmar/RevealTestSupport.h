@@ -1,7 +1,8 @@
 #pragma once
 // The reveal effects played on a 128 x 128 "Default" seen by a look-at
-// camera, with the production's classes registered and a "Mesh_Var"
-// variable of the production's three elements.
+// camera, with the production's classes (registered by the test process, as
+// start-up registers them) and a "Mesh_Var" variable of the production's
+// three elements.
 //
 //   class MyGl : public reveal_test::RevealGl {};
 //   TEST_F(MyGl, ...) { SetWarp(2, 10); Play(Timeline(Item("fxRevealTesmar", ...))); DrawFrame(); At({0, 0, -12}); }
@@ -9,7 +10,6 @@
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "nimbar/variables/VariableManager.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -26,7 +26,6 @@ class RevealGl : public buffer_test::BufferEffectGl {
 protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
-        tesmar::RegisterProductionClasses(FxRegistry::GetInstance());
         RenderBuffer::Default.Release();
         RenderBuffer::Default.camera = RenderCamera();
         RenderBuffer::Default.camera.projectionMode = 2;

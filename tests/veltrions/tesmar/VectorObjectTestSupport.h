@@ -1,7 +1,8 @@
 #pragma once
 // The production's vector objects in test timelines on the vector effect
 // tests' 64 x 64 "Default" (VectorEffectGl), with the production's classes
-// registered, and what the tests read of them:
+// (registered by the test process, as start-up registers them), and what the
+// tests read of them:
 //   "fxViewCamera"  sets the current buffer's view (looking from "Eye" at the
 //                   origin, "Up" up) and an orthographic projection of half
 //                   size "HalfSize", MVP and cached inverses with them
@@ -12,7 +13,6 @@
 #include "effects/VectorEffectTestSupport.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/render/target/RenderCamera.h"
-#include "veltrions/tesmar/ProductionClasses.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -56,7 +56,6 @@ class VectorObjectGl : public vector_effect_test::VectorEffectGl {
 protected:
     void SetUp() override {
         VectorEffectGl::SetUp();
-        tesmar::RegisterProductionClasses(FxRegistry::GetInstance()); // the loader makes effects by name
         vector_effect_test::Register<fxViewCamera>();
     }
 

@@ -21,6 +21,9 @@ constexpr const char* kDisplayKindNames[RenderBuffer::kDisplayCount] = {"Vector"
 constexpr const char* kDisplayIcon = "\xEE\x80\x82";
 
 DisplayClasses displayClasses;
+// Whether a buffer asked for displays while no classes were installed has
+// been logged, since the classes were last set.
+bool announcedNoClasses = false;
 uint32_t defaultDisplayBits = 0x1000000;
 uint32_t defaultFlags = 1024;
 const Letterbox* windowLetterbox = nullptr;
@@ -79,7 +82,15 @@ void RenderBuffer::Create(const std::string& name_, int width, int height, uint3
 }
 
 void RenderBuffer::CreateRequestedDisplays() {
-    if (!displayClasses.create) return;
+    if (!displayClasses.create) {
+        // Said once: every texture that samples such a buffer then reads nothing.
+        if (RequestsDisplays() && !announcedNoClasses)
+            Log::Get().Print("[RenderBuffer] %s requests displays, but no display classes are installed: none is "
+                             "made, and textures do not sample it\n",
+                             name.c_str());
+        announcedNoClasses |= RequestsDisplays();
+        return;
+    }
     for (int i = 0; i < kDisplayCount; ++i) {
         if (!(displayBits & DisplayRequestBit(i))) continue;
         displays[i] = displayClasses.create(i);
@@ -106,10 +117,16 @@ void RenderBuffer::SetDisplaySetup(int index, DisplaySetup* setup) {
     }
 }
 
-bool RenderBuffer::HasRequestedDisplays() const {
+bool RenderBuffer::RequestsDisplays() const {
     for (int i = 0; i < kDisplayCount; ++i)
-        if ((displayBits & (1u << (kDisplayRequestShift + i))) && !displays[static_cast<size_t>(i)]) return false;
-    return true;
+        if (displayBits & DisplayRequestBit(i)) return true;
+    return false;
+}
+
+const char* RenderBuffer::MissingRequestedDisplay() const {
+    for (int i = 0; i < kDisplayCount; ++i)
+        if ((displayBits & DisplayRequestBit(i)) && !displays[static_cast<size_t>(i)]) return kDisplayKindNames[i];
+    return nullptr;
 }
 
 RenderBufferDisplay* RenderBuffer::GetDisplay(int index, bool create) {
@@ -317,7 +334,10 @@ void RenderBuffer::Present() {
     copy.End();
 }
 
-void RenderBuffer::SetDisplayClasses(const DisplayClasses& classes) { displayClasses = classes; }
+void RenderBuffer::SetDisplayClasses(const DisplayClasses& classes) {
+    displayClasses = classes;
+    announcedNoClasses = false;
+}
 
 void RenderBuffer::SetDefaultFormat(uint32_t displayBits, uint32_t flags) {
     defaultDisplayBits = displayBits;

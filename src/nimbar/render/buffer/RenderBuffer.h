@@ -70,9 +70,12 @@ public:
     // Display `index` no longer counts as drawn into: a display effect that
     // renders it at its own place keeps the buffer from rendering it again.
     void ClearUsedDisplay(int index);
-    // True when every display the request bits ask for exists; textures
-    // sample the buffer only then.
-    bool HasRequestedDisplays() const;
+    // Whether the request bits ask for any display.
+    bool RequestsDisplays() const;
+    // The kind name ("Vector", "Fluid", "Particles") of the first display the
+    // request bits ask for that does not exist, null when every one does;
+    // textures sample the buffer only then.
+    const char* MissingRequestedDisplay() const;
     // The framebuffer and every display; "Default" becomes current first when
     // this buffer is. Display setups and request bits stay.
     void Release();
@@ -91,7 +94,9 @@ public:
     // Overlay flags: OverlayFlags_* (FrameOverlay.h).
     static void EndFrame(uint32_t overlayFlags);
 
-    // Start-up: the layer that owns the display classes hands them down.
+    // Start-up: the layer that owns the display classes hands them down. A
+    // buffer that requests displays while there are none is logged once
+    // until the classes are set again.
     static void SetDisplayClasses(const DisplayClasses& classes);
     // "Default" is (re)made with the display bits and framebuffer flags that
     // start-up remembered, plus colour, depth and stencil (kDefaultExtraFlags).

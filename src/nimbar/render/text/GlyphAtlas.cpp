@@ -84,6 +84,7 @@ void GlyphAtlas::SetSize(float pixelHeight) { size = pixelHeight; }
 void GlyphAtlas::SetColor(uint32_t rgba) { color = rgba; }
 void GlyphAtlas::SetAlign(int flags) { align = flags; }
 void GlyphAtlas::SetProjection(const glm::mat4& pixelsToClip) { renderer.SetProjection(pixelsToClip); }
+void GlyphAtlas::SetFrame(uint32_t frame_) { frame = frame_; }
 
 const platform::PackedGlyph* GlyphAtlas::FindGlyph(const Font& face, uint32_t codepoint) {
     // Sizes are told apart to a tenth of a pixel; DrawText's size check keeps
@@ -92,16 +93,33 @@ const platform::PackedGlyph* GlyphAtlas::FindGlyph(const Font& face, uint32_t co
     const uint64_t key = (static_cast<uint64_t>(font) << 48) | (tenths << 24) | codepoint;
     const auto found = glyphs.find(key);
     if (found != glyphs.end()) return &found->second;
-    if (full) return nullptr;
     platform::PackedGlyph glyph;
-    if (!packer->Pack(*face.face, size, static_cast<int>(codepoint), glyph)) {
-        full = true;
-        Log::Get().Print("[GlyphAtlas] atlas %dx%d has no room for more glyphs\n", packer->GetWidth(),
-                         packer->GetHeight());
-        return nullptr;
-    }
+    if (!packer->Pack(*face.face, size, static_cast<int>(codepoint), glyph)) return nullptr;
     atlasChanged = true;
     return &glyphs.emplace(key, glyph).first->second;
+}
+
+bool GlyphAtlas::FindLine(const Font& face, const char* begin, const char* end,
+                          std::vector<const platform::PackedGlyph*>& line) {
+    line.clear();
+    bool complete = true;
+    for (const char* p = begin; p < end;) {
+        const platform::PackedGlyph* glyph = FindGlyph(face, NextCodepoint(p, end));
+        if (glyph) line.push_back(glyph);
+        complete = complete && glyph;
+    }
+    return complete;
+}
+
+bool GlyphAtlas::MayEmpty() const { return emptiedFrame != frame; }
+
+// The glyphs of other sizes (or of earlier texts) go; those still wanted are
+// packed again as lines ask for them.
+void GlyphAtlas::Empty() {
+    glyphs.clear();
+    packer->Clear();
+    emptiedFrame = frame;
+    atlasChanged = true;
 }
 
 float GlyphAtlas::AlignedBaseline(const Font& face, float y) const {
@@ -128,8 +146,14 @@ float GlyphAtlas::DrawText(float x, float y, const char* begin, const char* end)
     const Font& face = fonts[static_cast<size_t>(font)];
 
     std::vector<const platform::PackedGlyph*> line;
-    for (const char* p = begin; p < end;)
-        if (const platform::PackedGlyph* glyph = FindGlyph(face, NextCodepoint(p, end))) line.push_back(glyph);
+    if (!FindLine(face, begin, end, line) && MayEmpty()) {
+        Empty(); // the glyphs found so far went with it
+        if (!FindLine(face, begin, end, line) && !overflowLogged) {
+            overflowLogged = true;
+            Log::Get().Print("[GlyphAtlas] atlas %dx%d cannot hold one line of %g pixel glyphs: some are left out\n",
+                             packer->GetWidth(), packer->GetHeight(), static_cast<double>(size));
+        }
+    }
 
     float pen = AlignedStart(line, x);
     const float baseline = AlignedBaseline(face, y);

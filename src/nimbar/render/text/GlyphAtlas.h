@@ -8,8 +8,10 @@
 //   atlas->SetColor(0xff0000ffu);        atlas->SetAlign(GlyphAlign_Center | GlyphAlign_Top);
 //   atlas->DrawText(x, y, text, text + length);
 //
-// Pixel coordinates have their origin at the top left, y down. The atlas is
-// never reset: to start empty, make a new one. The state (font, size, colour,
+// Pixel coordinates have their origin at the top left, y down. Glyphs stay
+// packed until a line's glyphs no longer fit: the atlas is then emptied and
+// that line packed again, at most once per frame (SetFrame), so a size that
+// changes every frame keeps drawing. The state (font, size, colour,
 // alignment) holds until changed. Text is UTF-8; a byte that starts no valid
 // sequence draws U+FFFD. GL objects are made on first draw and deleted with
 // the atlas, which must happen while the GL context exists.
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +56,9 @@ public:
     void SetColor(uint32_t rgba);           // red in the low byte, alpha in the high byte
     void SetAlign(int flags);               // GlyphAlign_ flags
     void SetProjection(const glm::mat4& pixelsToClip);
+    // The frame being drawn: a full atlas is emptied once per frame at most,
+    // so lines that cannot share it do not empty it for each other in turn.
+    void SetFrame(uint32_t frame);
 
     // Draws the UTF-8 text in [begin, end) at (x, y) with the current state;
     // returns the x where a following text would start.
@@ -66,6 +72,11 @@ private:
 
     explicit GlyphAtlas(std::unique_ptr<platform::GlyphPacker> packer);
     const platform::PackedGlyph* FindGlyph(const Font& font, uint32_t codepoint);
+    // The glyphs of [begin, end) in order; false when some did not fit (left out).
+    bool FindLine(const Font& font, const char* begin, const char* end,
+                  std::vector<const platform::PackedGlyph*>& line);
+    bool MayEmpty() const;
+    void Empty();
     float AlignedBaseline(const Font& font, float y) const;
     float AlignedStart(const std::vector<const platform::PackedGlyph*>& glyphs, float x) const;
 
@@ -73,8 +84,10 @@ private:
     std::vector<Font> fonts;
     // Key: font id, size in tenths of a pixel and codepoint.
     std::unordered_map<uint64_t, platform::PackedGlyph> glyphs;
-    bool full = false;         // once the atlas refused a glyph, no more packing
-    bool atlasChanged = false; // glyphs packed since the last upload
+    bool atlasChanged = false; // glyphs packed (or the atlas emptied) since the last upload
+    uint32_t frame = 0;        // from SetFrame
+    std::optional<uint32_t> emptiedFrame; // the frame of the last emptying; none yet
+    bool overflowLogged = false; // a line too big for the empty atlas was logged
     int font = -1;
     float size = 12.0f;
     uint32_t color = 0xffffffffu;

@@ -1,6 +1,7 @@
 #include "nimbar/render/text/StashFont.h"
 
 #include "nimbar/core/FileSystem.h"
+#include "nimbar/render/target/RenderState.h"
 
 #include <glad/gl.h>
 
@@ -50,12 +51,15 @@ void StashFont::BeginDraw() {
     GLint v[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, v);
     viewport = {v[0], v[1], v[2], v[3]};
-    if (context) context->SetProjection(PixelProjection(viewport.width, viewport.height));
     glEnable(GL_BLEND);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlendEquationSeparate(GL_FUNC_ADD, GL_MAX);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
-    if (context) context->SetFont(fontId);
+    if (context) {
+        context->SetProjection(PixelProjection(viewport.width, viewport.height));
+        context->SetFont(fontId);
+        context->SetFrame(RenderState::clock.frameCounter);
+    }
     drawing = true;
 }

@@ -8,8 +8,9 @@
 //   font.GetContext()->SetSize(16.0f);  ... ->SetColor(rgba); ->DrawText(x, y, b, e);
 //   font.EndDraw();
 //
-// BeginDraw restores none of the state it sets. The atlas is never reset: a
-// new context starts it empty. The context holds GL objects: delete it
+// BeginDraw restores none of the state it sets, and hands the atlas the
+// frame counter (a full atlas is emptied once per frame at most). A new
+// context starts empty. The context holds GL objects: delete it
 // (DeleteContext, or the destructor) while the GL context exists.
 #include "nimbar/render/text/GlyphAtlas.h"
 #include "nimbar/render/target/ViewportRect.h"

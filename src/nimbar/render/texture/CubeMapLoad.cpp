@@ -46,7 +46,7 @@ platform::DecodedImage DecodeFace(const std::string& fileName) {
     int length = 0;
     const uint8_t* bytes = ReadImageBytes(fileName, length);
     platform::ImageInfo info;
-    if (!platform::ReadImageInfo(bytes, length, info) ||
+    if (!ReadTextureImageInfo(fileName, bytes, length, info) ||
         !FitsTexture(GL_MAX_CUBE_MAP_TEXTURE_SIZE, info.width, info.height))
         return {};
     return platform::DecodeImageRgba8(bytes, length, false);
@@ -59,7 +59,7 @@ void Texture::LoadCanvas(TextureImage& target) {
     int length = 0;
     const uint8_t* bytes = ReadImageBytes(target.params.fileName, length);
     platform::ImageInfo info;
-    if (!platform::ReadImageInfo(bytes, length, info)) return;
+    if (!ReadTextureImageInfo(target.params.fileName, bytes, length, info)) return;
     const int face = CanvasFaceSize(info.width, info.height);
     if (!FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height) || !FitsTexture(GL_MAX_CUBE_MAP_TEXTURE_SIZE, face, face))
         return;

@@ -142,7 +142,8 @@ void Texture::LoadEnvironment(TextureImage& target) {
     int length = 0;
     const uint8_t* bytes = ReadImageBytes(target.params.fileName, length);
     platform::ImageInfo info;
-    if (!platform::ReadImageInfo(bytes, length, info) || !FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height))
+    if (!ReadTextureImageInfo(target.params.fileName, bytes, length, info) ||
+        !FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height))
         return;
     const platform::DecodedFloatImage picture = platform::DecodeImageRgbFloat(bytes, length, true);
     if (!picture.pixels) return; // nothing decoded: nothing converted, nothing counted

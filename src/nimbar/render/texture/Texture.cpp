@@ -1,8 +1,12 @@
 #include "nimbar/render/texture/Texture.h"
 
+#include "nimbar/core/Log.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/target/Framebuffer.h"
 #include "nimbar/render/texture/TextureViewer.h"
+
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +21,15 @@ public:
     ~IndirectionScope() { --indirections; }
     bool TooDeep() const { return indirections > kMaxIndirections; }
 };
+
+// A buffer that still lacks a display it requests is not sampled: an image or
+// a shader then shows black. Said once per texture name, as it is asked every draw.
+void ReportMissingDisplay(const std::string& textureName, const RenderBuffer& buffer, const char* kind) {
+    static std::unordered_set<std::string> reported;
+    if (!reported.insert(textureName).second) return;
+    Log::Get().Print("[Texture] %s: render buffer %s lacks its %s display and is not sampled\n", textureName.c_str(),
+                     buffer.GetName().c_str(), kind);
+}
 
 } // namespace
 
@@ -82,11 +95,16 @@ GLuint Texture::GetGLTexture(glm::vec2* scale, bool resolve) {
     if (scale) *scale = {1.0f, 1.0f};
 
     RenderBuffer* const bufferLink = LinkedBuffer();
-    if (bufferLink && bufferLink->framebuffer.IsComplete() && bufferLink->HasRequestedDisplays()) {
-        if (scale) *scale = bufferLink->viewportScale;
-        bufferLink->framebuffer.EnsureTargets();
-        return depth ? bufferLink->framebuffer.GetDepthTexture() : bufferLink->framebuffer.GetColorTexture();
+    if (bufferLink && bufferLink->framebuffer.IsComplete()) {
+        if (const char* missing = bufferLink->MissingRequestedDisplay()) {
+            ReportMissingDisplay(params.referenceName, *bufferLink, missing);
+        } else {
+            if (scale) *scale = bufferLink->viewportScale;
+            bufferLink->framebuffer.EnsureTargets();
+            return depth ? bufferLink->framebuffer.GetDepthTexture() : bufferLink->framebuffer.GetColorTexture();
+        }
     }
+    if (bufferLink) ++blankBufferLinks;
     if (framebufferLink) {
         framebufferLink->EnsureTargets();
         return framebufferLink->GetColorTexture();

@@ -52,7 +52,9 @@ public:
     void Resolve(const TextureTimeline* sequence = nullptr);
     // The GL name to bind (0 for none), after following the alias link and,
     // with `resolve`, resolving without a sequence. `scale` receives the
-    // viewport scale of a linked render buffer, (1, 1) otherwise.
+    // viewport scale of a linked render buffer, (1, 1) otherwise. A linked
+    // buffer that still lacks a display it requests is skipped for the later
+    // sources, with a log line once per reference name.
     GLuint GetGLTexture(glm::vec2* scale = nullptr, bool resolve = true);
     // False for a null name. The current file name returns whether its image
     // holds pixels, changing nothing; another one clears, resolves and
@@ -114,6 +116,12 @@ public:
 
     // Start-up: how reference names find texture variables.
     static void SetVariableLookup(const TextureVariableLookup& lookup);
+
+    // How often GetGLTexture found its linked buffer unable to show (its
+    // framebuffer incomplete, or without the displays it asked for) and
+    // answered without it, since start-up. A buffer made without its display
+    // classes is such a buffer: the benchmarks refuse a figure when it grows.
+    static inline uint32_t blankBufferLinks = 0;
 
     const TextureImage* GetImage() const { return image; }
     const TextureImage* GetRawImage() const { return rawImage; }

@@ -54,7 +54,8 @@ void Texture::LoadPlainImage(TextureImage& target) {
     const uint8_t* bytes = ReadImageBytes(target.params.fileName, length);
     platform::ImageInfo info;
     // Above the GL limit the upload would fail: decode nothing.
-    if (!platform::ReadImageInfo(bytes, length, info) || !FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height))
+    if (!ReadTextureImageInfo(target.params.fileName, bytes, length, info) ||
+        !FitsTexture(GL_MAX_TEXTURE_SIZE, info.width, info.height))
         return;
     const platform::DecodedImage decoded = platform::DecodeImageRgba8(bytes, length, true);
     if (!decoded.pixels) return;

@@ -1,6 +1,7 @@
 #include "nimbar/render/texture/TextureUpload.h"
 
 #include "nimbar/core/FileSystem.h"
+#include "nimbar/core/Log.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +15,12 @@ const uint8_t* ReadImageBytes(const std::string& fileName, int& length) {
     length = 0;
     const char* bytes = FileSystem::Get().ReadFile(fileName, length);
     return reinterpret_cast<const uint8_t*>(bytes);
+}
+
+bool ReadTextureImageInfo(const std::string& fileName, const uint8_t* bytes, int length, platform::ImageInfo& info) {
+    if (platform::ReadImageInfo(bytes, length, info)) return true;
+    if (info.refusal) Log::Get().Print("[Texture] %s refused: %s\n", fileName.c_str(), info.refusal);
+    return false;
 }
 
 bool FitsTexture(GLenum limitName, int width, int height) {

@@ -5,8 +5,11 @@
 //   int length = 0;
 //   const uint8_t* bytes = ReadImageBytes(name, length);   // before any GL state is set:
 //                                                          // an uncached read draws a loader-bar frame
+//   if (!ReadTextureImageInfo(name, bytes, length, info)) ...  // the header; refusals logged
 //   if (!FitsTexture(GL_MAX_TEXTURE_SIZE, width, height)) ...  // refuse before decoding
 //   { PixelUnpack unpack(pixels);  glTextureSubImage2D(...); }  // alignment back as it was
+#include "platform/ImageDecoder.h"
+
 #include <glad/gl.h>
 
 #include <cstdint>
@@ -15,6 +18,10 @@
 // The file's bytes from the read cache (0-terminated, kept for the process),
 // or null with length 0.
 const uint8_t* ReadImageBytes(const std::string& fileName, int& length);
+
+// The image's header, as platform::ReadImageInfo reads it; data that the
+// decoder's checks refuse gets one log line with the reason.
+bool ReadTextureImageInfo(const std::string& fileName, const uint8_t* bytes, int length, platform::ImageInfo& info);
 
 // Both sides positive and within the GL limit `limitName`
 // (GL_MAX_TEXTURE_SIZE, GL_MAX_CUBE_MAP_TEXTURE_SIZE, GL_MAX_3D_TEXTURE_SIZE).

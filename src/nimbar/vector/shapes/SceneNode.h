@@ -88,7 +88,8 @@ public:
     void Draw(VectorDisplay& display);
     void DrawSimplified(VectorDisplay& display);
     // Own shapes by the fraction [from, to] of their summed length; child j
-    // when from <= j <= to, by (from - j, to - j).
+    // when from <= j <= to, by (from - j, to - j), and whole with all its
+    // children once to >= j + 1.
     void DrawPartial(VectorDisplay& display, float from, float to);
 
     // The outlines among the own shapes become a filled front face and, with
@@ -114,4 +115,5 @@ private:
     void BeginCounting(const VectorDisplay& display);
     void EndCounting(const VectorDisplay& display);
     void DrawSimplifiedShape(VectorDisplay& display, const VectorShape& shape) const;
+    float WholeReach() const; // the smallest `to` that draws the whole node
 };

@@ -74,13 +74,22 @@ void SceneNode::DrawPartial(VectorDisplay& display, float from, float to) {
         if (s < b && a < e) shape->DrawPartial(display, GetTransform(), std::max(0.0f, a - s), std::min(shape->length, b - s));
         s = e;
     }
-    // The range counts children: child j (a glyph) is drawn from its start once j reaches `from`.
+    // The range counts children: child j (a glyph) is drawn from its start once
+    // j reaches `from`, and whole, every part of it, once `to` reaches j + 1.
+    // A polygon glyph's back face is its node's second child: handed only
+    // to - j, it would wait for the range to pass the glyph by a second unit.
     for (size_t j = 0; j < children.size(); ++j) {
         const auto index = static_cast<float>(j);
-        if (from <= index && index <= to) children[j]->DrawPartial(display, from - index, to - index);
+        if (!(from <= index && index <= to)) continue;
+        SceneNode& child = *children[j];
+        const float reach = to - index;
+        child.DrawPartial(display, from - index, reach >= 1.0f ? std::max(reach, child.WholeReach()) : reach);
     }
     EndCounting(display);
 }
+
+// Own shapes span the first unit, child k the unit from k: the end that covers them all.
+float SceneNode::WholeReach() const { return std::max(1.0f, static_cast<float>(children.size())); }
 
 void SceneNode::Draw() {
     if (VectorDisplay* display = GetCurrentVectorDisplay()) Draw(*display);

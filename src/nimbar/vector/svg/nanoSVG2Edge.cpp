@@ -19,6 +19,7 @@ constexpr int kMaxPiecesPerEdge = 1 << 16;
 constexpr float kGap = 0.75f; // image units between one edge's end and the next one's start
 
 glm::vec2 ToVec(const SvgPoint& p) { return {p.x, p.y}; }
+glm::vec2 ToVec(const EdgePoint& p) { return {p.x, p.y}; }
 
 int IndexOf(float stored) { return static_cast<int>(stored); }
 
@@ -188,39 +189,59 @@ void nanoSVG2Edge::FillPath(const SvgPath& path, std::vector<glm::vec2>& flat) {
     }
 }
 
-void nanoSVG2Edge::BuildEdges() {
-    if (points.empty() || edges.empty()) return;
-    workPoints.clear();
-    workEdges.clear();
-    auto addEdge = [&](const EdgePoint& a, const EdgePoint& b) {
-        const float first = static_cast<float>(workPoints.size());
-        workPoints.push_back(a);
-        workPoints.push_back(b);
-        workEdges.push_back(EdgeRecord{first, first + 1.0f, 0.0f});
-    };
+// The pieces of every edge: 0 for an edge with a bad index, 1 for one copied
+// whole (short, or long past the budget), else its cut; the budget is spent
+// as the cutting spends it. Returns their sum.
+size_t nanoSVG2Edge::CountPieces(std::vector<int>& pieces) {
     const int setPieces = std::clamp(TruncateToInt32Saturated(piecesPerEdge), 1, kMaxPiecesPerEdge);
+    pieces.assign(static_cast<size_t>(edgeCount), 0);
+    size_t total = 0;
     for (int i = 0; i < edgeCount; ++i) {
         const int ia = IndexOf(edges[i].start), ib = IndexOf(edges[i].end);
         if (ia < 0 || ib < 0 || ia >= pointCount || ib >= pointCount) continue;
-        const EdgePoint& a = points[ia];
-        const EdgePoint& b = points[ib];
-        const glm::vec2 pa(a.x, a.y), pb(b.x, b.y);
-        const float length = glm::distance(pa, pb);
-        // Short edges, and long ones past the budget, are copied whole.
-        const int pieces = PiecesFor(length, setPieces);
-        if (!(length > maxEdgeLength) || pieces < 2 || !SpendPoints(2 * int64_t{pieces})) {
-            addEdge(a, b);
-            continue;
-        }
-        const glm::vec2 step = (pb - pa) / static_cast<float>(pieces);
-        // Pieces never share a point; the gap stays below half a piece so that
-        // a piece never turns back on itself when the maximum is tiny.
-        const glm::vec2 gap = std::min(kGap, 0.5f * glm::length(step)) * glm::normalize(pb - pa);
-        for (int k = 0; k < pieces; ++k) {
-            const glm::vec2 from = pa + static_cast<float>(k) * step;
-            const glm::vec2 to = pa + static_cast<float>(k + 1) * step - (k + 1 < pieces ? gap : glm::vec2(0.0f));
-            addEdge(EdgePoint{from.x, from.y, 0}, EdgePoint{to.x, to.y, 0});
-        }
+        const float length = glm::distance(ToVec(points[ia]), ToVec(points[ib]));
+        const int cut = PiecesFor(length, setPieces);
+        pieces[i] = length > maxEdgeLength && cut >= 2 && SpendPoints(2 * int64_t{cut}) ? cut : 1;
+        total += static_cast<size_t>(pieces[i]);
+    }
+    return total;
+}
+
+void nanoSVG2Edge::AddEdge(const EdgePoint& a, const EdgePoint& b) {
+    const float first = static_cast<float>(workPoints.size());
+    workPoints.push_back(a);
+    workPoints.push_back(b);
+    workEdges.push_back(EdgeRecord{first, first + 1.0f, 0.0f});
+}
+
+void nanoSVG2Edge::AddPieces(const EdgePoint& a, const EdgePoint& b, int count) {
+    const glm::vec2 pa = ToVec(a), pb = ToVec(b);
+    const glm::vec2 step = (pb - pa) / static_cast<float>(count);
+    // Pieces never share a point; the gap stays below half a piece so that
+    // a piece never turns back on itself when the maximum is tiny.
+    const glm::vec2 gap = std::min(kGap, 0.5f * glm::length(step)) * glm::normalize(pb - pa);
+    for (int k = 0; k < count; ++k) {
+        const glm::vec2 from = pa + static_cast<float>(k) * step;
+        const glm::vec2 to = pa + static_cast<float>(k + 1) * step - (k + 1 < count ? gap : glm::vec2(0.0f));
+        AddEdge(EdgePoint{from.x, from.y, 0}, EdgePoint{to.x, to.y, 0});
+    }
+}
+
+// The arrays are sized once, from the count: grown a piece at a time, the
+// millions of pieces a hostile file may ask for would be copied and their
+// memory touched many times over.
+void nanoSVG2Edge::BuildEdges() {
+    if (points.empty() || edges.empty()) return;
+    std::vector<int> pieces;
+    const size_t total = CountPieces(pieces);
+    workPoints.clear();
+    workEdges.clear();
+    workPoints.reserve(2 * total);
+    workEdges.reserve(total);
+    for (int i = 0; i < edgeCount; ++i) {
+        const EdgeRecord& e = edges[i];
+        if (pieces[i] == 1) AddEdge(points[IndexOf(e.start)], points[IndexOf(e.end)]);
+        if (pieces[i] > 1) AddPieces(points[IndexOf(e.start)], points[IndexOf(e.end)], pieces[i]);
     }
     points.swap(workPoints);
     edges.swap(workEdges);

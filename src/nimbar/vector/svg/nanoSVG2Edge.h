@@ -67,5 +67,8 @@ private:
     int StorePoint(glm::vec2 p, uint8_t breakFlag);
     void EndOpenEdge();
     int PiecesFor(float length, int setPieces) const;
+    size_t CountPieces(std::vector<int>& pieces);
+    void AddEdge(const EdgePoint& a, const EdgePoint& b);
+    void AddPieces(const EdgePoint& a, const EdgePoint& b, int count);
     int edgeTotal = 0; // edges the counting pass found room for
 };

@@ -1,5 +1,6 @@
 #include "nimbar/vector/vectordisplay/VectorDecayHistory.h"
 
+#include "nimbar/vector/vectordisplay/GrownCapacity.h"
 #include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
 
 #include <algorithm>
@@ -134,8 +135,10 @@ void VectorDecayHistory::Widen(int index, int kind, bool insideFirst) {
     if (quads <= 0 || !slot.corners) return;
     const GLsizeiptr quadBytes = static_cast<GLsizeiptr>(quads) * static_cast<GLsizeiptr>(kVectorQuadBytes);
     if (quads > slot.quadCapacity) {
-        glNamedBufferData(slot.corners, quadBytes, nullptr, GL_DYNAMIC_DRAW);
-        slot.quadCapacity = quads;
+        slot.quadCapacity = GrownCapacity(slot.quadCapacity, quads);
+        glNamedBufferData(slot.corners,
+                          static_cast<GLsizeiptr>(slot.quadCapacity) * static_cast<GLsizeiptr>(kVectorQuadBytes),
+                          nullptr, GL_DYNAMIC_DRAW);
     }
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kPointsBinding, slot.buffer, 0,
                       static_cast<GLsizeiptr>(slot.count) * static_cast<GLsizeiptr>(sizeof(VectorVertex)));

@@ -8,6 +8,7 @@
 //   VectorVertex* v = list.dots.Reserve(2);     // room for two more; count unchanged
 //   list.dots.Append(vertex);
 //   list.ClearCounts();
+#include "nimbar/vector/vectordisplay/GrownCapacity.h"
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <algorithm>
@@ -30,11 +31,10 @@ struct VectorArray {
         capacity = newCapacity;
         count = 0;
     }
-    // Grows so that `n` more entries fit: to max(count + n, 2 x capacity).
-    // Returns whether it grew.
+    // Grows so that `n` more entries fit (GrownCapacity). Returns whether it grew.
     bool Reserve(int n) {
         if (count + n <= capacity) return false;
-        const int grown = std::max(count + n, 2 * capacity);
+        const int grown = GrownCapacity(capacity, count + n);
         std::unique_ptr<T[]> larger = std::make_unique<T[]>(static_cast<size_t>(grown));
         std::copy(items.get(), items.get() + count, larger.get());
         items = std::move(larger);

@@ -1,5 +1,6 @@
 #include "nimbar/vector/vectordisplay/VectorShadow.h"
 
+#include "nimbar/render/target/FaceCulling.h"
 #include "nimbar/render/target/RenderState.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
@@ -39,7 +40,11 @@ void VectorDisplay::RenderShadowMap(Framebuffer* shadow, VectorDisplayParams& sh
         lightMatrix = ComputeVectorShadowMatrix(shadowParams);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
+        // Culling is given back at the pass's end: an effect drawn after the
+        // shadow pass (a 3D shader effect draws with the culling it finds)
+        // would otherwise lose its clockwise triangles.
+        FaceCulling culling;
+        culling.CullBackFaces(true);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_BLEND);
         const VectorProgram& p = programs[VectorProgram_Triangle];

@@ -1,5 +1,6 @@
 #include "nimbar/vector/vectordisplay/VectorVertexLayout.h"
 
+#include "nimbar/vector/vectordisplay/GrownCapacity.h"
 #include "nimbar/vector/vectordisplay/VectorVertex.h"
 
 #include <algorithm>
@@ -30,14 +31,13 @@ void SetVectorCornerLayout(GLuint vertexArray, GLuint corners) {
 
 void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, const void* data) {
     if (count <= 0 || !buffer) return;
-    const GLsizeiptr bytes = static_cast<GLsizeiptr>(static_cast<size_t>(count) * entrySize);
     if (count > capacity) {
         // glNamedBufferData, not storage: the buffer grows again later.
-        glNamedBufferData(buffer, bytes, data, GL_DYNAMIC_DRAW);
-        capacity = count;
-    } else {
-        glNamedBufferSubData(buffer, 0, bytes, data);
+        capacity = GrownCapacity(capacity, count);
+        glNamedBufferData(buffer, static_cast<GLsizeiptr>(static_cast<size_t>(capacity) * entrySize), nullptr,
+                          GL_DYNAMIC_DRAW);
     }
+    glNamedBufferSubData(buffer, 0, static_cast<GLsizeiptr>(static_cast<size_t>(count) * entrySize), data);
 }
 
 void VectorQuadRuns::Draw(int quads, int inside) {

@@ -22,7 +22,7 @@ void SetVectorVertexLayout(GLuint vertexArray, GLuint buffer);
 void SetVectorCornerLayout(GLuint vertexArray, GLuint corners);
 
 // Uploads `count` entries of `entrySize` bytes into `buffer`: reallocated
-// (dynamic) when the count exceeds `capacity`, which becomes the count,
+// (dynamic) when the count exceeds `capacity`, which grows by GrownCapacity,
 // updated in place otherwise. Buffers grow only.
 void UploadGrowing(GLuint buffer, int& capacity, int count, size_t entrySize, const void* data);
 

@@ -50,6 +50,32 @@ bool BeyondOneSide(const ScreenPoint& a, const ScreenPoint& b, float half) {
     return false;
 }
 
+// The screen points of strip vertices, each worked out once while the pieces
+// go by in ascending order: a piece's two vertices are the next piece's first
+// one and the one before it, and an extra piece repeats its piece's.
+class ScreenPoints {
+public:
+    ScreenPoints(std::span<const VectorVertex> s, const VectorQuadInputs& in) : strips(s), inputs(in) {}
+
+    ScreenPoint At(size_t index) {
+        for (const Entry& entry : entries)
+            if (entry.key == index + 1) return entry.point;
+        // The pieces ascend: the lower index is not asked for again (an empty entry goes first).
+        Entry& oldest = entries[0].key < entries[1].key ? entries[0] : entries[1];
+        oldest = {index + 1, ToScreen(strips[index], inputs)};
+        return oldest.point;
+    }
+
+private:
+    struct Entry {
+        size_t key = 0; // the vertex's index + 1; 0: empty
+        ScreenPoint point;
+    };
+    std::span<const VectorVertex> strips;
+    const VectorQuadInputs& inputs;
+    Entry entries[2];
+};
+
 // Turns the 0/1 flags in `places` into places, inside first; returns how many are inside.
 int PlaceFlaggedFirst(std::vector<int32_t>& places) {
     int inside = 0;
@@ -72,9 +98,10 @@ int PlaceStripPiecesInsideFirst(std::span<const VectorVertex> strips, std::span<
                                 const VectorQuadInputs& inputs, std::vector<int32_t>& places) {
     places.resize(pieces.size());
     const float half = inputs.viewport.y;
+    ScreenPoints screen(strips, inputs);
     for (size_t i = 0; i < pieces.size(); ++i) {
         const size_t first = pieces[i] & ~kStripExtraPiece;
-        const ScreenPoint a = ToScreen(strips[first + 1], inputs), b = ToScreen(strips[first + 2], inputs);
+        const ScreenPoint a = screen.At(first + 1), b = screen.At(first + 2);
         places[i] = (StaysInside(a, half) && StaysInside(b, half)) || BeyondOneSide(a, b, half) ? 1 : 0;
     }
     return PlaceFlaggedFirst(places);

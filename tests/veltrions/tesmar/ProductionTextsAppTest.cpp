@@ -1,0 +1,194 @@
+// The production's texts and logos as a viewer sees them: inside the
+// picture at every ratio the launcher offers, from its 4:3 sizes to a forced
+// 21:9; the credits untouched by the finale's post passes; the circuit
+// texts gone from the board when their items end, whatever the frame rate.
+// Each is played on its own or with its scene (ProductionPartSupport.h); the
+// framing pictures are written under the build tree for viewing.
+#include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
+#include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/sequence/Sequence.h"
+#include "platform/ImageEncoder.h"
+#include "support/ApplicationFixture.h"
+#include "support/TestArchive.h"
+#include "veltrions/tesmar/ProductionPartSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace production_part;
+
+namespace {
+
+struct RatioRow {
+    const char* label; // for file names
+    const char* line;  // the launcher's command line
+    int width, height; // the render size it gives
+};
+
+// The narrowest and the widest ratio the launcher offers, and the one the production is shot at.
+constexpr RatioRow kRatios[] = {{"4x3", " -win -size640x480", 640, 480},
+                                {"16x9", " -win -size640x360", 640, 360},
+                                {"21x9", " -win -size640x360 -ratio21/9", 640, 274}};
+
+struct FramedRow {
+    const char* label;           // for file names
+    std::set<std::string> items; // the text or logo, and what shapes or shows it
+    std::vector<float> times;    // seconds: once it is whole, and late in its item
+};
+
+const FramedRow kFramed[] = {
+    {"title", {"Title"}, {10.5f, 14.5f}},
+    {"circuit1", {"Circuit Text 1", "Circuit Texts"}, {35.6f, 38.6f}},
+    {"circuit2", {"Circuit Text 2", "Circuit Texts"}, {43.1f, 46.1f}},
+    {"abstract", {"Abstract Word", "Abstract Word Wave", "Abstract Solids"}, {66.0f, 71.0f, 79.0f}},
+    {"logo", {"Logo Morph"}, {110.0f, 116.0f}},
+    {"credits", {"Credits"}, {114.0f, 116.0f}},
+};
+
+// Frames played up to each time: more than the vector displays' trails keep,
+// so that nothing of the item played before shows.
+constexpr int kFramesPlayed = 33;
+
+// A pixel of the text: brighter than the glow's faint edge.
+bool IsLit(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) > 40; }
+
+// The lit pixels of a picture: how many, how many in the band along its
+// edges (2 % of the width at the sides, of the height at the top and
+// bottom), and the columns and rows (from the bottom) they span.
+struct LitPixels {
+    size_t count = 0;
+    size_t atEdges = 0;
+    int left = 0, right = -1, bottom = 0, top = -1;
+};
+
+LitPixels FindLit(const std::vector<uint8_t>& rgba, int width, int height) {
+    const int bandX = std::max(2, width / 50), bandY = std::max(2, height / 50);
+    LitPixels lit;
+    lit.left = width;
+    lit.bottom = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!IsLit(&rgba[(size_t(y) * size_t(width) + size_t(x)) * 4])) continue;
+            ++lit.count;
+            if (x < bandX || x >= width - bandX || y < bandY || y >= height - bandY) ++lit.atEdges;
+            lit.left = std::min(lit.left, x);
+            lit.right = std::max(lit.right, x);
+            lit.bottom = std::min(lit.bottom, y);
+            lit.top = std::max(lit.top, y);
+        }
+    return lit;
+}
+
+std::string PictureName(const RatioRow& ratio, const FramedRow& row, float time) {
+    char name[96];
+    std::snprintf(name, sizeof name, "framing-%s-%s-%03.0fs.png", ratio.label, row.label, static_cast<double>(time));
+    return name;
+}
+
+class ProductionTexts : public ProductionRunFixture {
+protected:
+    // The production at `line`'s render size, read.
+    void Start(const char* line) {
+        Launcher::HandInComposedLine(line);
+        Application::Get().Init(settings);
+        production = ReadProduction();
+    }
+    void Stop() {
+        Sequence none(1);
+        Application::Get().EndRun(none); // what the run built goes while the context exists
+        CloseMainWindow();
+    }
+
+    Json::Value production;
+};
+
+} // namespace
+
+TEST_F(ProductionTexts, StayInsideThePictureAtEveryRatioTheLauncherOffers) {
+    for (const RatioRow& ratio : kRatios) {
+        SCOPED_TRACE(ratio.label);
+        Start(ratio.line);
+        ASSERT_EQ(RenderBuffer::Default.GetWidth(), ratio.width);
+        ASSERT_EQ(RenderBuffer::Default.GetHeight(), ratio.height);
+        for (const FramedRow& row : kFramed) {
+            std::set<std::string> names = row.items;
+            names.insert({"Main Camera", "Globals"});
+            for (const float time : row.times) {
+                const std::string file = PictureName(ratio, row, time);
+                SCOPED_TRACE(file);
+                const std::vector<uint8_t> picture = PlayTo(PartOfTheProduction(production, names), time, kFramesPlayed);
+                const std::string path = TestBinaryDir() + "/" + file;
+                EXPECT_TRUE(platform::WritePngRgba8(path.c_str(), picture.data(), ratio.width, ratio.height,
+                                                    platform::RowOrder_BottomUp));
+                const LitPixels lit = FindLit(picture, ratio.width, ratio.height);
+                std::printf("%s: %zu lit pixels in columns %d..%d, rows %d..%d; %zu at the edges\n", file.c_str(),
+                            lit.count, lit.left, lit.right, lit.bottom, lit.top, lit.atEdges);
+                EXPECT_GT(lit.count, size_t{200}) << "it shows";
+                EXPECT_EQ(lit.atEdges, size_t{0}) << "it stays inside";
+            }
+        }
+        Stop();
+    }
+}
+
+// The finale's credits at 116 s, with the scene that plays then: what they
+// change lies where they draw alone, letters and glow, and nowhere beside them (the
+// god rays smeared their letters into dotted copies).
+TEST_F(ProductionTexts, TheCreditsChangeTheFinaleOnlyAroundTheirLetters) {
+    Start(" -win -size640x360");
+    constexpr float kTime = 116.0f;
+    constexpr int kMargin = 8; // pixels beyond what the credits drew alone: the grade lifts their glow's faint edge
+    std::set<std::string> names = ItemsPlayingAt(production, kTime);
+    ASSERT_TRUE(names.count("Credits"));
+    const std::vector<uint8_t> with = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed);
+    names.erase("Credits");
+    const std::vector<uint8_t> without = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed);
+    const std::vector<uint8_t> alone =
+        PlayTo(PartOfTheProduction(production, {"Credits", "Main Camera", "Globals"}), kTime, kFramesPlayed);
+    const int width = RenderBuffer::Default.GetWidth(), height = RenderBuffer::Default.GetHeight();
+    const auto pixel = [&](const std::vector<uint8_t>& picture, int x, int y) {
+        return &picture[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    };
+    const uint8_t black[4] = {0, 0, 0, 255};
+    const auto nearLetters = [&](int x, int y) {
+        for (int v = std::max(0, y - kMargin); v <= std::min(height - 1, y + kMargin); ++v)
+            for (int u = std::max(0, x - kMargin); u <= std::min(width - 1, x + kMargin); ++u)
+                if (PixelChanged(pixel(alone, u, v), black)) return true;
+        return false;
+    };
+    size_t onLetters = 0, beside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!PixelChanged(pixel(with, x, y), pixel(without, x, y))) continue;
+            ++(nearLetters(x, y) ? onLetters : beside);
+        }
+    std::printf("the credits changed %zu pixels on their letters, %zu beside them\n", onLetters, beside);
+    EXPECT_GT(onLetters, size_t{1000}) << "they show";
+    EXPECT_LT(beside, size_t{200}) << "no copies beside them";
+    Stop();
+}
+
+// A circuit text 0.3 s after its item's end, played over the board at 10
+// frames a second (a slow machine's rate, or the shots' clock): nothing of it
+// is left (the trails of the display that drew it kept its fading letters on
+// the board).
+TEST_F(ProductionTexts, TheCircuitTextsLeaveNothingBehindAfterTheirEnd) {
+    Start(" -win -size640x360");
+    constexpr float kTime = 39.8f;
+    constexpr float kStep = 0.1f;
+    std::set<std::string> names = {"Circuit Board", "Lines", "Circuit Text 1", "Circuit Texts", "Main Camera", "Globals"};
+    const std::vector<uint8_t> with = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed, kStep);
+    names.erase("Circuit Text 1");
+    const std::vector<uint8_t> without = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed, kStep);
+    const double percent = ChangedPercent(with, without);
+    std::printf("the first circuit text 0.3 s after its end: %.2f %% of pixels changed\n", percent);
+    EXPECT_LT(percent, 0.01);
+    Stop();
+}
