@@ -71,7 +71,8 @@ struct CoverageRow {
     const char* file = kProduction;    // the file holding the item
     const char* root = kProduction;    // the timeline played
     Without without = Without::Disabled;
-    int frames = 3;                    // frames played up to `time`
+    int frames = 3;                    // frames played up to `time`, `step` apart
+    float step = kTick;
     HelperCheck helper = nullptr;      // set: what the item does instead of drawing
     bool audio = false;                // played with an audio device (SDL's silent one)
 };
@@ -140,7 +141,8 @@ const std::vector<CoverageRow>& Rows() {
         {.className = "fxReference", .item = "Grade Preview", .time = 8.0f, .file = kMonitor, .root = kMonitor},
         {"fxBufferDisplay", "Monitor", 56.0f},
         {"fxBufferDefault", "Intro Smoke Back", 8.0f},
-        {"fxBufferStencil", "Finale Knot Mask", 112.0f},
+        // The smoke it lets into the knot rises from its buffer's bottom: a second of it, in 20 frames.
+        {.className = "fxBufferStencil", .item = "Finale Knot Mask", .time = 112.0f, .frames = 20, .step = 0.05f},
         {"fxBufferClear", "Inset Alpha", 56.0f, kMonitor},
         {"fxCamera", "Main Camera", 70.0f},
         {"fxCameraReference", "Abstract Camera Back", 70.0f},
@@ -243,6 +245,7 @@ protected:
     std::vector<uint8_t> Picture(const CoverageRow& row, const Json::Value* file, Play play = {}) {
         play.time = row.time;
         play.frames = row.frames;
+        play.step = row.step;
         play.path = row.root;
         const bool rootReplaced = file && std::string(row.file) == row.root;
         const Json::Value& root = rootReplaced ? *file : Timeline(row.root);
@@ -264,7 +267,7 @@ protected:
     // first load finds missing), then it is played twice: `noise` is the
     // share of pixels the two plays differ in.
     const std::vector<uint8_t>& WithEveryItem(const CoverageRow& row, double& noise) {
-        const auto key = std::make_tuple(std::string(row.root), row.time, row.frames);
+        const auto key = std::make_tuple(std::string(row.root), row.time, row.frames, row.step);
         auto [at, added] = withEveryItem.try_emplace(key);
         if (added) {
             Picture(row, nullptr);
@@ -298,7 +301,7 @@ protected:
         std::vector<uint8_t> picture;
         double noise = 0.0;
     };
-    std::map<std::tuple<std::string, float, int>, Shared> withEveryItem;
+    std::map<std::tuple<std::string, float, int, float>, Shared> withEveryItem;
 };
 
 // The class of the named item of the file, read from the archive; empty when none.
