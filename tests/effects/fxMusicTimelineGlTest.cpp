@@ -6,10 +6,10 @@
 #include "sequence/SequenceTestEffects.h"
 #include "nimbar/sequence/Sequence.h"
 #include "support/GlEnvironment.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,19 +19,7 @@ namespace {
 // SDL's silent driver for the test's devices; the one chosen before is back afterwards.
 class fxMusicTimeline : public testing::Test {
 protected:
-    void SetUp() override {
-        if (const char* driver = std::getenv("SDL_AUDIODRIVER")) previousDriver = driver;
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-    void TearDown() override {
-        if (previousDriver.empty()) {
-            unsetenv("SDL_AUDIODRIVER");
-        } else {
-            setenv("SDL_AUDIODRIVER", previousDriver.c_str(), 1);
-        }
-    }
-
-    std::string previousDriver;
+    const ScopedEnvironment silent{"SDL_AUDIODRIVER", "dummy"};
 };
 
 std::unique_ptr<Sequence> StartedSequence(const std::string& text) {

@@ -4,6 +4,7 @@
 // driver, the disk driver's written samples, and a bounded wait for the audio
 // thread.
 #include "platform/audio/AudioDecoder.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -32,31 +33,6 @@ inline std::vector<float> DecodeWhole(const std::vector<unsigned char>& bytes) {
     decoder.ReadPcmFrames(samples.data(), decoder.GetLengthInPcmFrames());
     return samples;
 }
-
-// Sets an environment variable for one scope (SDL reads its audio settings
-// from the environment when the audio subsystem and the device start).
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) {
-            previous = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 // The disk driver writing to `file` as fast as the callback fills blocks.
 struct DiskDriver {

@@ -75,6 +75,24 @@ TEST_F(StencilWriteGl, EndFrameEndsStencilWritingCompletely) {
     EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), 0);
 }
 
+TEST_F(StencilWriteGl, ANewFrameStartsWithoutTheLastFramesMarks) {
+    RenderBuffer::CreateDefault(64, 64);
+    RenderBuffer::BeginFrame(0.0f, false);
+    SetStencilWrite(true, &RenderBuffer::Default.framebuffer);
+    glEnable(GL_STENCIL_TEST);
+    shDrawRect2D& rect = GetDrawRect2D();
+    rect.BeginColor({1, 0, 0, 1});
+    rect.DrawRect(DrawRectFlags_AnchorLeft | DrawRectFlags_AnchorTop, 0.0f, 0.0f, 1.0f, 1.0f);
+    rect.End();
+    RenderBuffer::EndFrame(0);
+    const GLuint id = RenderBuffer::Default.framebuffer.GetFramebufferId();
+    ASSERT_EQ(ReadStencil(id, 32, 32), 2);
+    RenderBuffer::BeginFrame(0.0f, false);
+    EXPECT_EQ(ReadStencil(id, 32, 32), 0) << "no stencil pass this frame: nothing marked";
+    EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), 0);
+    RenderBuffer::EndFrame(0);
+}
+
 TEST_F(StencilWriteGl, MarksTwoWhereItDrawsAndAddsTheStencilItNeeds) {
     Framebuffer framebuffer;
     framebuffer.Create("Marked", 64, 64, 0x3); // no stencil yet

@@ -189,6 +189,21 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
         EXPECT_NEAR(got[1], want.y, 0.002f + 0.002f * want.y) << t.x << "," << t.y;
     }
 
+    // A second model lit by the same file gets copies of these maps: nothing
+    // is rendered again, and the copies hold what was rendered.
+    const uint32_t rendered = Texture::lightingMapRenders;
+    {
+        Texture irradianceAgain, prefilteredAgain, brdfAgain;
+        Texture::BuildIrradianceMap(environment, irradianceAgain);
+        Texture::BuildSpecularMaps(environment, prefilteredAgain, brdfAgain);
+        EXPECT_EQ(Texture::lightingMapRenders, rendered);
+        ExpectCubeColour(irradianceAgain.GetGLTexture(), 0, 32, kEnvironment);
+        ExpectCubeColour(prefilteredAgain.GetGLTexture(), 0, 128, kEnvironment);
+        ExpectCubeColour(prefilteredAgain.GetGLTexture(), 4, 8, kEnvironment);
+        for (const Texel t : {Texel{64, 64}, Texel{448, 400}})
+            EXPECT_EQ(ReadTexelFloat(brdfAgain.GetGLTexture(), t.x, t.y), ReadTexelFloat(brdf.GetGLTexture(), t.x, t.y));
+    }
+
     const std::string& log = Log::Get().GetText();
     for (const char* line : {
              "[Texture] alloc image img/const-envmap.hdr (512x512) --> vram=6Mo (+6Mo)\n",
@@ -213,6 +228,16 @@ TEST(ImageBasedLightingGl, AConstantEnvironmentGivesItsColourInEveryMapAndAFlatS
     EXPECT_NE(freed, std::string::npos) << again;
     EXPECT_LT(freed, made);
     ExpectCubeBlack(irradiance.GetGLTexture());
+    EXPECT_EQ(Texture::lightingMapRenders, rendered + 1) << "a source that is no cube map read from a file is not kept";
+
+    // What the builders kept goes with the images: a new context starts
+    // without it, and the same file is rendered again.
+    TextureImage::FreeAll();
+    environment.Clear();
+    ASSERT_TRUE(environment.SetFile("img/const-envmap.hdr"));
+    Texture::BuildIrradianceMap(environment, irradiance);
+    EXPECT_EQ(Texture::lightingMapRenders, rendered + 2);
+    ExpectCubeColour(irradiance.GetGLTexture(), 0, 32, kEnvironment);
     RestoreState(viewport, scissor);
 
     TextureImage::FreeAll();

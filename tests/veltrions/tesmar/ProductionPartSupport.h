@@ -1,37 +1,76 @@
 #pragma once
-// Parts of the production's timeline played on their own, for the app tests
-// that compare pictures: the tracks of the production holding only the named
+// Parts of the production's timelines played on their own, for the app tests
+// that compare pictures: the tracks of a timeline holding only the named
 // items (a track can be switched off), played for a few frames to a time,
 // "Default"'s picture read back once its displays are drawn.
 //
-//   Json::Value production = ReadProduction();
-//   auto with = production_part::PlayTo(production_part::PartOfTheProduction(production, names, "", true), 92.0f);
-//   double percent = production_part::ChangedPercent(with, without);
+//   class MyApp : public production_part::ProductionAt640 {};
+//   TEST_F(MyApp, ...) {
+//       StartProduction();
+//       Json::Value production = ReadProduction();
+//       auto with = PlayTo(PartOfTheProduction(production, names), 92.0f);
+//       double percent = ChangedPercent(with, without);
+//       StopProduction();
+//   }
+//
+// Every play starts from a fresh parse, with the random generators back at
+// their first value and the frame clock reading the timeline's time, so that
+// two plays of one timeline give one picture.
+#include "nimbar/application/Application.h"
+#include "nimbar/application/Launcher.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
+#include "nimbar/scene3d/fxGLTFLoader.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/RuntimeRandom.h"
+#include "support/ApplicationFixture.h"
 
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace production_part {
 
-// The production's timeline as the application's file system reads it.
-inline Json::Value ReadProduction() {
+constexpr const char* kProductionFile = "seq/_DemoFull_.seq";
+constexpr float kTick = 1.0f / 60.0f; // one frame of the production
+
+// The production's archive at 640 x 360, its application started once for
+// the test (all its plays share the window, the archive and what they cached).
+class ProductionAt640 : public ProductionRunFixture {
+protected:
+    void SetUp() override {
+        ProductionRunFixture::SetUp();
+        Launcher::HandInComposedLine(" -win -size640x360");
+    }
+    void StartProduction() {
+        Application::Get().Init(settings);
+        ASSERT_EQ(RenderBuffer::Default.GetWidth(), 640);
+        ASSERT_EQ(RenderBuffer::Default.GetHeight(), 360);
+    }
+    // What the plays built goes while the context exists.
+    static void StopProduction() {
+        Sequence none(1);
+        Application::Get().EndRun(none);
+    }
+};
+
+// A timeline file as the application's file system reads it.
+inline Json::Value ReadTimeline(const std::string& path) {
     std::string text;
-    Json::Value production;
-    EXPECT_TRUE(FileSystem::Get().ReadFileToString("seq/_DemoFull_.seq", text));
-    EXPECT_TRUE(JsonRead::Parse(text, production));
-    return production;
+    Json::Value timeline;
+    EXPECT_TRUE(FileSystem::Get().ReadFileToString(path, text)) << path;
+    EXPECT_TRUE(JsonRead::Parse(text, timeline)) << path;
+    return timeline;
 }
+
+inline Json::Value ReadProduction() { return ReadTimeline(kProductionFile); }
 
 // The production's tracks, in order, holding only the named items; the track
 // holding the item `off` disabled. Empty tracks are left out.
@@ -68,23 +107,42 @@ inline std::set<std::string> ItemsPlayingAt(const Json::Value& production, float
     return names;
 }
 
+// How a timeline is played to its picture.
+struct Play {
+    float time = 0.0f;   // seconds of the timeline at the last frame
+    int frames = 3;      // frames played, `step` apart, the last at `time`
+    float step = kTick;
+    // The path the timeline is played as (references find their host by it).
+    std::string path = kProductionFile;
+    // Called after the last frame's drawing, before its picture is read.
+    std::function<void(Sequence&)> atTime;
+};
+
 // "Default"'s picture (RGBA, rows from the bottom) after the timeline played
-// its last `frames` frames of `step` seconds up to `time`, with what its
-// displays were given drawn. The runtime random sequence starts afresh, so
-// that each play of a timeline draws the same.
-inline std::vector<uint8_t> PlayTo(const Json::Value& timeline, float time, int frames = 3, float step = 1.0f / 60.0f) {
+// its last frames up to `play.time`, with what its displays were given drawn.
+inline std::vector<uint8_t> PlayTo(const Json::Value& timeline, const Play& play) {
     platform::ResetRuntimeRand();
+    std::srand(1); // what still draws from the C library's generator
+    // Effects starting read the current buffer's camera: not the one the last play left there.
+    RenderBuffer::Default.camera = RenderCamera{};
     Sequence sequence(0);
+    sequence.path = play.path;
     sequence.Parse(timeline, true, true);
+    // glTF images decode as they load, not on workers that finish at a frame of their own.
+    sequence.ForEachEffect([](fxBase& effect) {
+        if (auto* gltf = dynamic_cast<fxGLTFLoader*>(&effect)) gltf->model.SetJobPoster([](GltfTextureJobs::Job job) { job(); });
+    });
     sequence.playing = true;
     sequence.SetAllEffectStates(2);
+    RenderBuffer::Clock.totalTime = play.time - play.step * static_cast<float>(play.frames);
     const int width = RenderBuffer::Default.GetWidth(), height = RenderBuffer::Default.GetHeight();
     std::vector<uint8_t> picture(size_t(width) * size_t(height) * 4);
-    for (int frame = frames - 1; frame >= 0; --frame) {
-        RenderBuffer::BeginFrame(step, false);
-        sequence.time = time - step * static_cast<float>(frame + 1);
-        sequence.Update(step);
+    for (int frame = play.frames - 1; frame >= 0; --frame) {
+        RenderBuffer::BeginFrame(play.step, false);
+        sequence.time = play.time - play.step * static_cast<float>(frame + 1);
+        sequence.Update(play.step);
         if (frame == 0) {
+            if (play.atTime) play.atTime(sequence);
             RenderBuffer::Bind(nullptr); // what the displays were given reaches "Default"
             glGetTextureImage(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                               static_cast<GLsizei>(picture.size()), picture.data());
@@ -93,6 +151,14 @@ inline std::vector<uint8_t> PlayTo(const Json::Value& timeline, float time, int 
     }
     sequence.Clear();
     return picture;
+}
+
+inline std::vector<uint8_t> PlayTo(const Json::Value& timeline, float time, int frames = 3, float step = kTick) {
+    Play play;
+    play.time = time;
+    play.frames = frames;
+    play.step = step;
+    return PlayTo(timeline, play);
 }
 
 // Whether two RGBA pixels differ by 4 levels or more in red, green or blue.

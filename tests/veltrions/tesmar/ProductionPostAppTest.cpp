@@ -2,11 +2,6 @@
 // pass's item with its scene's items, the camera and the global parameters,
 // as the production's file places them, played to a time inside the pass at
 // 640 x 360, against the same timeline with the pass's track disabled.
-#include "nimbar/application/Application.h"
-#include "nimbar/application/Launcher.h"
-#include "nimbar/render/buffer/RenderBuffer.h"
-#include "nimbar/sequence/Sequence.h"
-#include "support/ApplicationFixture.h"
 #include "veltrions/tesmar/ProductionPartSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +21,12 @@ struct PassRow {
     std::set<std::string> scene; // the Names of its scene's items
 };
 
-class ProductionPost : public ProductionRunFixture {
-protected:
-    void SetUp() override {
-        ProductionRunFixture::SetUp();
-        Launcher::HandInComposedLine(" -win -size640x360");
-    }
-};
+class ProductionPost : public ProductionAt640 {};
 
 } // namespace
 
 TEST_F(ProductionPost, EveryPassChangesItsSceneWhereTheProductionPlacesIt) {
-    Application::Get().Init(settings);
-    ASSERT_EQ(RenderBuffer::Default.GetWidth(), 640);
-    ASSERT_EQ(RenderBuffer::Default.GetHeight(), 360);
+    ASSERT_NO_FATAL_FAILURE(StartProduction());
     const Json::Value production = ReadProduction();
 
     for (const PassRow& row : {PassRow{"Colour", 6.0f, {"Intro Sky"}}, PassRow{"Ring", 20.25f, {"Tunnel"}},
@@ -55,6 +42,5 @@ TEST_F(ProductionPost, EveryPassChangesItsSceneWhereTheProductionPlacesIt) {
         std::printf("post %s at %g s: %.1f %% of pixels changed by at least 4/255\n", row.pass, row.time, percent);
         EXPECT_GE(percent, 1.0);
     }
-    Sequence none(1);
-    Application::Get().EndRun(none); // what the run built goes while the context exists
+    StopProduction();
 }

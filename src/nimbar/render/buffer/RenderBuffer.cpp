@@ -289,7 +289,12 @@ void RenderBuffer::BeginFrame(float step, bool still) {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The stencil too: the marks of the last frame's stencil pass would let
+    // this frame's StencilIn effects draw there before (or without) a pass of its own.
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glStencilMask(0); // as stencil writing off leaves it
     Default.UpdateCamera(glm::mat4(1.0f));
     if (IsEditorGridOn()) DrawEditorGrid();
 }

@@ -8,6 +8,7 @@
 // and released at its end; temporary GL objects are deleted. The maps do not
 // depend on the caller's clear values, write masks, depth function,
 // blending, culling or scissor box, and those are as they were afterwards.
+// A map copied from one rendered before changes no state at all.
 #include "nimbar/render/texture/Texture.h"
 
 #include "nimbar/render/texture/CaptureGeometry.h"
@@ -16,7 +17,10 @@
 #include "nimbar/render/texture/TextureUpload.h"
 #include "platform/ImageDecoder.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -136,7 +140,68 @@ void EndPass(shShader& program, GLuint framebuffer) {
     glDeleteFramebuffers(1, &framebuffer);
 }
 
+// The maps rendered in this context, by name: one environment file gives the
+// same maps every time, so the next model lit by it (the next play of a
+// timeline) copies them instead of convolving again, which takes seconds on
+// a software renderer. The BRDF map depends on no environment at all.
+// Emptied with the images (TextureImage::FreeAll), before the context goes.
+struct RenderedMap {
+    GLuint glName = 0;
+    GLenum target = GL_TEXTURE_CUBE_MAP;
+    int side = 0;
+    int levels = 1;
+};
+
+std::map<std::string, RenderedMap>& RenderedMaps() {
+    static std::map<std::string, RenderedMap> maps;
+    return maps;
+}
+
+constexpr const char* kBrdfKey = "#BRDF#";
+
+// The name an environment's map is kept under: empty (not kept) unless the
+// environment is a cube map read from a file.
+std::string RenderedKey(const Texture& environment, GLuint source, const char* suffix) {
+    const TextureImage* image = environment.GetImage();
+    return source && image && !image->params.fileName.empty() ? image->params.fileName + suffix : std::string();
+}
+
+void CopyLevels(GLuint from, GLuint to, const RenderedMap& map) {
+    const int layers = map.target == GL_TEXTURE_CUBE_MAP ? kCubeFaceCount : 1;
+    for (int level = 0; level < map.levels; ++level) {
+        const int side = std::max(1, map.side >> level);
+        glCopyImageSubData(from, map.target, level, 0, 0, 0, to, map.target, level, 0, 0, 0, side, side, layers);
+    }
+}
+
+// Fills `glName` (storage made like the kept map's) from the map kept under
+// `key`; false when there is none.
+bool CopyRendered(const std::string& key, GLuint glName) {
+    const auto kept = RenderedMaps().find(key);
+    if (key.empty() || kept == RenderedMaps().end()) return false;
+    CopyLevels(kept->second.glName, glName, kept->second);
+    return true;
+}
+
+// Keeps a copy of the map just rendered into `glName` under `key`.
+void KeepRendered(const std::string& key, GLuint glName, const RenderedMap& shape, GLenum format) {
+    ++Texture::lightingMapRenders;
+    if (key.empty()) return;
+    RenderedMap kept = shape;
+    glCreateTextures(kept.target, 1, &kept.glName);
+    glTextureStorage2D(kept.glName, kept.levels, format, kept.side, kept.side);
+    CopyLevels(glName, kept.glName, kept);
+    RenderedMap& slot = RenderedMaps()[key];
+    if (slot.glName) glDeleteTextures(1, &slot.glName);
+    slot = kept;
+}
+
 } // namespace
+
+void Texture::ReleaseRenderedLightingMaps() {
+    for (auto& [key, map] : RenderedMaps()) glDeleteTextures(1, &map.glName);
+    RenderedMaps().clear();
+}
 
 void Texture::LoadEnvironment(TextureImage& target) {
     int length = 0;
@@ -189,6 +254,8 @@ void Texture::BuildIrradianceMap(Texture& environment, Texture& target) {
     raw.bytes = CubeBytes(kIrradianceFace);
     TextureImage::LogAllocation("[Texture] alloc cubemap " + name, raw.width, raw.height, raw.bytes);
     raw.glName = CreateCube(GL_RGB16F, kIrradianceFace, 1, GL_LINEAR);
+    const std::string key = RenderedKey(environment, source, "_irradiance");
+    if (CopyRendered(key, raw.glName)) return;
 
     const GLuint framebuffer = CreateFramebuffer();
     const PassState state;
@@ -197,6 +264,7 @@ void Texture::BuildIrradianceMap(Texture& environment, Texture& target) {
     glViewport(0, 0, kIrradianceFace, kIrradianceFace);
     RenderCubeFaces(program, framebuffer, raw.glName, 0);
     EndPass(program, framebuffer);
+    KeepRendered(key, raw.glName, {0, GL_TEXTURE_CUBE_MAP, kIrradianceFace, 1}, GL_RGB16F);
 }
 
 void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Texture& brdf) {
@@ -210,9 +278,10 @@ void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Text
     filtered.bytes = CubeBytes(kPrefilterFace);
     TextureImage::LogAllocation("[Texture] alloc cubemap " + prefilterName, filtered.width, filtered.height, filtered.bytes);
     // The whole chain is allocated; levels 5 and above are never rendered.
-    filtered.glName = CreateCube(GL_RGB16F, kPrefilterFace, MipLevelCount(kPrefilterFace, kPrefilterFace),
-                                 GL_LINEAR_MIPMAP_LINEAR);
-    {
+    const int filteredLevels = MipLevelCount(kPrefilterFace, kPrefilterFace);
+    filtered.glName = CreateCube(GL_RGB16F, kPrefilterFace, filteredLevels, GL_LINEAR_MIPMAP_LINEAR);
+    const std::string filteredKey = RenderedKey(environment, source, "_prefilter");
+    if (!CopyRendered(filteredKey, filtered.glName)) {
         const GLuint framebuffer = CreateFramebuffer();
         shSpecularSamplerShader program;
         BeginCubePass(program, framebuffer, source, true);
@@ -223,6 +292,7 @@ void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Text
             RenderCubeFaces(program, framebuffer, filtered.glName, level);
         }
         EndPass(program, framebuffer);
+        KeepRendered(filteredKey, filtered.glName, {0, GL_TEXTURE_CUBE_MAP, kPrefilterFace, filteredLevels}, GL_RGB16F);
     }
 
     brdf.Clear();
@@ -232,6 +302,7 @@ void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Text
     TextureImage::LogAllocation("[Texture] alloc cubemap " + brdfName, integration.width, integration.height,
                                 integration.bytes);
     integration.glName = CreateFlat(GL_RG16F, kBrdfSide, kBrdfSide);
+    if (CopyRendered(kBrdfKey, integration.glName)) return;
     const GLuint framebuffer = CreateFramebuffer();
     glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, integration.glName, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -242,4 +313,5 @@ void Texture::BuildSpecularMaps(Texture& environment, Texture& prefiltered, Text
     ClearTarget(framebuffer);
     DrawBrdfQuad();
     EndPass(program, framebuffer);
+    KeepRendered(kBrdfKey, integration.glName, {0, GL_TEXTURE_2D, kBrdfSide, 1}, GL_RG16F);
 }

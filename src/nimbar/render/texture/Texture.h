@@ -113,6 +113,12 @@ public:
     // based shading, rendered from an environment cube map.
     static void BuildIrradianceMap(Texture& environment, Texture& target);
     static void BuildSpecularMaps(Texture& environment, Texture& prefiltered, Texture& brdf);
+    // The builders keep what they render from an environment file (and the
+    // BRDF map, which depends on none) and copy it for the next build of the
+    // same file; this frees what they keep (TextureImage::FreeAll calls it).
+    static void ReleaseRenderedLightingMaps();
+    // How many maps the builders rendered rather than copied, since start-up.
+    static inline uint32_t lightingMapRenders = 0;
 
     // Start-up: how reference names find texture variables.
     static void SetVariableLookup(const TextureVariableLookup& lookup);

@@ -111,4 +111,5 @@ void TextureImage::FreeAll() {
         for (Texture* user : image->users) user->rawImage = nullptr;
         Free(image);
     }
+    Texture::ReleaseRenderedLightingMaps();
 }

@@ -78,7 +78,8 @@ public:
     // reduced, and deletes its GL texture and the record.
     static void Free(TextureImage* image);
     // Frees every shared image, then every raw image, clearing each user's
-    // link to it first. Both lists end empty.
+    // link to it first. Both lists end empty, and so do the lighting maps
+    // the builders keep (Texture::ReleaseRenderedLightingMaps).
     static void FreeAll();
 
     // Adds `bytes` to the counter and logs the allocation line ending
