@@ -2,7 +2,7 @@
 // radius 20 at the origin) against an evaluation on the CPU of the same
 // formulas at the point and normal the sphere's equation gives for each
 // pixel's ray: a directional light on three materials, point lights with and
-// without a range, a spot's cone; lights that would divide by zero stay
+// without a range, a spot's cone, the block's last enabled entry; lights that would divide by zero stay
 // finite; the sky's image-based light switches its terms.
 #include "scene3d/PbrDrawTestSupport.h"
 
@@ -112,8 +112,10 @@ protected:
         material.roughness = m.roughness;
         model.tree.lights = {light};
     }
-    void ExpectShading(const Material& m, const SceneLight& light) {
+    // `lights`: the model's lights (null: `light` alone), of which `light` is the one enabled.
+    void ExpectShading(const Material& m, const SceneLight& light, const std::vector<SceneLight>* lights = nullptr) {
         Prepare(m, light);
+        if (lights) model.tree.lights = *lights;
         Draw();
         for (const auto& px : kPixels) {
             SCOPED_TRACE(testing::Message() << "pixel " << px[0] << "," << px[1]);
@@ -142,6 +144,29 @@ TEST_F(PbrShadingGl, PointLightsReachTheirRangeAndOneWithoutARangeLightsNothing)
     EXPECT_EQ(PixelAt(40, 32)[0], 0);
     ExpectShading({0.0f, 0.5f}, MakeLight(SceneLightType_Point, near, 300.0f, -1.0f));
     EXPECT_EQ(PixelAt(33, 34)[0], 0);
+}
+
+// The fragments visit the block up to its last enabled entry: one at its end
+// lights, and so does one a model with fewer lights left there from before.
+TEST_F(PbrShadingGl, TheBlocksLastEnabledEntryLightsWhereverItIs) {
+    const SceneLight sun = MakeLight(SceneLightType_Directional, FacingMatrix({1, 1, 2}), 2.5f, -1.0f);
+    SceneLight off = sun;
+    off.bEnabled = 0;
+    std::vector<SceneLight> lights(shPBRShader::kMaxLights, off);
+    lights.back() = sun;
+    {
+        SCOPED_TRACE("the last of 24");
+        ExpectShading({0.0f, 0.5f}, sun, &lights);
+    }
+    for (SceneLight& entry : shader.lights) entry.bEnabled = 0;
+    lights.assign(3, off);
+    lights.back() = sun;
+    Prepare({0.0f, 0.5f}, sun);
+    model.tree.lights = lights;
+    Draw();
+    lights.assign(1, off); // entries 1 and 2 of the block keep what they held
+    SCOPED_TRACE("left in the block by a model of three lights");
+    ExpectShading({0.0f, 0.5f}, sun, &lights);
 }
 
 TEST_F(PbrShadingGl, ASpotLightsOnlyWithinItsCone) {

@@ -1,8 +1,9 @@
 // The physically based program on llvmpipe: it links with every light
 // casting shadows within the fragment stage's texture units, its blocks lie
 // byte for byte as the C++ records that fill them, its samplers sit on their
-// units, and every program shares one shadow cube array, made at the first
-// shadow pass.
+// units, it keeps the area lights' and the shadows' code only while the block
+// and the switch ask for them, and every program shares one shadow cube
+// array, made at the first shadow pass.
 #include "nimbar/scene3d/shPBRShader.h"
 
 #include "nimbar/core/Log.h"
@@ -47,6 +48,7 @@ protected:
 
 TEST_F(shPBRShaderGl, LinksWithTwentyFourShadowLightsWithinThirtyTwoFragmentSamplers) {
     shPBRShader shader;
+    shader.shadows.value = true; // the whole program: the shadow lookup too
     shader.Init();
     ASSERT_NE(shader.GetProgram(), 0u) << shShader::GetErrorText();
     EXPECT_TRUE(shShader::GetErrorText().empty()) << shShader::GetErrorText();
@@ -141,6 +143,7 @@ TEST_F(shPBRShaderGl, BlockMembersLieWhereTheCppRecordsPutThem) {
 
 TEST_F(shPBRShaderGl, SamplersSitOnTheirUnits) {
     shPBRShader shader;
+    shader.shadows.value = true; // the shadow maps' sampler is read
     shader.Init();
     const struct {
         const char* name;
@@ -156,6 +159,29 @@ TEST_F(shPBRShaderGl, SamplersSitOnTheirUnits) {
         glGetUniformiv(shader.GetProgram(), location, &unit);
         EXPECT_EQ(unit, u.unit);
     }
+}
+
+// A CPU rasteriser runs both sides of every branch: what no light needs is
+// left out of the program, and comes back when a light or the switch needs it.
+TEST_F(shPBRShaderGl, KeepsTheAreaLightsAndTheShadowLookupOnlyWhileTheyAreNeeded) {
+    shPBRShader shader;
+    const auto built = [&shader](const char* constant) {
+        return shader.GetStage(SHADER_ID_Fragment).finalText.find(constant) != std::string::npos;
+    };
+    for (SceneLight& light : shader.lights) light.type = SceneLightType_Point;
+    shader.Init();
+    ASSERT_NE(shader.GetProgram(), 0u) << shShader::GetErrorText();
+    EXPECT_TRUE(built("const bool PBR_AREA_LIGHTS = false;"));
+    EXPECT_TRUE(built("const bool PBR_SHADOWS = false;"));
+    EXPECT_EQ(glGetUniformLocation(shader.GetProgram(), "shadowMaps"), -1) << "no shadow lookup";
+
+    shader.lights[5].type = SceneLightType_Sphere; // disabled still: culling must not rebuild the program
+    shader.shadows.value = true;
+    shader.Init();
+    ASSERT_NE(shader.GetProgram(), 0u) << shShader::GetErrorText();
+    EXPECT_TRUE(built("const bool PBR_AREA_LIGHTS = true;"));
+    EXPECT_TRUE(built("const bool PBR_SHADOWS = true;"));
+    EXPECT_GE(glGetUniformLocation(shader.GetProgram(), "shadowMaps"), 0);
 }
 
 TEST_F(shPBRShaderGl, TwoProgramsShareOneShadowArrayMadeAtTheFirstShadowPassOnly) {

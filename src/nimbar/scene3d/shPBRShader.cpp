@@ -49,6 +49,7 @@ shPBRShader::~shPBRShader() { Release(); }
 void shPBRShader::Init() {
     if (!GetStage(SHADER_ID_Vertex).source) SetStageSource(SHADER_ID_Vertex, PbrStages::kVertex, kVertexName);
     if (!GetStage(SHADER_ID_Fragment).source) SetStageSource(SHADER_ID_Fragment, PbrStages::kFragment, kFragmentName);
+    SpecializeForLights();
     Compile();
     if (!lightBuffer) lightBuffer = CreateBlockBuffer(sizeof lights);
     if (!materialBuffer) materialBuffer = CreateBlockBuffer(sizeof materials);
@@ -87,7 +88,18 @@ void shPBRShader::SetModelMatrix(const glm::mat4& matrix) {
     model.Upload();
 }
 
+// Every entry counts, enabled or not: a shadow pass turns lights outside the
+// view off for one draw, which must not rebuild the program each time.
+void shPBRShader::SpecializeForLights() {
+    const bool area = std::any_of(lights.begin(), lights.end(), [](const SceneLight& light) {
+        return light.type == SceneLightType_Tube || light.type == SceneLightType_Sphere;
+    });
+    SetConstBool("PBR_AREA_LIGHTS", area);
+    SetConstBool("PBR_SHADOWS", shadows.value);
+}
+
 void shPBRShader::BeginScene(bool uploadMaterials) {
+    SpecializeForLights();
     Begin();
     glEnable(GL_DEPTH_TEST);
     RenderCamera& camera = *RenderState::GetTarget().camera;
@@ -96,6 +108,9 @@ void shPBRShader::BeginScene(bool uploadMaterials) {
     projection.value = camera.projection;
     projection.Upload();
     UploadBlock(lightBuffer, kLightBinding, lights.data(), sizeof lights);
+    const auto lastEnabled = std::find_if(lights.rbegin(), lights.rend(), [](const SceneLight& l) { return l.bEnabled; });
+    lightCount.value = static_cast<int>(lights.rend() - lastEnabled);
+    lightCount.Upload();
     if (uploadMaterials) UploadMaterials();
     camPos.value = glm::vec3(GetInverseView(camera)[3]);
     camPos.Upload();

@@ -19,6 +19,10 @@
 // light's index; each program's shadowMaps[i] holds a cube view of cube i and
 // shadow framebuffer i renders into it. (24 separate cube samplers would not
 // fit the 32 units of a fragment stage beside the material and lighting ones.)
+// Two compile-time constants keep the program to the lights it draws:
+// "PBR_AREA_LIGHTS" (the sphere and tube lights' arithmetic, while an entry of
+// the block is one) and "PBR_SHADOWS" (the shadow lookup, while "bShadows" is
+// on). Init and BeginScene set them; a change rebuilds the program once.
 // Main thread only; GL objects are made while a context exists and freed by
 // Release or the destructor.
 #include "nimbar/render/shader/StoredUniform.h"
@@ -64,14 +68,16 @@ public:
     shPBRShader();
     ~shPBRShader() override;
 
-    // Builds the program, looks up and sends every uniform, makes the two
-    // block buffers (once) and loads the reference BRDF image.
+    // Builds the program for the lights the block holds, looks up and sends
+    // every uniform, makes the two block buffers (once) and loads the
+    // reference BRDF image.
     void Init() override;
     // The program, the buffers, the shadow views and framebuffers.
     void Release() override;
     void SetModelMatrix(const glm::mat4& model) override;
-    // Program in use, depth test on, camera, light block, the material table
-    // when asked, and the scene switches uploaded.
+    // Program in use, depth test on, camera, light block (and how many of its
+    // entries the fragments visit), the material table when asked, and the
+    // scene switches uploaded.
     virtual void BeginScene(bool uploadMaterials);
     // The material table uploaded again (a draw moving its window over a
     // model of more than 32 materials).
@@ -118,6 +124,7 @@ public:
     StoredUniform<float> envSpecularWeight{"envSpecularWeight", 1.0f};
     StoredUniform<glm::vec2> uvOffset{"UvDec", glm::vec2(0.0f)};
     StoredUniform<int> debugMode{"u_DebugMode", 0};
+    StoredUniform<int> lightCount{"u_LightCount", kMaxLights}; // BeginScene: the last enabled entry + 1
 
     std::array<SceneLight, kMaxLights> lights;             // the light block, at binding 4
     std::array<PbrMaterialData, kMaxMaterials> materials{}; // the material table, at binding 5
@@ -137,7 +144,7 @@ private:
     void ForEachUniform(F&& f) {
         f(view), f(projection), f(exposure), f(camPos), f(model), f(occlusionStrength), f(hasIrradianceTex);
         f(hasSpecularPrefilterTex), f(envIntensity), f(mipCount), f(attFunction), f(envRotation), f(materialIndex);
-        f(hasTangents), f(hasNormals), f(hasColors), f(useVertexColors), f(uvOffset);
+        f(hasTangents), f(hasNormals), f(hasColors), f(useVertexColors), f(uvOffset), f(lightCount);
         ForEachSceneSwitch(f);
     }
     // What BeginScene sends each draw: the owner's switches.
@@ -147,6 +154,8 @@ private:
         f(shadowSamples), f(debugMode), f(attFunction), f(softenRoughness), f(envSpecularWeight), f(toggleTangents);
     }
     void ReleaseShadowTargets();
+    // The two constants from the block and the shadow switch (a rebuild at the next Begin when one changed).
+    void SpecializeForLights();
 
     GLuint lightBuffer = 0;
     GLuint materialBuffer = 0;

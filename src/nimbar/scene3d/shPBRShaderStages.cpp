@@ -127,6 +127,7 @@ uniform bool bSpecular;
 uniform float envSpecularWeight;
 uniform vec2 UvDec;
 uniform int u_DebugMode;
+uniform int u_LightCount; // the block's entries up to its last enabled one
 
 const float PI = 3.14159265359;
 const float FAR_PLANE = 100.0;
@@ -284,7 +285,12 @@ void main() {
     }
 
     vec3 diffuse = vec3(0.0), specular = vec3(0.0);
-    for (int i = 0; i < MAX_LIGHTS; ++i) {
+    // Bounded by the entries in use: a CPU rasteriser runs every iteration for
+    // all pixels, disabled lights included, so each one past them would cost
+    // as much as a lit one. It also runs both sides of every branch, hence the
+    // two constants (shPBRShader.h) that leave out the sphere and tube lights'
+    // arithmetic and the shadow lookup where no light needs them.
+    for (int i = 0; i < min(u_LightCount, MAX_LIGHTS); ++i) {
         if (!u_Lights[i].bEnabled) continue;
         int type = u_Lights[i].type;
         // Kinds outside the six (a driver's or a file's value) light nothing.
@@ -294,11 +300,11 @@ void main() {
         float rl = r;
         float NdotL = 0.0;
         vec3 p;
-        if (type == 5) {
+        if (PBR_AREA_LIGHTS && type == 5) {
             vec3 R = reflect(V, N);
             p = normalize(WidenTowards(toLight, R, u_Lights[i].width));
             rl = r * (sat(u_Lights[i].width / (2.0 * length(p))) + r);
-        } else if (type == 3) {
+        } else if (PBR_AREA_LIGHTS && type == 3) {
             vec3 R = reflect(V, N);
             float h = u_Lights[i].height;
             vec3 P0 = u_Lights[i]._vPos + vec3(0.0, h / 2.0, 0.0);
@@ -329,7 +335,7 @@ void main() {
         float VdotH = sat(dot(V, H));
         float s = 0.0;
         // A directional light has no position to render a cube around.
-        if (bShadows && intensity > 0.0 && u_Lights[i].bGenerateShadows && type != 0) s = ShadowTerm(i, -toLight);
+        if (PBR_SHADOWS && bShadows && intensity > 0.0 && u_Lights[i].bGenerateShadows && type != 0) s = ShadowTerm(i, -toLight);
         if (NdotL > 0.0 || NdotV > 0.0) {
             vec3 E = intensity * u_Lights[i].color * NdotL * (1.0 - s);
             vec3 F = F0 + (F90 - F0) * pow(sat(1.0 - VdotH), 5.0);

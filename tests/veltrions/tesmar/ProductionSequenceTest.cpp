@@ -14,7 +14,9 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
 #include "support/TestArchive.h"
+#include "nimbar/effects/fxBufferDefault.h"
 #include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/fxImage.h"
 #include "nimbar/effects/fxMusicReference.h"
 #include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
 #include "veltrions/tesmar/fxObjVectrex/fxObjVectrex.h"
@@ -315,4 +317,49 @@ TEST(ProductionSequence, RevealsTheCorridorWithItsScreensBeforeAndItsFogAfterIt)
     EXPECT_LT(trackOf(screen), trackOf(reveal));
     EXPECT_LT(trackOf(reveal), trackOf(fog));
     EXPECT_EQ(reveal->screens[1].params.referenceName, "Reveal Screen");
+}
+
+// The hall (rooms and fog) costs every lamp at every pixel: it is drawn into a
+// buffer of half the screen's size under the main camera with the blurred
+// dust added, and "Default" shows it whole before the sprites draw at full size.
+TEST(ProductionSequence, DrawsTheRevealsHallAtHalfTheScreensSizeAndShowsItOverTheWholeScreen) {
+    Sequence sequence(1);
+    ParseKeepingTheRate(sequence, ReadProductionFile("seq/_DemoFull_.seq"), true);
+    // Drawing order: the track, then the item within it.
+    const auto placeOf = [&](const fxBase* effect) {
+        for (size_t t = 0; t < sequence.tracks.size(); ++t)
+            for (size_t i = 0; i < sequence.tracks[t]->items.size(); ++i)
+                if (sequence.tracks[t]->items[i].effect.get() == effect) return std::pair{t, i};
+        return std::pair{sequence.tracks.size(), size_t{0}};
+    };
+    const auto* hall = dynamic_cast<const fxBufferDisplay*>(sequence.FindEffectByName("Reveal Hall"));
+    const auto* back = dynamic_cast<const fxBufferDefault*>(sequence.FindEffectByName("Reveal Hall Back"));
+    const auto* picture = dynamic_cast<const fxImage*>(sequence.FindEffectByName("Reveal Hall Picture"));
+    const fxBase* reveal = sequence.FindEffect(nullptr, "fxRevealTesmar", false);
+    const fxBase* fog = sequence.FindEffect(nullptr, "fxRevealFog", false);
+    const fxBase* dust = sequence.FindEffectByName("Dust");
+    const fxBase* sprites = sequence.FindEffectByName("Sprite Sphere");
+    ASSERT_TRUE(hall && back && picture && reveal && fog && dust && sprites);
+    for (const fxBase* effect : {static_cast<const fxBase*>(hall), static_cast<const fxBase*>(back),
+                                 static_cast<const fxBase*>(picture)}) {
+        SCOPED_TRACE(effect->Name);
+        EXPECT_EQ(effect->item->FrameStart, reveal->item->FrameStart);
+        EXPECT_EQ(effect->item->FrameEnd, reveal->item->FrameEnd);
+    }
+    const RenderBufferSettings& settings = hall->output.settings;
+    EXPECT_EQ(settings.sizePixel, glm::vec2(0.0f)) << "the size follows the screen";
+    EXPECT_EQ(settings.sizeUnit.y, 0.5f);
+    EXPECT_TRUE(settings.keepRatio) << "every ratio the launcher offers";
+    EXPECT_EQ(settings.camera, RenderBufferSource_Default);
+    EXPECT_TRUE(settings.clear);
+    EXPECT_EQ(back->Mode, fxBufferDefault::Mode_Unbind);
+    EXPECT_EQ(picture->image.params.referenceName, hall->Name);
+    EXPECT_TRUE(picture->fullscreen);
+    EXPECT_EQ(picture->colorBlend, 0) << "copied: nothing is under it";
+    EXPECT_LT(placeOf(hall), placeOf(reveal));
+    EXPECT_LT(placeOf(reveal), placeOf(fog));
+    EXPECT_LT(placeOf(fog), placeOf(dust));
+    EXPECT_LT(placeOf(dust), placeOf(back));
+    EXPECT_LT(placeOf(back), placeOf(picture));
+    EXPECT_LT(placeOf(picture), placeOf(sprites));
 }

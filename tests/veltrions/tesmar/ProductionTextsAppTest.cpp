@@ -32,10 +32,12 @@ struct RatioRow {
     int width, height; // the render size it gives
 };
 
-// The narrowest and the widest ratio the launcher offers, and the one the production is shot at.
+// The narrowest and the widest ratio the launcher offers, and the one the
+// production is shot at. A forced ratio keeps the height within the
+// launcher's range and gives way in width: 21:9 of 640 x 360 is 1120 x 480.
 constexpr RatioRow kRatios[] = {{"4x3", " -win -size640x480", 640, 480},
                                 {"16x9", " -win -size640x360", 640, 360},
-                                {"21x9", " -win -size640x360 -ratio21/9", 640, 274}};
+                                {"21x9", " -win -size640x360 -ratio21/9", 1120, 480}};
 
 struct FramedRow {
     const char* label;           // for file names

@@ -4,6 +4,7 @@
 #include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
 
 #include "effects/EffectClassChecks.h"
+#include "veltrions/tesmar/CircuitNeighbourScan.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,44 @@ TEST(fxBackCircuit, NeighboursAreTheWalkablePixelsAroundTheCellInScanOrderAcross
     fxBackCircuit::Neighbours origin;
     EXPECT_EQ(circuit->FindNeighbours(wrapped, {kNaN, kInf}, 2), circuit->FindNeighbours(origin, {0, 0}, 2))
         << "no number reads cell (0, 0)";
+}
+
+// The search takes each axis's wrapped cells once and its directions from a
+// table: the same neighbours, bit for bit, as wrapping and normalising cell by
+// cell, on seeded boards wider than the window and narrower than it (where
+// one cell shows several times), from positions inside, across the edges, far
+// off and no number, for every radius asked.
+TEST(fxBackCircuit, FindsTheSameNeighboursAsAScanOfTheWindowCellByCell) {
+    struct Board {
+        int width, height;
+        unsigned seed;
+    };
+    const Board boards[] = {{97, 61, 3}, {40, 3, 4}, {3, 2, 1}, {1, 1, 2}};
+    const glm::vec2 fixed[] = {{0, 0}, {-1, -1}, {-0.5f, 2.5f}, {1e9f, -1e9f}, {kNaN, 3}, {kInf, -kInf}};
+    for (const Board& board : boards) {
+        SCOPED_TRACE(testing::Message() << board.width << " x " << board.height);
+        Circuit circuit;
+        circuit->SetPathImage(board.width, board.height, SeededBoard(board.width, board.height, board.seed));
+        std::vector<glm::vec2> positions(std::begin(fixed), std::end(fixed));
+        std::mt19937 random(board.seed);
+        std::uniform_real_distribution<float> along(-3.0f * board.width, 3.0f * board.width);
+        for (int i = 0; i < 400; ++i) positions.emplace_back(along(random), along(random) * board.height / board.width);
+        int found = 0;
+        for (const glm::vec2& at : positions) {
+            for (const int radius : {-1, 0, 1, 2, 3}) {
+                SCOPED_TRACE(testing::Message() << at.x << ", " << at.y << " radius " << radius);
+                fxBackCircuit::Neighbours fast, scan;
+                const int count = circuit->FindNeighbours(fast, at, radius);
+                ASSERT_EQ(count, ScanNeighbours(circuit->pathImage, scan, at, radius));
+                for (int i = 0; i < count; ++i) {
+                    EXPECT_EQ(fast[size_t(i)].direction, scan[size_t(i)].direction) << i;
+                    EXPECT_EQ(fast[size_t(i)].visible, scan[size_t(i)].visible) << i;
+                }
+                found += count;
+            }
+        }
+        EXPECT_GT(found, 0) << "the boards have tracks";
+    }
 }
 
 TEST(fxBackCircuit, ASeedsPathStartsAreItsWalkableNeighboursHiddenUntilTheirFirstStepOntoAShownPixel) {

@@ -126,8 +126,6 @@ public:
 
 private:
     void ReleasePrograms();
-    // The pixel at a cell given in any range, wrapped into the image.
-    const uint8_t* WrappedPixel(int x, int y) const;
     // The first spawn candidate outwards from (rx, ry) along its row (or its
     // column), the left (upper) cursor first; false when the line has none.
     bool SearchLine(int rx, int ry, bool alongRow, glm::vec2& found) const;

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -31,25 +32,48 @@ int WrapCell(float v, int size) {
     return std::min(static_cast<int>(wrapped), size - 1);
 }
 
-} // namespace
+constexpr int kSide = 2 * fxBackCircuit::kRadius + 1; // of the largest window
 
-const uint8_t* fxBackCircuit::WrappedPixel(int x, int y) const {
-    return pathImage.At(WrapIndex(x, pathImage.width), WrapIndex(y, pathImage.height));
+// The unit vector to each cell of the largest window, rows from -kRadius
+// (the centre's is unused).
+const std::array<glm::vec2, kSide * kSide>& WindowDirections() {
+    static const auto table = [] {
+        std::array<glm::vec2, kSide * kSide> t{};
+        size_t i = 0;
+        for (int dy = -fxBackCircuit::kRadius; dy <= fxBackCircuit::kRadius; ++dy)
+            for (int dx = -fxBackCircuit::kRadius; dx <= fxBackCircuit::kRadius; ++dx, ++i)
+                if (dx != 0 || dy != 0)
+                    t[i] = glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) /
+                           std::sqrt(static_cast<float>(dx * dx + dy * dy));
+        return t;
+    }();
+    return table;
 }
+
+} // namespace
 
 int fxBackCircuit::FindNeighbours(Neighbours& results, const glm::vec2& position, int radius) const {
     if (!pathImage.IsLoaded()) return 0; // no cells to wrap into
     radius = std::clamp(radius, 0, kRadius);
     const int cx = WrapCell(position.x, pathImage.width), cy = WrapCell(position.y, pathImage.height);
+    // The window's wrapped rows and columns, once per axis instead of once per
+    // cell: every electron searches every frame.
+    std::array<const uint8_t*, kSide> rows{};
+    std::array<size_t, kSide> columns{};
+    for (int d = -radius; d <= radius; ++d) {
+        rows[static_cast<size_t>(d + radius)] = pathImage.At(0, WrapIndex(cy + d, pathImage.height));
+        columns[static_cast<size_t>(d + radius)] = static_cast<size_t>(WrapIndex(cx + d, pathImage.width)) * 4;
+    }
+    const auto& directions = WindowDirections();
     int count = 0;
     for (int dy = -radius; dy <= radius; ++dy) {
+        const uint8_t* row = rows[static_cast<size_t>(dy + radius)];
         for (int dx = -radius; dx <= radius; ++dx) {
             if (dx == 0 && dy == 0) continue;
-            const uint8_t* pixel = WrappedPixel(cx + dx, cy + dy);
+            const uint8_t* pixel = row + columns[static_cast<size_t>(dx + radius)];
             if (!CircuitPathImage::IsWalkable(pixel)) continue;
             CircuitNeighbour& n = results[static_cast<size_t>(count++)];
-            n.direction = glm::vec2(static_cast<float>(dx), static_cast<float>(dy)) /
-                          std::sqrt(static_cast<float>(dx * dx + dy * dy));
+            n.direction = directions[static_cast<size_t>((dy + kRadius) * kSide + dx + kRadius)];
             n.visible = !CircuitPathImage::IsHidden(pixel);
         }
     }
