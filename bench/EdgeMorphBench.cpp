@@ -11,7 +11,7 @@
 // makes it about 1.4. Goal: at most 3.
 #include "BenchRatio.h"
 
-#include "nimbar/effects/EdgeMorph.h"
+#include "nimbar/effects/morph/EdgeMorph.h"
 
 #include <malloc.h>
 

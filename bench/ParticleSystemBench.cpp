@@ -7,7 +7,7 @@
 #include "BenchRatio.h"
 
 #include "nimbar/core/RunMode.h"
-#include "nimbar/effects/ParticleSystem.h"
+#include "nimbar/effects/particles/ParticleSystem.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 
 #include <algorithm>

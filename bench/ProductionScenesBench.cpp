@@ -28,7 +28,7 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JsonRead.h"
-#include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/shader/fxShader2d.h"
 #include "nimbar/scene3d/fxShader3d.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"

@@ -5,8 +5,8 @@
 #include "BenchRatio.h"
 #include "RawGl.h"
 
-#include "nimbar/effects/VideoAtlas.h"
-#include "nimbar/effects/fxBufferVideo.h"
+#include "nimbar/effects/video/VideoAtlas.h"
+#include "nimbar/effects/video/fxBufferVideo.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 
 #include <glad/gl.h>

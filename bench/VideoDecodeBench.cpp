@@ -5,8 +5,8 @@
 // on part of the cores); 2 and 4 copies are printed as context.
 #include "BenchRatio.h"
 
-#include "effects/VideoTestClips.h"
-#include "nimbar/effects/VideoWorkers.h"
+#include "effects/video/VideoTestClips.h"
+#include "nimbar/effects/video/VideoWorkers.h"
 
 #include <string>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "nimbar/application/Application.h"
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/JobPool.h"
-#include "nimbar/effects/VideoWorkers.h"
+#include "nimbar/effects/video/VideoWorkers.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,9 +2,9 @@
 // holds its archive.
 #include "nimbar/application/Application.h"
 #include "nimbar/application/Launcher.h"
-#include "nimbar/effects/ImagePrograms.h"
-#include "nimbar/effects/shImage2d.h"
-#include "nimbar/effects/shImage3d.h"
+#include "nimbar/effects/shader/ImagePrograms.h"
+#include "nimbar/effects/shader/shImage2d.h"
+#include "nimbar/effects/shader/shImage3d.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"
 #include "nimbar/render/shader/ShaderRegistry.h"
 #include "nimbar/render/builtin/shBufferStencil.h"

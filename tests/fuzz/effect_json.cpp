@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
-#include "nimbar/effects/fxCamera.h"
+#include "nimbar/effects/camera/fxCamera.h"
 #include "nimbar/core/JsonRead.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // front's points. An outline of up to 20,000 edges is paired with a triangle
 // for a morph: every row names points of the two outlines.
 #include "FuzzSupport.h"
-#include "nimbar/effects/EdgeMorph.h"
+#include "nimbar/effects/morph/EdgeMorph.h"
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/svg/SvgImage.h"
 #include "nimbar/vector/svg/nanoSVG2Edge.h"

@@ -5,7 +5,7 @@
 //
 //   class MyGl : public pbr_draw::PbrDrawGl {};
 //   TEST_F(MyGl, ...) { Load("gltf/sphere.glb"); Draw(); ... WorldAt(x, y) ... }
-#include "effects/BufferEffectTestSupport.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/scene3d/GltfModel.h"
 

@@ -2,8 +2,8 @@
 // rendered by a vector display effect after it.
 #include "nimbar/scene3d/fxObjLoader.h"
 
-#include "effects/FixedCameraEffect.h"
-#include "effects/VectorEffectTestSupport.h"
+#include "effects/camera/FixedCameraEffect.h"
+#include "effects/vector/VectorEffectTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // mirrored meshes, and a driven mapping through a reload.
 #include "nimbar/scene3d/fxShader3d.h"
 
-#include "effects/BufferEffectTestSupport.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/sequence/SequenceItem.h"

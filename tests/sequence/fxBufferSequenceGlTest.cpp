@@ -4,12 +4,12 @@
 // sequence once the sequence is destroyed.
 #include "nimbar/sequence/fxBufferSequence.h"
 
-#include "effects/BufferEffectTestSupport.h"
-#include "nimbar/effects/ImagePrograms.h"
-#include "nimbar/effects/fxBufferDefault.h"
-#include "nimbar/effects/fxBufferDisplay.h"
-#include "nimbar/effects/fxCamera.h"
-#include "nimbar/effects/fxCameraReference.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
+#include "nimbar/effects/shader/ImagePrograms.h"
+#include "nimbar/effects/buffers/fxBufferDefault.h"
+#include "nimbar/effects/buffers/fxBufferDisplay.h"
+#include "nimbar/effects/camera/fxCamera.h"
+#include "nimbar/effects/camera/fxCameraReference.h"
 #include "nimbar/render/texture/Texture.h"
 #include "support/CountOf.h"
 

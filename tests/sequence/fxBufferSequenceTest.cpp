@@ -4,7 +4,7 @@
 #include "nimbar/sequence/fxBufferSequence.h"
 
 #include "effects/EffectClassChecks.h"
-#include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/buffers/fxBufferDisplay.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "sequence/SequenceTestEffects.h"
 

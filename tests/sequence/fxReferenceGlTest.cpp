@@ -4,8 +4,8 @@
 // effect once the copy is gone. Files under tests/data/DataTesmar/ref/.
 #include "nimbar/sequence/fxReference.h"
 
-#include "effects/BufferEffectTestSupport.h"
-#include "nimbar/effects/fxBufferDisplay.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
+#include "nimbar/effects/buffers/fxBufferDisplay.h"
 #include "nimbar/render/texture/Texture.h"
 #include "nimbar/sequence/fxSequence.h"
 #include "sequence/RecorderTestEffect.h"

@@ -5,9 +5,9 @@
 // and Third (120..239).
 #include "nimbar/sequence/fxSequence.h"
 
-#include "effects/BufferEffectTestSupport.h"
-#include "nimbar/effects/fxCamera.h"
-#include "nimbar/effects/fxCameraReference.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
+#include "nimbar/effects/camera/fxCamera.h"
+#include "nimbar/effects/camera/fxCameraReference.h"
 
 #include <gtest/gtest.h>
 

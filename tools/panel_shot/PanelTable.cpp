@@ -13,7 +13,7 @@
 #include "nimbar/effects/framework/FxAttributePanel.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/FxRegistry.h"
-#include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/shader/fxShader2d.h"
 #include "nimbar/sequence/EngineEffectClasses.h"
 #include "nimbar/variables/SeedManager.h"
 #include "nimbar/variables/VariableColor.h"

@@ -3,7 +3,7 @@
 #include "nimbar/core/FileSystem.h"
 #include "nimbar/core/RunMode.h"
 #include "nimbar/drivers/DriverKinds.h"
-#include "nimbar/effects/ImagePrograms.h"
+#include "nimbar/effects/shader/ImagePrograms.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/render/builtin/BuiltinShaders.h"

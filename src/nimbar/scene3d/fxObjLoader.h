@@ -13,7 +13,7 @@
 // effect also loads the glTF camera model "meshes/3zOvezCamera.gltf", which
 // it neither draws nor reads, and lets it go with the effect.
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/effects/shBasicShader3d.h"
+#include "nimbar/effects/basic/shBasicShader3d.h"
 #include "nimbar/scene3d/GltfModel.h"
 #include "nimbar/scene3d/ObjLoader.h"
 

@@ -24,7 +24,7 @@
 // whose attribute is gone is dropped with a log line. Main thread only.
 #include "nimbar/core/rvTransform3D.h"
 #include "nimbar/effects/framework/FxShaderOwner.h"
-#include "nimbar/effects/fxShader.h"
+#include "nimbar/effects/shader/fxShader.h"
 #include "nimbar/render/shader/shShader3D.h"
 #include "nimbar/scene3d/GltfModel.h"
 

@@ -1,6 +1,6 @@
 #include "nimbar/sequence/fxBufferSequence.h"
 
-#include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/buffers/fxBufferDisplay.h"
 
 fxBufferSequence::fxBufferSequence(FxClassInfo* info) : FxClass(info) { outputBuffer = &output.buffer; }
 

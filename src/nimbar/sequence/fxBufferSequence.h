@@ -12,7 +12,7 @@
 // for fxBufferDisplay; there is no "Unbind": the previous target always
 // comes back. Destroying the effect empties the nested timeline while the
 // buffer stands, then unlinks what named the buffer.
-#include "nimbar/effects/BufferEffectOutput.h"
+#include "nimbar/effects/buffers/BufferEffectOutput.h"
 #include "nimbar/sequence/fxSequence.h"
 
 class fxBufferSequence : public FxClass<fxBufferSequence, fxSequence> {

@@ -2,7 +2,7 @@
 
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxClass.h"
-#include "nimbar/effects/fxCameraReference.h"
+#include "nimbar/effects/camera/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/core/JsonRead.h"
 #include "scene3d/QuietGltfGpu.h"

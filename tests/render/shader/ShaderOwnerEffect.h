@@ -11,7 +11,7 @@
 //   effect.Draw();                                      // GL: tables, Begin, quad, End
 #include "nimbar/effects/framework/FieldOffset.h"
 #include "nimbar/effects/framework/FxRegistry.h"
-#include "nimbar/effects/fxShader2d.h"
+#include "nimbar/effects/shader/fxShader2d.h"
 #include "nimbar/render/shader/TextureSlotArrays.h"
 
 #include <glm/vec2.hpp>

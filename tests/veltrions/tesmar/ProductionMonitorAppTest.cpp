@@ -4,7 +4,7 @@
 // slot (48-64 s) and nowhere else.
 #include "nimbar/application/Application.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/effects/fxBufferDisplay.h"
+#include "nimbar/effects/buffers/fxBufferDisplay.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/Sequence.h"
 #include "platform/Input.h"

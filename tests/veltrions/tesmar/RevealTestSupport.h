@@ -6,7 +6,7 @@
 //
 //   class MyGl : public reveal_test::RevealGl {};
 //   TEST_F(MyGl, ...) { SetWarp(2, 10); Play(Timeline(Item("fxRevealTesmar", ...))); DrawFrame(); At({0, 0, -12}); }
-#include "effects/BufferEffectTestSupport.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/render/texture/TextureImage.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "nimbar/variables/VariableManager.h"

@@ -10,7 +10,7 @@
 //   auto s = PlayOneFrame(Tracks({Item("fxObjBoing", R"("Radius": 0.5)")}));
 //   const std::vector<VectorTriangle> drawn = DrawnTriangles();  // this frame's, before the render
 //   EndFrame();
-#include "effects/VectorEffectTestSupport.h"
+#include "effects/vector/VectorEffectTestSupport.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/render/target/RenderCamera.h"
 

@@ -4,7 +4,7 @@
 // renders (the board alone) and after it (the electrons too).
 #include "veltrions/tesmar/fxBackCircuit/fxBackCircuit.h"
 
-#include "effects/BufferEffectTestSupport.h"
+#include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/variables/VariableTextureBuf.h"
 #include "platform/RuntimeRandom.h"
 #include "support/CountOf.h"

@@ -3,7 +3,7 @@
 #include "veltrions/tesmar/fxRevealFog/fxRevealFog.h"
 
 #include "effects/EffectClassChecks.h"
-#include "nimbar/effects/fxShader.h"
+#include "nimbar/effects/shader/fxShader.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 // "text_depth" (RGB) with "Color Alpha" as alpha, written into the
 // attributes, so they stay after the design goes back to "None". A colour
 // whose element is missing keeps what it had; other designs change nothing.
-#include "nimbar/effects/fxText.h"
+#include "nimbar/effects/text/fxText.h"
 
 #include <cstdint>
 
