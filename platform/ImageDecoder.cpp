@@ -116,6 +116,8 @@ bool IsWidePnm(const uint8_t* bytes, int length) {
 // see it, else why not.
 const char* Refusal(const uint8_t* bytes, int length) {
     if (!IsRadianceDataSound(bytes, length)) return "unsound Radiance data";
+    // Before the 16-bit test, which reads the header with the decoder.
+    if (!IsPnmHeaderSound(bytes, length)) return "a PNM header number past the decoder's range";
     if (IsWidePnm(bytes, length)) return "a PNM file of 16 bits a sample";
     if (!IsJpegDataSound(bytes, length)) return "a damaged JPEG Huffman table";
     if (!IsPngDataSound(bytes, length)) return "a PNG chunk cut short";

@@ -22,8 +22,10 @@
 // Huffman table of more than 256 codes: every call walks the JPEG marker
 // segments first and refuses such a table (IsJpegDataSound). It allocates
 // what a PNG chunk's length declares before it finds the data shorter:
-// every call refuses a PNG chunk cut short (IsPngDataSound). ReadImageInfo
-// names what it refused, for the caller's log.
+// every call refuses a PNG chunk cut short (IsPngDataSound). It reads a PNM
+// header's numbers into an int without a bound: every call refuses one past
+// that range (IsPnmHeaderSound). ReadImageInfo names what it refused, for
+// the caller's log.
 #include <cstdint>
 #include <memory>
 
@@ -79,5 +81,9 @@ bool IsJpegDataSound(const uint8_t* bytes, int length);
 // False for PNG data with a chunk, up to IEND, that runs past the end of the
 // data. Anything that is not PNG data is sound here.
 bool IsPngDataSound(const uint8_t* bytes, int length);
+// False for a binary PNM file (P5, P6) whose header holds a width, height or
+// largest sample value past the range of an int: the decoder reads them into
+// one without a bound. Anything that is not such a file is sound here.
+bool IsPnmHeaderSound(const uint8_t* bytes, int length);
 
 } // namespace platform

@@ -1,8 +1,10 @@
 // The parts of the decoder's input check that walk a file's segments as the
 // decoder reads them: JPEG marker segments, whose Huffman tables are checked
-// against its arrays, and PNG chunks, whose lengths are checked against the data.
+// against its arrays, PNG chunks, whose lengths are checked against the data,
+// and the numbers of a PNM header, checked against the decoder's integers.
 #include "platform/ImageDecoder.h"
 
+#include <climits>
 #include <cstring>
 
 namespace platform {
@@ -14,6 +16,7 @@ constexpr uint8_t kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA,
 // from the counts without checking their sum.
 constexpr int kMaxHuffmanCodes = 256;
 constexpr int kHuffmanTableHead = 17; // class and number, then the code counts of lengths 1 to 16
+constexpr int kPnmHeaderNumbers = 3;  // width, height, largest sample value
 
 bool IsRestart(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
@@ -112,6 +115,35 @@ bool IsPngDataSound(const uint8_t* bytes, int length) {
         if (size > length - at - kPngChunkHead) return false;
         if (ReadBigEndian32(bytes + at + 4) == kPngEnd) return true;
         at += kPngChunkHead + int64_t{size} + 4; // and its CRC
+    }
+    return true;
+}
+
+namespace {
+
+// The decoder's blanks in a PNM header: C's isspace.
+bool IsPnmBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+} // namespace
+
+bool IsPnmHeaderSound(const uint8_t* bytes, int length) {
+    if (!bytes || length < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return true;
+    // As the decoder walks the header: blanks and comments ('#' to the end of
+    // the line), then a run of digits, for each of the three numbers.
+    int at = 2;
+    for (int number = 0; number < kPnmHeaderNumbers; ++number) {
+        while (at < length && (IsPnmBlank(bytes[at]) || bytes[at] == '#')) {
+            if (bytes[at] != '#') {
+                ++at;
+                continue;
+            }
+            while (at < length && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+        }
+        int64_t value = 0;
+        for (; at < length && bytes[at] >= '0' && bytes[at] <= '9'; ++at) {
+            value = value * 10 + (bytes[at] - '0');
+            if (value > INT_MAX) return false;
+        }
     }
     return true;
 }

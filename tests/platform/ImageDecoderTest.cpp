@@ -294,6 +294,30 @@ TEST(ImageDecoder, RefusesJpegHuffmanTableSegmentsTheDecoderWouldOverrun) {
 // data declared in a file of 126 bytes) is refused. A file cut between
 // chunks, or inside the end chunk's checksum, is left to the decoder, which
 // fails on it or reads no further.
+// The decoder reads a binary PNM header's width, height and largest sample
+// value into an int without a bound (an overflow there); numbers past that
+// range are refused wherever it would read them, comments and other formats
+// left alone.
+TEST(ImageDecoder, RefusesPnmHeaderNumbersPastTheDecodersRange) {
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool sound;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a small grey picture", text("P5\n2 1\n255\n\x10\x20"), true},
+             {"a width at the range's end", text("P6 2147483647 1 255\n"), true},
+             {"a width one past it", text("P6 2147483648 1 255\n"), false},
+             {"a height past it, after a comment", text("P5\n# made by hand\n8 4444444444444444\t\n.255"), false},
+             {"a largest value past it", text("P5 2 2 99999999999\n"), false},
+             {"a long number inside a comment", text("P5 # 99999999999\n2 2 255\n\x01\x02\x03\x04"), true},
+             {"an ASCII PNM file, which the decoder does not read", text("P2 99999999999 1 255\n"), true}}) {
+        SCOPED_TRACE(c.name);
+        ExpectScreened(&platform::IsPnmHeaderSound, c.bytes, c.sound, "a PNM header number past the decoder's range");
+    }
+}
+
 TEST(ImageDecoder, RefusesPngChunksThatRunPastTheData) {
     const Bytes whole = ReadTestFile("img/rgb.png"); // IHDR at 8, IDAT (30 bytes) at 33, IEND at 75, 87 bytes
     ASSERT_EQ(whole.size(), 87u);
