@@ -18,6 +18,9 @@ constexpr int kMaxHuffmanCodes = 256;
 constexpr int kHuffmanTableHead = 17; // class and number, then the code counts of lengths 1 to 16
 constexpr int kPnmHeaderNumbers = 3;  // width, height, largest sample value
 
+// The decoder's blanks in a PNM header: C's isspace.
+bool IsPnmBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 bool IsRestart(uint8_t marker) { return marker >= 0xD0 && marker <= 0xD7; }
 
 // Markers without a length: a stuffed zero, TEM, the restarts and SOI (EOI ends the walk).
@@ -119,12 +122,6 @@ bool IsPngDataSound(const uint8_t* bytes, int length) {
     return true;
 }
 
-namespace {
-
-// The decoder's blanks in a PNM header: C's isspace.
-bool IsPnmBlank(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-} // namespace
 
 bool IsPnmHeaderSound(const uint8_t* bytes, int length) {
     if (!bytes || length < 2 || bytes[0] != 'P' || (bytes[1] != '5' && bytes[1] != '6')) return true;
