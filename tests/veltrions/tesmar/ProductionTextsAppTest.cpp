@@ -1,6 +1,6 @@
 // The production's texts and logos as a viewer sees them: inside the
 // picture at every ratio the launcher offers, from its 4:3 sizes to a forced
-// 21:9; the credits untouched by the finale's post passes; the circuit
+// 21:9; the credits untouched by the finale's post passes and sparks; the circuit
 // texts gone from the board when their items end, whatever the frame rate.
 // Each is played on its own or with its scene (ProductionPartSupport.h); the
 // framing pictures are written under the build tree for viewing.
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace production_part;
@@ -140,40 +141,86 @@ TEST_F(ProductionTexts, StayInsideThePictureAtEveryRatioTheLauncherOffers) {
     }
 }
 
+namespace {
+
+// Whether a pixel lies within `margin` pixels of one that `alone` (a picture
+// of the credits alone) lit.
+class NearTheCredits {
+public:
+    NearTheCredits(std::vector<uint8_t> alone, int width, int height, int margin)
+        : alone(std::move(alone)), width(width), height(height), margin(margin) {}
+    const uint8_t* Pixel(const std::vector<uint8_t>& picture, int x, int y) const {
+        return &picture[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
+    bool operator()(int x, int y) const {
+        const uint8_t black[4] = {0, 0, 0, 255};
+        for (int v = std::max(0, y - margin); v <= std::min(height - 1, y + margin); ++v)
+            for (int u = std::max(0, x - margin); u <= std::min(width - 1, x + margin); ++u)
+                if (PixelChanged(Pixel(alone, u, v), black)) return true;
+        return false;
+    }
+    // The pixels `with` and `without` differ in, near the credits and beside them.
+    std::pair<size_t, size_t> Changes(const std::vector<uint8_t>& with, const std::vector<uint8_t>& without) const {
+        size_t near = 0, beside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (PixelChanged(Pixel(with, x, y), Pixel(without, x, y))) ++((*this)(x, y) ? near : beside);
+        return {near, beside};
+    }
+
+private:
+    std::vector<uint8_t> alone;
+    int width, height, margin;
+};
+
+// The credits alone at 116 s, every line written.
+constexpr float kCreditsWhole = 116.0f;
+std::vector<uint8_t> CreditsAlone(const Json::Value& production) {
+    return PlayTo(PartOfTheProduction(production, {"Credits", "Main Camera", "Globals"}), kCreditsWhole, kFramesPlayed);
+}
+
+} // namespace
+
 // The finale's credits at 116 s, with the scene that plays then: what they
 // change lies where they draw alone, letters and glow, and nowhere beside them (the
 // god rays smeared their letters into dotted copies).
 TEST_F(ProductionTexts, TheCreditsChangeTheFinaleOnlyAroundTheirLetters) {
     Start(" -win -size640x360");
-    constexpr float kTime = 116.0f;
     constexpr int kMargin = 8; // pixels beyond what the credits drew alone: the grade lifts their glow's faint edge
-    std::set<std::string> names = ItemsPlayingAt(production, kTime);
+    std::set<std::string> names = ItemsPlayingAt(production, kCreditsWhole);
     ASSERT_TRUE(names.count("Credits"));
-    const std::vector<uint8_t> with = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed);
+    const std::vector<uint8_t> with = PlayTo(PartOfTheProduction(production, names), kCreditsWhole, kFramesPlayed);
     names.erase("Credits");
-    const std::vector<uint8_t> without = PlayTo(PartOfTheProduction(production, names), kTime, kFramesPlayed);
-    const std::vector<uint8_t> alone =
-        PlayTo(PartOfTheProduction(production, {"Credits", "Main Camera", "Globals"}), kTime, kFramesPlayed);
-    const int width = RenderBuffer::Default.GetWidth(), height = RenderBuffer::Default.GetHeight();
-    const auto pixel = [&](const std::vector<uint8_t>& picture, int x, int y) {
-        return &picture[(size_t(y) * size_t(width) + size_t(x)) * 4];
-    };
-    const uint8_t black[4] = {0, 0, 0, 255};
-    const auto nearLetters = [&](int x, int y) {
-        for (int v = std::max(0, y - kMargin); v <= std::min(height - 1, y + kMargin); ++v)
-            for (int u = std::max(0, x - kMargin); u <= std::min(width - 1, x + kMargin); ++u)
-                if (PixelChanged(pixel(alone, u, v), black)) return true;
-        return false;
-    };
-    size_t onLetters = 0, beside = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            if (!PixelChanged(pixel(with, x, y), pixel(without, x, y))) continue;
-            ++(nearLetters(x, y) ? onLetters : beside);
-        }
+    const std::vector<uint8_t> without = PlayTo(PartOfTheProduction(production, names), kCreditsWhole, kFramesPlayed);
+    const NearTheCredits nearLetters(CreditsAlone(production), RenderBuffer::Default.GetWidth(),
+                                     RenderBuffer::Default.GetHeight(), kMargin);
+    const auto [onLetters, beside] = nearLetters.Changes(with, without);
     std::printf("the credits changed %zu pixels on their letters, %zu beside them\n", onLetters, beside);
     EXPECT_GT(onLetters, size_t{1000}) << "they show";
     EXPECT_LT(beside, size_t{200}) << "no copies beside them";
+    Stop();
+}
+
+// The bursts of sparks on the last chorus's kicks, from 104 s until their
+// last sparks fade, leave the credits' lines readable: none flies over them
+// (they were thrown towards the credits and burst over "a Veltrions production").
+TEST_F(ProductionTexts, TheFinalesSparksStayOffTheCredits) {
+    Start(" -win -size640x360");
+    const NearTheCredits nearLetters(CreditsAlone(production), RenderBuffer::Default.GetWidth(),
+                                     RenderBuffer::Default.GetHeight(), 4);
+    for (float time : {108.25f, 112.25f, 116.0f}) {
+        SCOPED_TRACE(time);
+        std::set<std::string> names = ItemsPlayingAt(production, time);
+        ASSERT_TRUE(names.count("Beat Sparks"));
+        const std::vector<uint8_t> with = PlayTo(PartOfTheProduction(production, names), time, kFramesPlayed);
+        names.erase("Beat Sparks");
+        const std::vector<uint8_t> without = PlayTo(PartOfTheProduction(production, names), time, kFramesPlayed);
+        const auto [onCredits, elsewhere] = nearLetters.Changes(with, without);
+        std::printf("at %.2f s the sparks changed %zu pixels on the credits, %zu elsewhere\n", double(time), onCredits,
+                    elsewhere);
+        EXPECT_GT(elsewhere, size_t{200}) << "they show";
+        EXPECT_LT(onCredits, size_t{20}) << "none over the credits";
+    }
     Stop();
 }
 
