@@ -41,6 +41,7 @@ TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
     glEnable(GL_CULL_FACE);
     glEnable(GL_SCISSOR_TEST);
     glScissor(1, 1, 2, 2);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glClearColor(1.0f, 0.5f, 0.25f, 1.0f);
     glClearDepth(0.5);
     glClearStencil(3);
@@ -56,7 +57,8 @@ TEST(GlEnvironment, ResetGlStatePutsBackEveryStateTestsChange) {
         glGetIntegerv(name, &value);
         return value;
     };
-    for (const GLenum capability : {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST})
+    for (const GLenum capability :
+         {GL_STENCIL_TEST, GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST, GL_TEXTURE_CUBE_MAP_SEAMLESS})
         EXPECT_FALSE(glIsEnabled(capability)) << std::hex << capability;
     EXPECT_EQ(get(GL_DRAW_FRAMEBUFFER_BINDING), 0);
     GLint viewport[4] = {};

@@ -16,7 +16,7 @@
 namespace {
 
 // The bar's frame is a thousandth of the picture thick: 1000 pixels show it.
-constexpr int kSide = 1000;
+constexpr int kWindowSide = 1000;
 
 // Every read goes through the process-wide file system, as the loader's do.
 void Read(const char* path) {
@@ -28,7 +28,7 @@ uint32_t Frames() { return RenderBuffer::Clock.frameCounter; }
 
 // A pixel of "Default", x from the left and y from the top.
 std::array<uint8_t, 4> BarPixel(int x, int yFromTop) {
-    return ReadPixel(RenderBuffer::Default.framebuffer.GetFramebufferId(), x, kSide - 1 - yFromTop);
+    return ReadPixel(RenderBuffer::Default.framebuffer.GetFramebufferId(), x, kWindowSide - 1 - yFromTop);
 }
 
 struct Expected {
@@ -49,11 +49,11 @@ class LoaderBarGl : public testing::Test {
 protected:
     void SetUp() override {
         RenderBuffer::SetDefaultFormat(0, 0x400);
-        glfwSetWindowSize(GlTestWindow(), kSide, kSide);
+        glfwSetWindowSize(GlTestWindow(), kWindowSide, kWindowSide);
         int w = 0, h = 0;
         glfwGetFramebufferSize(GlTestWindow(), &w, &h);
-        ASSERT_EQ(w, kSide);
-        ASSERT_EQ(h, kSide);
+        ASSERT_EQ(w, kWindowSide);
+        ASSERT_EQ(h, kWindowSide);
     }
     void TearDown() override {
         LoaderBar::Off();
@@ -77,7 +77,7 @@ TEST_F(LoaderBarGl, EachUncachedReadDrawsOneFrameWithTheCappedProgress) {
     Read("loader/bytes-400.bin");
     EXPECT_EQ(LoaderBar::GetProgress(), 400);
     EXPECT_EQ(Frames(), start + 1);
-    ASSERT_EQ(RenderBuffer::Default.GetWidth(), kSide) << "\"Default\" follows the window while loading";
+    ASSERT_EQ(RenderBuffer::Default.GetWidth(), kWindowSide) << "\"Default\" follows the window while loading";
     // The fill ends at 0.251 + 0.498 x 0.4 = 0.4502 of the width.
     ExpectBar({{"the fill", 300, 500, true},
                {"the inside past the fill", 600, 500, false},

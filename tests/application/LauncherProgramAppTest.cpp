@@ -1,6 +1,7 @@
 // The launcher of the production program as a viewer sees it: its window
 // photographed before START DEMO is pressed, the start it composes, and the
 // line it keeps for the next start in the folder.
+#include "support/EditorThemeColors.h"
 #include "support/Picture.h"
 #include "support/ProgramRun.h"
 #include "support/TestArchive.h"
@@ -16,9 +17,7 @@ namespace {
 
 using Rgb = Picture::Rgb;
 
-// The theme's colours as the launcher's 8-bit window shows them.
-constexpr Rgb kWindowBg{28, 38, 43};
-constexpr Rgb kFrameBg{51, 64, 74};
+// More of the theme's colours as the launcher's 8-bit window shows them.
 constexpr Rgb kCheckMark{71, 143, 255};
 constexpr Rgb kHeadingGreen{0, 255, 0};
 

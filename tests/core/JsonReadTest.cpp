@@ -1,5 +1,7 @@
 #include "nimbar/core/JsonRead.h"
 
+#include "support/ParseOrFail.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-Json::Value ParseOrFail(const std::string& text) {
-    Json::Value root;
-    std::string error;
-    EXPECT_TRUE(JsonRead::Parse(text, root, &error)) << error;
-    return root;
-}
 
 // Reads `value` into a target preset to `preset`; the result when read, nothing when not.
 template <class T>

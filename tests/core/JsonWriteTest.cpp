@@ -1,6 +1,7 @@
 #include "nimbar/core/JsonWrite.h"
 
 #include "nimbar/core/JsonRead.h"
+#include "support/NonFinite.h"
 
 #include <json/writer.h>
 
@@ -15,14 +16,13 @@ TEST(JsonWrite, FloatsAlwaysWriteAsTextThatReadsBack) {
         bool readsBack; // false: written as null, which reads as "absent"
         float expected;
     };
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     for (const Case& c : std::initializer_list<Case>{
              {0.1f, true, 0.1f},
              {-0.0f, true, -0.0f},
              {FLT_MAX, true, FLT_MAX},
              {FLT_TRUE_MIN, true, FLT_TRUE_MIN},
-             {kInfinity, true, FLT_MAX},
-             {-kInfinity, true, -FLT_MAX},
+             {kInf, true, FLT_MAX},
+             {-kInf, true, -FLT_MAX},
              {std::numeric_limits<float>::quiet_NaN(), false, 0.0f},
          }) {
         SCOPED_TRACE(c.value);

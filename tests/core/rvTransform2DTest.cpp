@@ -1,15 +1,16 @@
 #include "nimbar/core/rvTransform2D.h"
 
+#include "support/NearChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
 ::testing::AssertionResult Near(const glm::vec2& a, const glm::vec2& b) {
-    if (std::fabs(a.x - b.x) <= kTolerance && std::fabs(a.y - b.y) <= kTolerance) return ::testing::AssertionSuccess();
+    if (std::fabs(a.x - b.x) <= kNearTolerance && std::fabs(a.y - b.y) <= kNearTolerance)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ") vs (" << b.x << ", " << b.y << ")";
 }
 
@@ -38,11 +39,11 @@ TEST(rvTransform2D, ComposesPivotScaleRotationThenPosition) {
 TEST(rvTransform2D, DecomposesMinusThirtyDegreesAsMinusThirty) {
     rvTransform2D t;
     t.Decompose(Composed(-30, {1, 1}, {0, 0}, {0, 0}).matrix, false);
-    EXPECT_NEAR(t.rotation, -30.0f, kTolerance);
+    EXPECT_NEAR(t.rotation, -30.0f, kNearTolerance);
 
     t.rotation = 170;
     t.Decompose(Composed(-175, {1, 1}, {0, 0}, {0, 0}).matrix, true);
-    EXPECT_NEAR(t.rotation, 185.0f, kTolerance);
+    EXPECT_NEAR(t.rotation, 185.0f, kNearTolerance);
 }
 
 TEST(rvTransform2D, RoundTripsRotationScaleAndPositionWithAPivot) {
@@ -50,12 +51,12 @@ TEST(rvTransform2D, RoundTripsRotationScaleAndPositionWithAPivot) {
     rvTransform2D t;
     t.pivot = {1, 2};
     t.Decompose(source.matrix, false);
-    EXPECT_NEAR(t.rotation, 140.0f, kTolerance);
+    EXPECT_NEAR(t.rotation, 140.0f, kNearTolerance);
     EXPECT_TRUE(Near(t.scale, {2, 0.5f}));
     EXPECT_TRUE(Near(t.position, {3, -4}));
     t.Compose();
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(t.matrix[c][r], source.matrix[c][r], kTolerance);
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(t.matrix[c][r], source.matrix[c][r], kNearTolerance);
 }
 
 TEST(rvTransform2D, KeepsTheAngleWhenTheFirstColumnHasLengthZero) {
@@ -65,5 +66,5 @@ TEST(rvTransform2D, KeepsTheAngleWhenTheFirstColumnHasLengthZero) {
     EXPECT_EQ(t.rotation, 25.0f);
     EXPECT_TRUE(Near(t.position, {1, 2}));
     t.Decompose(Composed(60, {1, 1}, {0, 0}, {0, 0}).matrix, true);
-    EXPECT_NEAR(t.rotation, 60.0f, kTolerance);
+    EXPECT_NEAR(t.rotation, 60.0f, kNearTolerance);
 }

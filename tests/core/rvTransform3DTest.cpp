@@ -1,5 +1,7 @@
 #include "nimbar/core/rvTransform3D.h"
 
+#include "support/NearChecks.h"
+
 #include <glm/ext/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -7,9 +9,7 @@
 
 namespace {
 
-constexpr float kTolerance = 1e-4f;
-
-::testing::AssertionResult Near(const glm::vec3& a, const glm::vec3& b, float tolerance = kTolerance) {
+::testing::AssertionResult Near(const glm::vec3& a, const glm::vec3& b, float tolerance = kNearTolerance) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(a[i] - b[i]) <= tolerance))
             return ::testing::AssertionFailure()
@@ -20,7 +20,7 @@ constexpr float kTolerance = 1e-4f;
 ::testing::AssertionResult Near(const glm::mat4& a, const glm::mat4& b) {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            if (!(std::fabs(a[c][r] - b[c][r]) <= kTolerance))
+            if (!(std::fabs(a[c][r] - b[c][r]) <= kNearTolerance))
                 return ::testing::AssertionFailure() << "element [" << c << "][" << r << "]: " << a[c][r] << " vs "
                                                      << b[c][r];
     return ::testing::AssertionSuccess();

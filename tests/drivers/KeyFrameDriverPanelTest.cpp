@@ -18,12 +18,6 @@ std::unique_ptr<KeyFrameDriver> Keyed(fxDriven& effect) {
     return driver;
 }
 
-std::vector<int32_t> TicksOf(const KeyFrameDriver& driver) {
-    std::vector<int32_t> ticks;
-    for (const KeyRecord& key : driver.GetKeys()) ticks.push_back(key.tick);
-    return ticks;
-}
-
 } // namespace
 
 TEST(KeyFrameDriverPanel, PicksAModeAndShowsTheParametersItUses) {

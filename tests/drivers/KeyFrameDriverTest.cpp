@@ -29,12 +29,6 @@ std::unique_ptr<KeyFrameDriver> MakeDriver(fxDriven& effect, int32_t mode, const
     return driver;
 }
 
-std::vector<int32_t> TicksOf(const KeyFrameDriver& driver) {
-    std::vector<int32_t> ticks;
-    for (const KeyRecord& key : driver.GetKeys()) ticks.push_back(key.tick);
-    return ticks;
-}
-
 // l = 0.5 in every segment 60 ticks long, at 60 ticks per second.
 constexpr float kSqrt3Half = 0.8660254f; // sqrt(1 - 0.5^2): EasyOut at l = 0.5 with the exponent 2
 

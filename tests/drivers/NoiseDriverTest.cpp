@@ -1,19 +1,12 @@
 #include "nimbar/drivers/NoiseDriver.h"
 
 #include "support/DriverTestEffect.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <limits>
-
-namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-} // namespace
 
 TEST(FractalNoise1D, MatchesTheLayerSumWorkedOutByHand) {
     // x = 0.5, one layer: cell 0, x0 = 0.5, x1 = -0.5; hashes P[0] = 151 (gradient +8)
@@ -50,8 +43,8 @@ TEST(FractalNoise1D, StaysFiniteForAnyPositionAndCount) {
     };
     for (const Case& c : std::initializer_list<Case>{
              {kNaN, 4, 0.5f},
-             {kInfinity, 4, 0.5f},
-             {-kInfinity, 4, 0.5f},
+             {kInf, 4, 0.5f},
+             {-kInf, 4, 0.5f},
              {0.37f, INT_MAX, 0.5f},  // would spin (octaves + 1 overflows) without the cap
              {0.37f, INT_MAX, 1.0f},  // x doubles past the float range: those layers add 0
              // x = 0 stays finite when doubled: only the cap ends these layers
@@ -159,7 +152,7 @@ TEST(NoiseDriver, FaultyParametersGiveFiniteValues) {
              {"period 0", 0, 0, 1.0f, 4, 10, 0},
              {"period 0 at t = 0", 0, 0, 0.0f, 4, 10, 0},
              {"NaN phase", 2, kNaN, 1.0f, 4, 10, 0},
-             {"infinite phase", 2, kInfinity, 1.0f, 4, 10, 0},
+             {"infinite phase", 2, kInf, 1.0f, 4, 10, 0},
              {"octaves INT_MAX", 2, 0, 0.74f, INT_MAX, 10, 0},
              {"negative octaves", 2, 0, 0.74f, -5, 10, 0},
              {"huge time", 2, 0, 3.0e38f, 4, 10, 0},

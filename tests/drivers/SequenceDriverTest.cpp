@@ -19,17 +19,17 @@
 
 namespace {
 
-const char* const kModes[] = {"Low", "Mid", "High"};
+const char* const kStyles[] = {"Low", "Mid", "High"};
 
 // fxDriven with a ranged float and an enum of three items numbered 1 to 3.
-class fxRanged : public FxClass<fxRanged, fxDriven> {
+class fxRangedStyle : public FxClass<fxRangedStyle, fxDriven> {
 public:
-    static constexpr const char* kClassName = "fxRanged";
+    static constexpr const char* kClassName = "fxRangedStyle";
     using FxClass::FxClass;
-    static void DeclareOwnAttributes(FxClassInfo& info, const fxRanged& sample) {
-        info.AddAttribute(FxAttributeType::Float, "Level", sample, &fxRanged::level)->SetRange(-2.0f, 4.0f);
-        info.AddAttribute(FxAttributeType::Enum, "Style", sample, &fxRanged::style)->SetEnumTable(kModes, 3, 1);
-        info.AddAttribute(FxAttributeType::Int, "Steps", sample, &fxRanged::steps)->SetIntRange(-5, 5);
+    static void DeclareOwnAttributes(FxClassInfo& info, const fxRangedStyle& sample) {
+        info.AddAttribute(FxAttributeType::Float, "Level", sample, &fxRangedStyle::level)->SetRange(-2.0f, 4.0f);
+        info.AddAttribute(FxAttributeType::Enum, "Style", sample, &fxRangedStyle::style)->SetEnumTable(kStyles, 3, 1);
+        info.AddAttribute(FxAttributeType::Int, "Steps", sample, &fxRangedStyle::steps)->SetIntRange(-5, 5);
     }
     float level = 0.5f;
     int32_t style = 1;
@@ -45,9 +45,9 @@ public:
         root.AddEffect(std::move(made));
     }
     // An effect inside the fxSequence, named `name`.
-    fxRanged& AddInner(const std::string& name) {
-        auto made = std::make_unique<fxRanged>(fxRanged::DeclareAttributes());
-        fxRanged& inner = *made;
+    fxRangedStyle& AddInner(const std::string& name) {
+        auto made = std::make_unique<fxRangedStyle>(fxRangedStyle::DeclareAttributes());
+        fxRangedStyle& inner = *made;
         inner.Name = name;
         outer->nested.AddEffect(std::move(made));
         return inner;
@@ -70,8 +70,8 @@ float Evaluated(SequenceDriver& driver) { return EvaluateAt(driver, 0.0f); }
 
 TEST(SequenceDriver, OnTheApplicationsTimelineGivesNoValue) {
     Sequence root(1);
-    auto made = std::make_unique<fxRanged>(fxRanged::DeclareAttributes());
-    fxRanged& effect = *made;
+    auto made = std::make_unique<fxRangedStyle>(fxRangedStyle::DeclareAttributes());
+    fxRangedStyle& effect = *made;
     root.AddEffect(std::move(made));
     auto driver = Nesting::Expose(effect, "Level");
     float value = 0.0f;
@@ -83,15 +83,15 @@ TEST(SequenceDriver, OnTheApplicationsTimelineGivesNoValue) {
 
     // Nor on a timeline that no effect plays.
     Sequence temporary(0);
-    auto loose = std::make_unique<fxRanged>(fxRanged::DeclareAttributes());
-    fxRanged& looseEffect = *loose;
+    auto loose = std::make_unique<fxRangedStyle>(fxRangedStyle::DeclareAttributes());
+    fxRangedStyle& looseEffect = *loose;
     temporary.AddEffect(std::move(loose));
     EXPECT_FALSE(Nesting::Expose(looseEffect, "Level")->Evaluate(0.0f, value));
 }
 
 TEST(SequenceDriver, ExposesTheAttributeInTheNestedSequencesOwnRecord) {
     Nesting nesting;
-    fxRanged& inner = nesting.AddInner("Ball");
+    fxRangedStyle& inner = nesting.AddInner("Ball");
     inner.level = 1.5f;
     auto driver = Nesting::Expose(inner, "Level");
     EXPECT_EQ(driver->exposedName, "Ball/Level");
@@ -130,7 +130,7 @@ TEST(SequenceDriver, WritesTheExposedValueByType) {
          }) {
         SCOPED_TRACE(testing::Message() << c.attribute << " " << c.exposedValue);
         Nesting nesting;
-        fxRanged& inner = nesting.AddInner("Ball");
+        fxRangedStyle& inner = nesting.AddInner("Ball");
         auto driver = std::make_unique<SequenceDriver>(&inner, inner.classInfo->FindAttribute(c.attribute));
         driver->_fExposedValue = c.exposedValue;
         driver->Bind();
@@ -141,12 +141,12 @@ TEST(SequenceDriver, WritesTheExposedValueByType) {
 
 TEST(SequenceDriver, GivesTheRangeOfTheDrivenAttributeOrZeroToOneWhenRemapping) {
     Nesting nesting;
-    fxRanged& inner = nesting.AddInner("Ball");
+    fxRangedStyle& inner = nesting.AddInner("Ball");
     auto steps = Nesting::Expose(inner, "Steps");
     EXPECT_EQ(steps->exposedAttribute->min.i, -5);
     EXPECT_EQ(steps->exposedAttribute->max.i, 5);
 
-    fxRanged& other = nesting.AddInner("Other");
+    fxRangedStyle& other = nesting.AddInner("Other");
     auto remapped = std::make_unique<SequenceDriver>(&other, other.classInfo->FindAttribute("Level"));
     remapped->_bRemapping = true;
     remapped->Bind();
@@ -156,7 +156,7 @@ TEST(SequenceDriver, GivesTheRangeOfTheDrivenAttributeOrZeroToOneWhenRemapping) 
 
 TEST(SequenceDriver, AnOuterDriverOnTheExposedAttributeMovesTheInnerAttribute) {
     Nesting nesting;
-    fxRanged& inner = nesting.AddInner("Ball");
+    fxRangedStyle& inner = nesting.AddInner("Ball");
     inner.AddDriver(Nesting::Expose(inner, "Level"));
     nesting.outer->AddDriver(std::make_unique<ConstantDriver>(nesting.outer, nesting.Exposed("Ball/Level"), 3.25f));
 
@@ -186,7 +186,7 @@ TEST(SequenceDriver, ScalesByTheFadeAndRemaps) {
         Nesting nesting;
         nesting.outer->FadeIn = 60;
         nesting.outer->localTime = 0.5f;
-        fxRanged& inner = nesting.AddInner("Ball");
+        fxRangedStyle& inner = nesting.AddInner("Ball");
         auto driver = std::make_unique<SequenceDriver>(&inner, inner.classInfo->FindAttribute("Level"));
         driver->_bModulatedByFade = c.fade;
         driver->_bRemapping = c.remap;
@@ -200,8 +200,8 @@ TEST(SequenceDriver, ScalesByTheFadeAndRemaps) {
 
 TEST(SequenceDriver, EffectsNamedAlikeShareOneExposedAttributeAndSlot) {
     Nesting nesting;
-    fxRanged& first = nesting.AddInner("Twin");
-    fxRanged& second = nesting.AddInner("Twin");
+    fxRangedStyle& first = nesting.AddInner("Twin");
+    fxRangedStyle& second = nesting.AddInner("Twin");
     auto one = Nesting::Expose(first, "Level");
     auto two = Nesting::Expose(second, "Level");
     EXPECT_EQ(one->exposedAttribute, two->exposedAttribute);
@@ -212,7 +212,7 @@ TEST(SequenceDriver, EffectsNamedAlikeShareOneExposedAttributeAndSlot) {
 
 TEST(SequenceDriver, The1025thExposureLogsOnceAndGivesNoValue) {
     Nesting nesting;
-    fxRanged& inner = nesting.AddInner("Ball");
+    fxRangedStyle& inner = nesting.AddInner("Ball");
     std::vector<std::unique_ptr<SequenceDriver>> drivers;
     for (int i = 0; i < ExposureSlots::kSlotCount; ++i) {
         inner.Name = "Ball" + std::to_string(i);
@@ -235,8 +235,8 @@ TEST(SequenceDriver, The1025thExposureLogsOnceAndGivesNoValue) {
 
 TEST(SequenceDriver, BindsAgainWhenItsEffectMovesToAnotherNestedSequence) {
     Nesting first, second;
-    auto made = std::make_unique<fxRanged>(fxRanged::DeclareAttributes());
-    fxRanged& inner = *made;
+    auto made = std::make_unique<fxRangedStyle>(fxRangedStyle::DeclareAttributes());
+    fxRangedStyle& inner = *made;
     inner.Name = "Ball";
     first.outer->nested.AddEffect(std::move(made));
     auto driver = Nesting::Expose(inner, "Level");

@@ -17,14 +17,14 @@ namespace {
 
 using bpg_pattern::ReadClip;
 
-struct Picture {
+struct DecodedPicture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
     const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
-Picture Output(platform::BpgDecoder& decoder) {
-    Picture p{decoder.GetWidth(), decoder.GetHeight(), {}};
+DecodedPicture Output(platform::BpgDecoder& decoder) {
+    DecodedPicture p{decoder.GetWidth(), decoder.GetHeight(), {}};
     p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
     EXPECT_TRUE(decoder.StartOutput());
     int lines = 0;
@@ -35,7 +35,7 @@ Picture Output(platform::BpgDecoder& decoder) {
 
 // Every pixel of picture k away from region borders within `tolerance` of
 // the generator's colour (and alpha, when `alpha`).
-void ExpectPattern(const Picture& p, int k, int tolerance, bool alpha) {
+void ExpectPattern(const DecodedPicture& p, int k, int tolerance, bool alpha) {
     int wrong = 0;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
@@ -169,7 +169,7 @@ TEST(BpgDecoder, LossyClipsComeCloseToTheGeneratorsColours) {
             if (k > 0) {
                 ASSERT_TRUE(decoder.DecodeNext());
             }
-            const Picture p = Output(decoder);
+            const DecodedPicture p = Output(decoder);
             // The centre is background, far from the block's edges.
             const uint8_t* centre = p.At(p.width / 2, p.height / 2 + 4);
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], bpg_pattern::kPalette[k][static_cast<size_t>(c)], 12);
@@ -239,7 +239,7 @@ TEST(BpgDecoder, APictureOfAnotherSizeLeavesTheHeldPictureAsItWas) {
     ASSERT_TRUE(decoder.Open(bytes.data(), bytes.size())) << decoder.GetError();
     ASSERT_EQ(decoder.GetPictureCount(), 3);
     ASSERT_TRUE(decoder.DecodeNext());
-    const Picture held = Output(decoder);
+    const DecodedPicture held = Output(decoder);
     EXPECT_FALSE(decoder.DecodeNext());
     EXPECT_TRUE(decoder.IsAtEnd());
     EXPECT_TRUE(Output(decoder).rgba == held.rgba);

@@ -1,16 +1,15 @@
 #include "platform/Formula.h"
 
+#include "support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A formula of x (bound to `x`) with the constants, compiled from `text`.
 struct BoundFormula {

@@ -18,8 +18,8 @@ using platform::TriangulatorRing;
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaNDouble = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfDouble = std::numeric_limits<double>::infinity();
 
 size_t PointCount(const std::vector<TriangulatorRing>& rings) {
     size_t count = 0;
@@ -80,10 +80,10 @@ TEST(Triangulator, FillsEachPolygonCounterClockwiseWithTheExpectedTriangles) {
              {"self-touching ring", {{{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}}}, -1, 2.0},
              {"hole touching the outer ring", {outer, {{0, 1}, {1, 2}, {1, 1}}}, -1, 15.5},
              {"hole outside its outer ring", {outer, Square(10, 1, 1)}, 2, 16.0},
-             {"NaN in the outer ring", {{{0, 0}, {1, kNaN}, {1, 1}}, hole}, 0, 0.0},
-             {"infinity in the outer ring", {{{0, 0}, {kInf, 0}, {1, 1}}}, 0, 0.0},
-             {"NaN in a hole", {outer, {{1, 1}, {2, 1}, {kNaN, 2}}}, 2, 16.0},
-             {"infinity in a hole", {outer, {{1, 1}, {-kInf, 1}, {2, 2}}}, 2, 16.0},
+             {"NaN in the outer ring", {{{0, 0}, {1, kNaNDouble}, {1, 1}}, hole}, 0, 0.0},
+             {"infinity in the outer ring", {{{0, 0}, {kInfDouble, 0}, {1, 1}}}, 0, 0.0},
+             {"NaN in a hole", {outer, {{1, 1}, {2, 1}, {kNaNDouble, 2}}}, 2, 16.0},
+             {"infinity in a hole", {outer, {{1, 1}, {-kInfDouble, 1}, {2, 2}}}, 2, 16.0},
              {"no rings", {}, 0, 0.0},
              {"empty outer ring", {{}}, 0, 0.0},
              {"empty hole", {outer, {}}, 2, 16.0}}) {

@@ -3,6 +3,7 @@
 #include "nimbar/core/FileSystem.h"
 
 #include "support/FontBytes.h"
+#include "support/GlyphOutline.h"
 
 #include <glm/glm.hpp>
 
@@ -231,10 +232,6 @@ TEST(TrueTypeFont, LoadsOpenTypeFontsWithCffOutlines) {
 
 namespace {
 
-platform::GlyphVertex V(uint8_t kind, int x, int y, int cx = 0, int cy = 0, int cx1 = 0, int cy1 = 0) {
-    return {kind, x, y, cx, cy, cx1, cy1};
-}
-
 void ExpectVertices(const std::vector<platform::GlyphVertex>& actual, const std::vector<platform::GlyphVertex>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -255,12 +252,13 @@ void ExpectVertices(const std::vector<platform::GlyphVertex>& actual, const std:
 // contour is closed by a line back to its start.
 TEST(TrueTypeFont, DrawsCffCharstringsWithTheirSubroutinesHintsAndFlexes) {
     using G = platform::GlyphVertex;
-    const std::vector<G> a = {V(G::Move, 100, 0), V(G::Line, 500, 0), V(G::Cubic, 200, 700, 400, 350, 300, 700),
-                              V(G::Line, 100, 0)};
-    const std::vector<G> b = {V(G::Move, 100, 0), V(G::Line, 500, 0), V(G::Line, 500, 600), V(G::Line, 100, 600),
-                              V(G::Line, 100, 0)};
-    const std::vector<G> c = {V(G::Move, 100, 0), V(G::Cubic, 300, 300, 200, 0, 250, 300),
-                              V(G::Cubic, 500, 0, 350, 300, 400, 0), V(G::Line, 100, 0)};
+    const std::vector<G> a = {OutlineVertex(G::Move, 100, 0), OutlineVertex(G::Line, 500, 0),
+                              OutlineVertex(G::Cubic, 200, 700, 400, 350, 300, 700), OutlineVertex(G::Line, 100, 0)};
+    const std::vector<G> b = {OutlineVertex(G::Move, 100, 0), OutlineVertex(G::Line, 500, 0),
+                              OutlineVertex(G::Line, 500, 600), OutlineVertex(G::Line, 100, 600),
+                              OutlineVertex(G::Line, 100, 0)};
+    const std::vector<G> c = {OutlineVertex(G::Move, 100, 0), OutlineVertex(G::Cubic, 300, 300, 200, 0, 250, 300),
+                              OutlineVertex(G::Cubic, 500, 0, 350, 300, 400, 0), OutlineVertex(G::Line, 100, 0)};
     for (const char* name : {"cff-glyphs.otf", "cff-cid-glyphs.otf"}) {
         SCOPED_TRACE(name);
         std::string problem;

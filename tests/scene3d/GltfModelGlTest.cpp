@@ -11,6 +11,7 @@
 #include "support/CountOf.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
+#include "support/NearChecks.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -44,11 +45,6 @@ uniform int uShow;
 out vec4 FragColor;
 void main() { FragColor = uShow == 0 ? vec4(vUv, 0.0, 1.0) : vColour; }
 )";
-
-void ExpectMatrixNear(const glm::mat4& got, const glm::mat4& want) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f) << "column " << c << " row " << r;
-}
 
 // A 64 x 64 target current in a render buffer of the test's own, whose MVP
 // shows x and y from -25 to 25 (the test quads span -20 to 20).
@@ -139,7 +135,7 @@ TEST_F(GltfModelGl, BoxTexturedHasItsMaterialAndItsNodesMatrix) {
     EXPECT_EQ(material.roughness, 1.0f);
     EXPECT_EQ(material.colorFactor, glm::vec4(1.0f));
     const float fileMatrix[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
-    ExpectMatrixNear(model.tree.meshes[0]->modelMatrix, glm::make_mat4(fileMatrix));
+    ExpectNear(model.tree.meshes[0]->modelMatrix, glm::make_mat4(fileMatrix), 1e-5f);
 }
 
 TEST_F(GltfModelGl, SimpleSkinsJointsArePosedAtOneSecond) {
@@ -154,8 +150,8 @@ TEST_F(GltfModelGl, SimpleSkinsJointsArePosedAtOneSecond) {
     const GltfAnimSampler& rotation = model.tree.animations[0].samplers[0];
     ASSERT_EQ(rotation.keyTimes[2], 1.0f);
     const glm::vec4 q = rotation.outputs[2];
-    ExpectMatrixNear(mesh.jointMatrices[0], first * bind);
-    ExpectMatrixNear(mesh.jointMatrices[1], first * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)) * bind);
+    ExpectNear(mesh.jointMatrices[0], first * bind, 1e-5f);
+    ExpectNear(mesh.jointMatrices[1], first * glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)) * bind, 1e-5f);
 }
 
 TEST_F(GltfModelGl, AFileWithoutLightsGetsTheDefaultOnesAndAFileWithLightsItsOwn) {

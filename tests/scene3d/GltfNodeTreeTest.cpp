@@ -7,6 +7,7 @@
 #include "nimbar/scene3d/GltfFile.h"
 #include "scene3d/GltfTestDocuments.h"
 #include "support/CountOf.h"
+#include "support/NearChecks.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 using namespace gltf_test;
 
 namespace {
-
-void ExpectMatrixNear(const glm::mat4& got, const glm::mat4& want) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5f) << "column " << c << " row " << r;
-}
 
 glm::quat AboutZ(float degrees) { return glm::angleAxis(glm::radians(degrees), glm::vec3(0, 0, 1)); }
 
@@ -143,7 +139,7 @@ TEST(GltfNodeTree, LocalMatricesComeFromTranslationRotationAndScaleUnlessTheFile
     fromFile.hasFileMatrix = true;
     fromFile.translation = {1, 1, 1};
     fromFile.UpdateLocalMatrix();
-    ExpectMatrixNear(fromFile.localMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(5, 6, 7)));
+    ExpectNear(fromFile.localMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(5, 6, 7)), 1e-5f);
 }
 
 TEST(GltfNodeTree, WorldMatricesTakeTheAncestorsStoredMatricesAndTheNodesOwnRebuilt) {
@@ -153,9 +149,9 @@ TEST(GltfNodeTree, WorldMatricesTakeTheAncestorsStoredMatricesAndTheNodesOwnRebu
     root.localMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0));
     parent.translation = {0, 10, 0}; // not rebuilt: the stored identity stays
     child.translation = {0, 0, 1};   // rebuilt
-    ExpectMatrixNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 1)));
-    ExpectMatrixNear(parent.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 0)));
-    ExpectMatrixNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 1)));
+    ExpectNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 1)), 1e-5f);
+    ExpectNear(parent.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 0)), 1e-5f);
+    ExpectNear(child.GetWorldMatrix(), glm::translate(glm::mat4(1.0f), glm::vec3(100, 10, 1)), 1e-5f);
 }
 
 TEST(GltfNodeTree, EveryMeshAndJointOfAChainTakesItsWorldMatrixFromTheNodesAbove) {
@@ -191,10 +187,10 @@ TEST(GltfNodeTree, EveryMeshAndJointOfAChainTakesItsWorldMatrixFromTheNodesAbove
         for (int link = 0; link < kLinks; ++link) {
             SCOPED_TRACE(link);
             const GltfMesh& mesh = *tree.FindNodeByIndex(nodeOfLink(link))->mesh;
-            ExpectMatrixNear(mesh.modelMatrix, world[static_cast<size_t>(link)]);
+            ExpectNear(mesh.modelMatrix, world[static_cast<size_t>(link)], 1e-5f);
             ASSERT_EQ(mesh.jointCount, 2);
-            ExpectMatrixNear(mesh.jointMatrices[0], glm::inverse(world[static_cast<size_t>(link)]) * world[1]);
-            ExpectMatrixNear(mesh.jointMatrices[1], glm::inverse(world[static_cast<size_t>(link)]) * world[4]);
+            ExpectNear(mesh.jointMatrices[0], glm::inverse(world[static_cast<size_t>(link)]) * world[1], 1e-5f);
+            ExpectNear(mesh.jointMatrices[1], glm::inverse(world[static_cast<size_t>(link)]) * world[4], 1e-5f);
         }
     }
 }
@@ -211,12 +207,12 @@ TEST(GltfNodeTree, UpdatingOneSubtreeReadsItsJointsInAnotherAsTheyStandNow) {
     GltfNodeTree tree;
     tree.Build(d.document, "made", nullptr);
     const GltfMesh& mesh = *tree.meshes[0];
-    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 5)));
+    ExpectNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 5)), 1e-5f);
     GltfNode& moved = *tree.FindNodeByIndex(top);
     moved.translation = {0, 0, 7};
     moved.UpdateLocalMatrix();
     tree.FindNodeByIndex(skinned)->UpdateWorld(); // the joint's tree is not updated
-    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 7)));
+    ExpectNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 7)), 1e-5f);
 }
 
 TEST(GltfNodeTree, MeshesAreNamedAfterTheirNodeAndPlacedByIt) {
@@ -230,7 +226,7 @@ TEST(GltfNodeTree, MeshesAreNamedAfterTheirNodeAndPlacedByIt) {
     ASSERT_EQ(tree.meshes.size(), 2u);
     EXPECT_EQ(tree.meshes[0]->name, "noname");
     EXPECT_EQ(tree.meshes[1]->name, "Named");
-    ExpectMatrixNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 5, 0)));
+    ExpectNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 5, 0)), 1e-5f);
     ASSERT_EQ(tree.roots.size(), 1u);
     EXPECT_EQ(tree.roots[0]->children.size(), 2u);
     EXPECT_EQ(tree.nodes.back().get(), tree.roots[0]) << "a node follows its children";
@@ -251,7 +247,7 @@ TEST(GltfNodeTree, TheBuildPosesAnAnimationAtOneSecondClampedToItsLastKey) {
     EXPECT_EQ(tree.animations[0].start, 0.0f);
     EXPECT_EQ(tree.animations[0].end, 0.5f);
     EXPECT_EQ(tree.FindNodeByIndex(mover)->translation, glm::vec3(2, 0, 0));
-    ExpectMatrixNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)));
+    ExpectNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)), 1e-5f);
     EXPECT_FALSE(tree.UpdateAnimation(0.25f));
     EXPECT_EQ(tree.FindNodeByIndex(mover)->translation, glm::vec3(1, 0, 0));
     EXPECT_TRUE(tree.UpdateAnimation(0.5f)) << "the end is reached";
@@ -263,7 +259,7 @@ TEST(GltfNodeTree, WithoutAnimationsAPoseChangesNothing) {
     GltfNodeTree tree;
     tree.Build(d.document, "made", nullptr);
     EXPECT_TRUE(tree.UpdateAnimation(3.0f));
-    ExpectMatrixNear(tree.meshes[0]->modelMatrix, glm::mat4(1.0f));
+    ExpectNear(tree.meshes[0]->modelMatrix, glm::mat4(1.0f), 1e-5f);
 }
 
 TEST(GltfNodeTree, RotationsPassAlongTheShorterArc) {
@@ -331,9 +327,9 @@ TEST(GltfNodeTree, AnAnimatedNodeHoldingNothingMovesTheMeshesBelowIt) {
     d.Animate(mover, platform::GltfPath_Translation, {0.0f, 2.0f}, {0, 0, 0, 0, 4, 0}, 3);
     GltfNodeTree tree;
     tree.Build(d.document, "made", nullptr);
-    ExpectMatrixNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 0)));
+    ExpectNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 0)), 1e-5f);
     tree.UpdateAnimation(2.0f);
-    ExpectMatrixNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 4, 0)));
+    ExpectNear(tree.meshes[0]->modelMatrix, glm::translate(glm::mat4(1.0f), glm::vec3(0, 4, 0)), 1e-5f);
 }
 
 TEST(GltfNodeTree, ScalarOutputsAreTakenFourAtATimeAndAShortGroupReadsZero) {
@@ -393,9 +389,9 @@ TEST(GltfNodeTree, SkinsKeepTheirFirst128JointsAndBindTheRestOfTheirJointsWhereT
     const GltfMesh& mesh = *tree.meshes[0];
     EXPECT_EQ(mesh.jointCount, 128);
     // Joint j stands at y = j: J x inverse bind.
-    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0)));
-    ExpectMatrixNear(mesh.jointMatrices[1], glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0)));
-    ExpectMatrixNear(mesh.jointMatrices[127], glm::translate(glm::mat4(1.0f), glm::vec3(0, 127, 0)));
+    ExpectNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0)), 1e-5f);
+    ExpectNear(mesh.jointMatrices[1], glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0)), 1e-5f);
+    ExpectNear(mesh.jointMatrices[127], glm::translate(glm::mat4(1.0f), glm::vec3(0, 127, 0)), 1e-5f);
 }
 
 TEST(GltfNodeTree, JointMatricesWithoutInverseBindsAreTheMeshesInverseTimesTheJoint) {
@@ -412,7 +408,7 @@ TEST(GltfNodeTree, JointMatricesWithoutInverseBindsAreTheMeshesInverseTimesTheJo
     tree.Build(d.document, "made", nullptr);
     const GltfMesh& mesh = *tree.meshes[0];
     EXPECT_EQ(mesh.jointCount, 1);
-    ExpectMatrixNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(-1, 2, 0)));
+    ExpectNear(mesh.jointMatrices[0], glm::translate(glm::mat4(1.0f), glm::vec3(-1, 2, 0)), 1e-5f);
 }
 
 TEST(GltfNodeTree, LightsOfAFileTakeItsValuesAndANamedParentsName) {
@@ -467,6 +463,6 @@ TEST(GltfNodeTree, AFileWithoutLightsGetsTheKeyAndFillLights) {
         EXPECT_EQ(light._vPos, cases[i].position);
         EXPECT_EQ(light.intensity, cases[i].intensity);
         EXPECT_EQ(light.bEnabled, 1);
-        ExpectMatrixNear(glm::mat4(glm::mat3(light._mMatrix)), light._mMatrix); // no translation in the matrix
+        ExpectNear(glm::mat4(glm::mat3(light._mMatrix)), light._mMatrix, 1e-5f); // no translation in the matrix
     }
 }

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float kMax = std::numeric_limits<float>::max();
-const glm::vec3 kWhite{1, 1, 1};
+const glm::vec3 kWhiteRgb{1, 1, 1};
 
 // Files a test's "mtllib" lines find.
 struct Library {
@@ -36,7 +36,7 @@ struct Library {
 
 bool Load(ObjLoader& loader, const std::string& text, Library* library = nullptr, const std::string& path = "t.obj") {
     Library none;
-    return loader.LoadText(text, path, kWhite, 1.0f, (library ? library : &none)->Reader());
+    return loader.LoadText(text, path, kWhiteRgb, 1.0f, (library ? library : &none)->Reader());
 }
 
 // "name[polygon list] ..." of every mesh, with its material's name after a colon when it has one.
@@ -141,7 +141,7 @@ TEST(ObjLoader, ATriangleGetsTheNormalOfItsFirstThreeCorners) {
     EXPECT_EQ(mesh.corners.size(), 3u);
     ASSERT_EQ(mesh.displayVertices.size(), 3u);
     EXPECT_EQ(mesh.displayVertices[1].position, glm::vec3(1, 0, 0));
-    EXPECT_EQ(mesh.displayVertices[1].color, kWhite);
+    EXPECT_EQ(mesh.displayVertices[1].color, kWhiteRgb);
     EXPECT_EQ(mesh.displayVertices[1].flags, 0);
     EXPECT_EQ(mesh.displayVertices[1].thickness, 1.0f);
 }
@@ -232,7 +232,7 @@ TEST(ObjLoader, ALibraryNamedAgainAndAgainIsReadOnce) {
     std::string text = kTriangle;
     for (int i = 0; i < 50; ++i) text += "mtllib x.mtl\nmtllib X.mtl\n";
     ObjLoader loader;
-    ASSERT_TRUE(loader.LoadText(text + "usemtl m99\nf 1 2 3\n", "t.obj", kWhite, 1.0f, sameBytes));
+    ASSERT_TRUE(loader.LoadText(text + "usemtl m99\nf 1 2 3\n", "t.obj", kWhiteRgb, 1.0f, sameBytes));
     EXPECT_EQ(asked, (std::vector<std::string>{"x.mtl", "X.mtl"}));
     EXPECT_EQ(loader.materials.size(), 100u);
     EXPECT_EQ(Describe(loader), "[3 0 1 2]:m99");
@@ -333,7 +333,7 @@ TEST(ObjLoader, DrawsEachPolygonAsAFanAroundItsFirstCorner) {
 // Real files of other tools (assimp's test models), by the rules above.
 TEST(ObjLoader, ReadsRealFilesOfOtherTools) {
     ObjLoader spider;
-    ASSERT_TRUE(spider.LoadFile("assimp/OBJ/spider.obj", kWhite, 1.0f));
+    ASSERT_TRUE(spider.LoadFile("assimp/OBJ/spider.obj", kWhiteRgb, 1.0f));
     ASSERT_EQ(spider.meshes.size(), 19u);
     size_t triangles = 0;
     for (size_t i = 0; i < spider.meshes.size(); ++i) {
@@ -369,7 +369,7 @@ TEST(ObjLoader, ReadsRealFilesOfOtherTools) {
     EXPECT_EQ(spider.materials[0].Kd, glm::vec3(0.827451f, 0.792157f, 0.772549f));
 
     ObjLoader box;
-    ASSERT_TRUE(box.LoadFile("assimp/OBJ/box_without_lineending.obj", kWhite, 1.0f));
+    ASSERT_TRUE(box.LoadFile("assimp/OBJ/box_without_lineending.obj", kWhiteRgb, 1.0f));
     ASSERT_EQ(box.meshes.size(), 1u);
     size_t polygons = 0;
     for (size_t k = 0; k < box.indices.size(); k += box.indices[k] + 1) ++polygons;
@@ -381,24 +381,24 @@ TEST(ObjLoader, ReadsRealFilesOfOtherTools) {
 TEST(ObjLoader, ReadsTheFilesOfOtherToolsThatTestReaders) {
     ObjLoader loader;
     Log::Get().Clear();
-    ASSERT_TRUE(loader.LoadFile("assimp/invalid/malformed.obj", kWhite, 1.0f));
+    ASSERT_TRUE(loader.LoadFile("assimp/invalid/malformed.obj", kWhiteRgb, 1.0f));
     EXPECT_EQ(Describe(loader), "1[4 0 1 2 3 4 4 5 6 7 4 8 9 10 11 4 12 13 14 15]") << "the faces naming 12 and 0 skipped";
     EXPECT_EQ(CountOf(Log::Get().GetText(),
                       "[ObjLoader] assimp/invalid/malformed.obj: 2 faces name entries the file does not have\n"),
               1);
 
-    ASSERT_TRUE(loader.LoadFile("assimp/invalid/malformed2.obj", kWhite, 1.0f));
+    ASSERT_TRUE(loader.LoadFile("assimp/invalid/malformed2.obj", kWhiteRgb, 1.0f));
     ASSERT_EQ(loader.meshes.size(), 1u);
     EXPECT_EQ(loader.meshes[0].name, "-1");
     EXPECT_EQ(loader.meshes[0].indices.size(), 5u * 5) << "the face without corners adds nothing";
     EXPECT_EQ(loader.meshes[0].material.name, "") << "no library has its material";
 
-    EXPECT_FALSE(loader.LoadFile("assimp/invalid/empty.obj", kWhite, 1.0f));
+    EXPECT_FALSE(loader.LoadFile("assimp/invalid/empty.obj", kWhiteRgb, 1.0f));
     EXPECT_EQ(loader.meshes.size(), 1u) << "no bytes: the earlier load stays";
-    EXPECT_FALSE(loader.LoadFile("assimp/OBJ/box_UTF16BE.obj", kWhite, 1.0f));
+    EXPECT_FALSE(loader.LoadFile("assimp/OBJ/box_UTF16BE.obj", kWhiteRgb, 1.0f));
     EXPECT_TRUE(loader.meshes.empty()) << "UTF-16: its third byte ends the text";
 
-    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/multiple_spaces.obj", kWhite, 1.0f));
+    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/multiple_spaces.obj", kWhiteRgb, 1.0f));
     ASSERT_EQ(loader.corners.size(), 3u);
     EXPECT_EQ(loader.corners[0].position, glm::vec3(1, 2, 3));
     EXPECT_EQ(loader.corners[1].position, glm::vec3(2, 3, 1));
@@ -415,7 +415,7 @@ TEST(ObjLoader, ReadsTheFilesOfOtherToolsThatTestReaders) {
     ASSERT_EQ(loader.corners.size(), 3 + values.size());
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(loader.corners[3 + i].position, values[i]) << "v " << i + 1;
 
-    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/cube_usemtl.obj", kWhite, 1.0f));
+    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/cube_usemtl.obj", kWhiteRgb, 1.0f));
     // Its library has no "mtl3".
     EXPECT_EQ(Describe(loader), "cube_2[3 0 1 2] cube_2[3 0 1 2] cube_2[3 0 1 2]:mtl cube_2[3 0 1 2]:mtl "
                                 "cube_2[3 0 1 2]:mtl cube_2[3 0 1 2]:mtl2 cube_2[3 0 1 2]:mtl2 cube_2[3 0 1 2]:mtl2 "
@@ -424,7 +424,7 @@ TEST(ObjLoader, ReadsTheFilesOfOtherToolsThatTestReaders) {
 
 TEST(ObjLoader, LoadingTwiceKeepsOneSetOfMeshesAndAppendsTheMaterialsAgain) {
     ObjLoader loader;
-    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/spider.obj", kWhite, 1.0f));
+    ASSERT_TRUE(loader.LoadFile("assimp/OBJ/spider.obj", kWhiteRgb, 1.0f));
     const size_t materials = loader.materials.size();
     ASSERT_TRUE(loader.LoadFile("assimp/OBJ/spider.obj", {1, 0, 0}, 0.5f));
     EXPECT_EQ(loader.meshes.size(), 19u);

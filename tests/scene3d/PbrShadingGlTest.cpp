@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace pbr_shading_gl {
@@ -18,7 +19,6 @@ namespace {
 
 using pbr_draw::PixelAt;
 
-constexpr float kPi = 3.14159265f;
 const glm::vec3 kEye(0.0f, 0.0f, 100.0f);
 // Pixels well inside the sphere's disc (about 11 pixels across from the centre).
 constexpr int kPixels[5][2] = {{32, 32}, {36, 34}, {28, 30}, {34, 27}, {29, 37}};
@@ -78,8 +78,8 @@ glm::vec3 Shade(const Surface& s, const Material& m, const SceneLight& light) {
     const float visSum = NdotL * std::sqrt(NdotV * NdotV * (1 - a2) + a2) + NdotV * std::sqrt(NdotL * NdotL * (1 - a2) + a2);
     const float Vis = visSum > 0.0f ? 0.5f / visSum : 0.0f;
     const float dd = NdotH * NdotH * (a2 - 1.0f) + 1.0f;
-    const float D = a2 / (kPi * dd * dd);
-    const glm::vec3 colour = E * (glm::vec3(1.0f) - F) * c / kPi + E * F * Vis * D;
+    const float D = a2 / (std::numbers::pi_v<float> * dd * dd);
+    const glm::vec3 colour = E * (glm::vec3(1.0f) - F) * c / std::numbers::pi_v<float> + E * F * Vis * D;
     return glm::clamp(colour, 0.0f, 1.0f);
 }
 

@@ -48,8 +48,6 @@ protected:
     std::unique_ptr<Sequence> sequence;
 };
 
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
-
 } // namespace
 
 TEST_F(fxGLTFLoaderGl, WithoutAModelItDrawsNothing) {

@@ -28,7 +28,7 @@ namespace {
 
 fxGLTFLoader& AsLoader(const std::unique_ptr<fxBase>& effect) { return dynamic_cast<fxGLTFLoader&>(*effect); }
 
-std::string WithModel(const std::string& file, const std::string& more = "") {
+std::string LoaderWithModel(const std::string& file, const std::string& more = "") {
     return R"({"Class": "fxGLTFLoader", "Properties": {"!GLTF": ")" + file + "\"" + more + "}}";
 }
 
@@ -180,7 +180,7 @@ TEST(fxGLTFLoader, ReadsAMirrorAsANegativeScaleAndKeepsAShearBesideTheFields) {
 
 TEST(fxGLTFLoader, AModelBringsItsMeshesLightsAndMaterialsAsGroups) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb"));
+    std::unique_ptr<fxBase> made = MakeEffect(LoaderWithModel("gltf/two-meshes.glb"));
     fxGLTFLoader& effect = AsLoader(made);
     EXPECT_EQ(Leaves(effect, "Model.Meshes"), (std::vector<std::string>{"Left", "Right"}));
     EXPECT_EQ(Leaves(effect, "Model.Lights"), (std::vector<std::string>{"KeyLight", "FillLight"}));
@@ -208,7 +208,7 @@ TEST(fxGLTFLoader, AModelBringsItsMeshesLightsAndMaterialsAsGroups) {
 
 TEST(fxGLTFLoader, SavesLoadsAndSavesTheSameWithGeneratedGroups) {
     QuietGltfGpuScope quiet;
-    effect_checks::ExpectSaveLoadSaveFixpoint(WithModel("gltf/two-meshes.glb", R"(, "Exposure": 0.5,
+    effect_checks::ExpectSaveLoadSaveFixpoint(LoaderWithModel("gltf/two-meshes.glb", R"(, "Exposure": 0.5,
         "Shadows": true, "Shadow samples": 7, "DebugMode": 3, "Model.Meshes/Left": false,
         "Model.Meshes/Right.matrix.Pos.x": 5, "Model.Meshes/Right.localValue": true,
         "Model.Lights/KeyLight.range": 12, "Model.Lights/FillLight.genShadows": false,
@@ -217,7 +217,7 @@ TEST(fxGLTFLoader, SavesLoadsAndSavesTheSameWithGeneratedGroups) {
 
 TEST(fxGLTFLoader, WrittenBackValuesReachTheModelAndFileMatricesComposeUnchanged) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/lights.glb", R"(, "Model.Lights/Lamp.range": 7,
+    std::unique_ptr<fxBase> made = MakeEffect(LoaderWithModel("gltf/lights.glb", R"(, "Model.Lights/Lamp.range": 7,
         "Model.Lights/Sun": false, "Model.Meshes/Lamp.matrix.Pos.y": 3)"));
     fxGLTFLoader& effect = AsLoader(made);
     std::vector<glm::mat4> fileLights;
@@ -236,7 +236,7 @@ TEST(fxGLTFLoader, MirroredAndShearedFileMatricesComeBackWholeAndMoveWithTheirFi
     QuietGltfGpuScope quiet;
     for (const char* file : {"gltf/mirrored.glb", "gltf/sheared.glb"}) {
         SCOPED_TRACE(file);
-        std::unique_ptr<fxBase> made = MakeEffect(WithModel(file));
+        std::unique_ptr<fxBase> made = MakeEffect(LoaderWithModel(file));
         fxGLTFLoader& effect = AsLoader(made);
         ASSERT_EQ(effect.model.tree.meshes.size(), 1u);
         GltfMesh& mesh = *effect.model.tree.meshes[0];
@@ -252,7 +252,7 @@ TEST(fxGLTFLoader, MirroredAndShearedFileMatricesComeBackWholeAndMoveWithTheirFi
 
 TEST(fxGLTFLoader, DriversFollowTheirAttributeThroughARebuildOrGoWithIt) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb",
+    std::unique_ptr<fxBase> made = MakeEffect(LoaderWithModel("gltf/two-meshes.glb",
         R"(, "_apAttribDrivers": [{"_eType": 2, "_attribName": "Model.Meshes/Left.UvDec0.x", "_fMin": 0.5, "_fMax": 0.5},
                                   {"_eType": 2, "_attribName": "Model.Meshes/Right.UvDec0.y", "_fMin": 0.25, "_fMax": 0.25}])"));
     fxGLTFLoader& effect = AsLoader(made);
@@ -274,7 +274,7 @@ TEST(fxGLTFLoader, DriversFollowTheirAttributeThroughARebuildOrGoWithIt) {
 TEST(fxGLTFLoader, ATimelineReadOnlyToBeLookedAtLoadsNoModel) {
     QuietGltfGpuScope quiet;
     const std::string text = R"({"Tracks": [{"Items": [{"FrameStart": 0, "FrameEnd": 60, "FX": )" +
-                             WithModel("gltf/two-meshes.glb") + "}]}]}";
+                             LoaderWithModel("gltf/two-meshes.glb") + "}]}]}";
     Json::Value json;
     ASSERT_TRUE(JsonRead::Parse(text, json));
     for (const bool initialise : {false, true}) {
@@ -289,7 +289,8 @@ TEST(fxGLTFLoader, ATimelineReadOnlyToBeLookedAtLoadsNoModel) {
 
 TEST(fxGLTFLoader, AnItemNamedWithABangKeepsItsNodeAndItsValuesReachIt) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/bang-names.glb", R"(, "Model.Meshes/!Bang": false)"));
+    std::unique_ptr<fxBase> made =
+        MakeEffect(LoaderWithModel("gltf/bang-names.glb", R"(, "Model.Meshes/!Bang": false)"));
     fxGLTFLoader& effect = AsLoader(made);
     EXPECT_EQ(Leaves(effect, "Model.Meshes"), (std::vector<std::string>{"Bang", "Right"}));
     const FxAttribute* node = effect.classInfo->FindGroup("Model.Meshes")->children[0].get();

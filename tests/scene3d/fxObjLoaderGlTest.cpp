@@ -12,8 +12,6 @@ using namespace vector_effect_test;
 
 namespace {
 
-constexpr int kSide = 128;
-
 // Looking down the y axis: x -25..25 across, z 25..-25 from the bottom to
 // the top of the viewport, higher y nearer the viewer.
 glm::mat4 LookingDown() {
@@ -28,8 +26,8 @@ glm::mat4 LookingDown() {
 // The pixel a point of the floor (y = 0) projects to.
 std::array<uint8_t, 4> AtFloor(float x, float z) {
     const glm::vec4 p = LookingDown() * glm::vec4(x, 0.0f, z, 1.0f);
-    return ReadPixel(DefaultId(), static_cast<int>((p.x + 1.0f) * 0.5f * kSide),
-                     static_cast<int>((p.y + 1.0f) * 0.5f * kSide));
+    return ReadPixel(DefaultId(), static_cast<int>((p.x + 1.0f) * 0.5f * kSceneSide),
+                     static_cast<int>((p.y + 1.0f) * 0.5f * kSceneSide));
 }
 
 class fxObjLoaderGl : public VectorEffectGl {};
@@ -39,7 +37,7 @@ class fxObjLoaderGl : public VectorEffectGl {};
 TEST_F(fxObjLoaderGl, TheFloorsEdgesShowWhereTheyProjectAndItsDiagonalsDoNot) {
     fixed_camera::Register();
     fixed_camera::matrix = LookingDown();
-    RenderBuffer::CreateDefault(kSide, kSide);
+    RenderBuffer::CreateDefault(kSceneSide, kSceneSide);
     auto sequence = PlayedSequence(TimelineOfTracks(Track(Item("fxFixedCamera", "")) + "," +
                                                     Track(Item("fxObjLoader", "")) + "," +
                                                     Track(Item("fxVectorDisplay", R"("Color Brightness": 0)"))));

@@ -53,8 +53,6 @@ protected:
     std::unique_ptr<Sequence> sequence;
 };
 
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
-
 // The pixel showing texture coordinate (u, v) of quad.glb's quad (40 units
 // each way at z 0, seen from z 100 through 60 degrees: 22 pixels each way).
 std::array<uint8_t, 4> QuadAt(float u, float v) {

@@ -27,7 +27,7 @@ std::vector<std::string> MeshAttributes(const fxShader3d& effect) {
     return names;
 }
 
-std::string WithModel(const std::string& file, const std::string& more = "") {
+std::string Shader3dWithModel(const std::string& file, const std::string& more = "") {
     return R"({"Class": "fxShader3d", "Properties": {"!Gltf": ")" + file + "\"" + more + "}}";
 }
 
@@ -62,7 +62,7 @@ TEST(fxShader3d, MappingItemsAreTheMaterialTexturesUnchangedAndEverySlot) {
 
 TEST(fxShader3d, AModelGivesEachMeshItsSwitchTransformAndEightMappings) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb"));
+    std::unique_ptr<fxBase> made = MakeEffect(Shader3dWithModel("gltf/two-meshes.glb"));
     fxShader3d& effect = As3d(made);
     EXPECT_EQ(MeshAttributes(effect), (std::vector<std::string>{"Left", "Right"}));
     const FxAttribute& right = *effect.classInfo->FindGroup("Meshes")->children[1];
@@ -83,13 +83,13 @@ TEST(fxShader3d, AModelGivesEachMeshItsSwitchTransformAndEightMappings) {
 
 TEST(fxShader3d, SavesLoadsAndSavesTheSameWithMeshAttributes) {
     QuietGltfGpuScope quiet;
-    effect_checks::ExpectSaveLoadSaveFixpoint(WithModel("gltf/two-meshes.glb", R"(, "Meshes/Left": false,
+    effect_checks::ExpectSaveLoadSaveFixpoint(Shader3dWithModel("gltf/two-meshes.glb", R"(, "Meshes/Left": false,
         "Meshes/Right.tex0": -1, "Meshes/Right.tex7": 25, "Meshes/Right.tr.Pos.x": 5, "Transform.Scale.y": 2)"));
 }
 
 TEST(fxShader3d, AReloadKeepsMeshesWhoseNamesStayAndStartsTheOthersAfresh) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb",
+    std::unique_ptr<fxBase> made = MakeEffect(Shader3dWithModel("gltf/two-meshes.glb",
         R"(, "Meshes/Left.tex3": 4, "Meshes/Right": false, "Meshes/Right.tex3": 5)"));
     fxShader3d& effect = As3d(made);
     effect.modelFile = "gltf/two-meshes-renamed.glb";
@@ -102,7 +102,7 @@ TEST(fxShader3d, AReloadKeepsMeshesWhoseNamesStayAndStartsTheOthersAfresh) {
 
 TEST(fxShader3d, AModelThatDoesNotLoadLogsOnceAndLeavesNoMeshAttributes) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb"));
+    std::unique_ptr<fxBase> made = MakeEffect(Shader3dWithModel("gltf/two-meshes.glb"));
     fxShader3d& effect = As3d(made);
     for (const char* file : {"gltf/missing.glb", ""}) {
         SCOPED_TRACE(file);
@@ -116,7 +116,7 @@ TEST(fxShader3d, AModelThatDoesNotLoadLogsOnceAndLeavesNoMeshAttributes) {
 
 TEST(fxShader3d, DriversFollowTheirAttributeThroughAReloadOrGoWithIt) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/two-meshes.glb",
+    std::unique_ptr<fxBase> made = MakeEffect(Shader3dWithModel("gltf/two-meshes.glb",
         R"(, "_apAttribDrivers": [{"_eType": 2, "_attribName": "Meshes/Left.tex0", "_fMin": -1, "_fMax": -1},
                                   {"_eType": 2, "_attribName": "Meshes/Right.tex1", "_fMin": 3, "_fMax": 3}])"));
     fxShader3d& effect = As3d(made);
@@ -141,7 +141,7 @@ TEST(fxShader3d, DriversFollowTheirAttributeThroughAReloadOrGoWithIt) {
 
 TEST(fxShader3d, MeshesOfOneNameShareTheNameAndAValueReachesTheFirst) {
     QuietGltfGpuScope quiet;
-    std::unique_ptr<fxBase> made = MakeEffect(WithModel("gltf/same-names.glb", R"(, "Meshes/Twin.tex0": -1)"));
+    std::unique_ptr<fxBase> made = MakeEffect(Shader3dWithModel("gltf/same-names.glb", R"(, "Meshes/Twin.tex0": -1)"));
     fxShader3d& effect = As3d(made);
     EXPECT_EQ(MeshAttributes(effect), (std::vector<std::string>{"Twin", "Twin"}));
     EXPECT_EQ(effect.meshSlots[0].textureMap[0], -1);

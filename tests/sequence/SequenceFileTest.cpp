@@ -26,7 +26,7 @@ TEST(SequenceFile, ARootLoadSetsTheRateAndANestedLoadLeavesIt) {
     RegisterProbeClasses();
     for (const bool root : {true, false}) {
         SCOPED_TRACE(root);
-        TickRate rate(60.0f);
+        ScopedTickRate rate(60.0f);
         Sequence sequence(root ? 1 : 0);
         ASSERT_TRUE(sequence.LoadSequence("sequence/rate140x24.seq", true, root));
         EXPECT_EQ(ticksPerSecond, root ? 56.0f : 60.0f);
@@ -38,7 +38,7 @@ TEST(SequenceFile, ARootLoadSetsTheRateAndANestedLoadLeavesIt) {
 
 TEST(SequenceFile, LoadSequenceOutcomes) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Sequence sequence(0);
 
     ASSERT_TRUE(sequence.LoadSequence("sequence/rate140x24.seq", false, false));
@@ -88,7 +88,7 @@ TEST(SequenceFile, CarriageReturnsAreRemovedBeforeParsing) {
 }
 
 TEST(SequenceFile, ReadsCommentsTrailingCommasTruncatedNumbersAndNulls) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({
         // comments are ignored
         "FramerateBPM": 140.9, /* numbers are cut toward zero */ "FramerateSubdiv": 24,
@@ -121,7 +121,7 @@ TEST(SequenceFile, ReadsCommentsTrailingCommasTruncatedNumbersAndNulls) {
 }
 
 TEST(SequenceFile, ReadsTheLegacyItemsWhenThereAreNoTracks) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     for (const char* tracks : {"", R"("Tracks": [], )", R"("Tracks": null, )"}) {
         SCOPED_TRACE(tracks);
         auto sequence = ParseSequence(std::string("{") + tracks + R"("Items": [
@@ -146,7 +146,7 @@ TEST(SequenceFile, ReadsTheLegacyItemsWhenThereAreNoTracks) {
 // for tracks: so the loop end follows the items, not the ten seconds an empty
 // timeline would end at.
 TEST(SequenceFile, TheLegacyFormSetsEndAndLoopEndOnceFromAllItems) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({"Items": [
         {"Class": "fxProbe", "Properties": {"Name": "L1", "FrameStart": 0, "FrameEnd": 1200}},
         {"Class": "fxProbe", "Properties": {"Name": "L2", "FrameStart": 100, "FrameEnd": 900}}]})");
@@ -162,7 +162,7 @@ TEST(SequenceFile, TracksWinOverLegacyItems) {
 }
 
 TEST(SequenceFile, MalformedMembersReadAsAbsentAndNeverEndTheProcess) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         const char* document;
         size_t tracks;
@@ -202,7 +202,7 @@ TEST(SequenceFile, MalformedMembersReadAsAbsentAndNeverEndTheProcess) {
 }
 
 TEST(SequenceFile, ADocumentThatIsNotAnObjectGivesAnEmptyTimelineWithALogLine) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     for (const char* document : {"[1, 2]", "\"text\"", "42", "true", "null"}) {
         SCOPED_TRACE(document);
         Log::Get().Clear();
@@ -216,7 +216,7 @@ TEST(SequenceFile, ADocumentThatIsNotAnObjectGivesAnEmptyTimelineWithALogLine) {
 
 TEST(SequenceFile, ATruncatedFilePlaysTheTracksReadBeforeTheCutWithALogLine) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     Sequence sequence(1);
     sequence.AddTrack();
@@ -274,7 +274,7 @@ TEST(SequenceFile, AnUnusableRateIsIgnoredWithALogLine) {
              {R"("FramerateBPM": 1, "FramerateSubdiv": 1)", 1.0f / 60.0f},
          }) {
         SCOPED_TRACE(c.rates);
-        TickRate rate(50.0f);
+        ScopedTickRate rate(50.0f);
         Log::Get().Clear();
         ParseSequence(std::string("{") + c.rates + "}", false, true);
         EXPECT_FLOAT_EQ(ticksPerSecond, c.ticksPerSecond);
@@ -284,7 +284,7 @@ TEST(SequenceFile, AnUnusableRateIsIgnoredWithALogLine) {
 }
 
 TEST(SequenceFile, FrameTimeSamplesAreSizedFromTheFilesOwnEndTick) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     // A new timeline: its end tick is 0 while the tracks are read.
     auto sequence = ParseSequence(R"({"Tracks": [
@@ -302,7 +302,7 @@ TEST(SequenceFile, FrameTimeSamplesAreSizedFromTheFilesOwnEndTick) {
 }
 
 TEST(SequenceFile, AHugeEndTickNeverSizesTheFrameTimesBeyondTheirSamples) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     auto sequence = ParseSequence(R"({"Tracks": [
         {"Type": 1, "Fps": [{"f": 10, "dt": 0.02}, {"f": 5000000, "dt": 0.02}, {"f": 1e10, "dt": 0.02}]},
@@ -322,7 +322,7 @@ TEST(SequenceFile, AHugeEndTickNeverSizesTheFrameTimesBeyondTheirSamples) {
 // One budget for the whole timeline: many frame-time tracks, each claiming
 // the most one may keep, reserve no more together than one may alone.
 TEST(SequenceFile, FrameTimeTracksShareOneSampleBudget) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     const std::string fps = R"({"Type": 1, "Fps": [{"f": 1, "dt": 0.02}, {"f": 3000000, "dt": 0.02}]},)";
     auto sequence = ParseSequence(R"({"Tracks": [)" + fps + fps + fps + R"({"Items": [)" +

@@ -33,7 +33,7 @@ void Start(Sequence& sequence) {
 } // namespace
 
 TEST(Sequence, AnItemCoversFromItsFirstTickUpToTheTickAfterItsLast) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     Start(*sequence);
     sequence->playing = false; // the clock stays where each case puts it
@@ -52,7 +52,7 @@ TEST(Sequence, AnItemCoversFromItsFirstTickUpToTheTickAfterItsLast) {
 }
 
 TEST(Sequence, StartsStopsAndStepsItemsInDrawingOrder) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     Start(*sequence);
     sequence->Update(0.0f);
@@ -65,7 +65,7 @@ TEST(Sequence, StartsStopsAndStepsItemsInDrawingOrder) {
 }
 
 TEST(Sequence, ATimeStepOfZeroStillUpdatesCoveredItems) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     Start(*sequence);
     sequence->Update(0.5f);
@@ -78,7 +78,7 @@ TEST(Sequence, ATimeStepOfZeroStillUpdatesCoveredItems) {
 }
 
 TEST(Sequence, DisabledItemsAndTracksChangeStateButAreNeverUpdated) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     for (const char* enabled : {R"("Enabled": false,)", ""}) {
         SCOPED_TRACE(enabled);
         auto sequence = ParseSequence(std::string(R"({"Tracks": [{)") + enabled + R"("Items": [)" +
@@ -97,7 +97,7 @@ TEST(Sequence, DisabledItemsAndTracksChangeStateButAreNeverUpdated) {
 }
 
 TEST(Sequence, PassingTheEndLeavesEveryEffectInStateOneAtTheEndTime) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     Start(*sequence);
     EXPECT_EQ(sequence->endTick, 119);
@@ -118,7 +118,7 @@ TEST(Sequence, PassingTheEndLeavesEveryEffectInStateOneAtTheEndTime) {
 }
 
 TEST(Sequence, LoopingRestartsAtTheLoopStartWithPendingSeeks) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     sequence->SetPlayRange(45, 100);
     Start(*sequence);
@@ -177,7 +177,7 @@ TEST(Sequence, SetPlayRangeFollowsItsRules) {
 }
 
 TEST(Sequence, EndTickIsTenSecondsWhenEveryItemEndsAtZero) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     EXPECT_EQ(ParseSequence(R"({"Tracks": [{"Items": [)" + ProbeItem("A", 0, 0) + "]}]}")->endTick, 600);
     EXPECT_EQ(ParseSequence(R"({"Tracks": [{}]})")->endTick, 600) << "a track without items";
     EXPECT_EQ(ParseSequence(R"({"Tracks": []})")->endTick, 0);
@@ -186,7 +186,7 @@ TEST(Sequence, EndTickIsTenSecondsWhenEveryItemEndsAtZero) {
 }
 
 TEST(Sequence, AddEffectPlacesItOnANewTrackFromTickZero) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     RegisterProbeClasses();
     Sequence sequence(0);
     std::unique_ptr<fxBase> effect = fxProbe::CreateInstance(fxProbe::DeclareAttributes());
@@ -231,7 +231,7 @@ TEST(Sequence, FindsEffectsByNameAndClassThroughParentTimelines) {
 }
 
 TEST(Sequence, ClearReturnsEveryEffectToStateZeroThenDeletesIt) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(ThreeItems());
     Start(*sequence);
     sequence->Update(0.75f);
@@ -247,7 +247,7 @@ TEST(Sequence, ClearReturnsEveryEffectToStateZeroThenDeletesIt) {
 // every effect has stopped; then it goes at once (erasing from the front, track
 // by track, costs the square of the tracks).
 TEST(Sequence, ClearStopsEveryEffectWhileTheWholeTimelineStands) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({"Tracks": [{"Items": [)" + ProbeItem("A", 0, 9) + "]}, {\"Items\": [" +
                                   ProbeItem("B", 0, 9) + "]}, {\"Items\": [" + ProbeItem("C", 0, 9) + "," +
                                   ProbeItem("D", 10, 19) + "]}]}");
@@ -266,7 +266,7 @@ TEST(Sequence, ClearStopsEveryEffectWhileTheWholeTimelineStands) {
 }
 
 TEST(Sequence, ExtremeSpansNeitherOverflowNorSeekOutsideTheItem) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({"Tracks": [{"Items": [)" + ProbeItem("All", INT_MIN, INT_MAX) + "," +
                                   ProbeItem("Last", INT_MAX, INT_MAX) + "]}]}");
     EXPECT_EQ(sequence->endTick, INT_MAX);

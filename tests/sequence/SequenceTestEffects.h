@@ -15,8 +15,9 @@
 #include "nimbar/effects/framework/FxClassInfo.h"
 #include "nimbar/effects/framework/FxRegistry.h"
 #include "nimbar/effects/framework/MusicPlayback.h"
-#include "nimbar/core/JsonRead.h"
 #include "nimbar/core/Log.h"
+#include "support/ParseOrFail.h"
+#include "support/ScopedTickRate.h"
 
 #include <gtest/gtest.h>
 
@@ -89,19 +90,6 @@ inline void RegisterProbeClasses() {
     registry.Add(fxProbeMusic::DeclareAttributes());
 }
 
-// Restores the process-wide tick rate.
-struct TickRate {
-    explicit TickRate(float rate) { ticksPerSecond = rate; }
-    ~TickRate() { ticksPerSecond = saved; }
-    float saved = ticksPerSecond;
-};
-
-inline Json::Value ParseOrFail(const std::string& text) {
-    Json::Value root;
-    std::string error;
-    EXPECT_TRUE(JsonRead::Parse(text, root, &error)) << error << "\n" << text;
-    return root;
-}
 
 // An item of an fxProbe named `name` over ticks start..end.
 inline std::string ProbeItem(const char* name, int start, int end, const char* extraProperties = "") {

@@ -60,7 +60,7 @@ TEST(SequenceTrack, CreateMakesTheKindOfItsType) {
 }
 
 TEST(SequenceTrack, WritersKeepTypeTwoDropTypeSevenAndWriteTheEnabledRule) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({"Tracks": [
         {"Name": "Plain", "Color": -16711936, "Items": [)" + ProbeItem("A", 0, 59) + "," + ProbeItem("B", 60, 119) + R"(]},
         {"Type": 2, "Name": "Freq"},
@@ -115,7 +115,7 @@ TEST(SequenceTrack, WritersKeepTypeTwoDropTypeSevenAndWriteTheEnabledRule) {
 }
 
 TEST(SequenceTrackFps, SavingIntoAnObjectWritesItsSamplesAfresh) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto sequence = ParseSequence(R"({"Tracks": [{"Type": 1, "Fps": [{"f": 3, "dt": 0.02}, {"f": 9, "dt": 0.0625}]},
                                                  {"Type": 1}]})",
                                   false);
@@ -257,7 +257,7 @@ TEST(SequenceItem, LoadDropsItemsWithoutAKnownEffect) {
 }
 
 TEST(SequenceTrack, InsertEffectTakesTickZeroOnlyWhereItIsFree) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Span {
         int32_t start, end;
     };
@@ -313,7 +313,7 @@ TEST(SequenceTrack, TheDefaultItemSpanIsTenSecondsRounded) {
     };
     for (const Case& c : {Case{60.0f, 600}, Case{56.0f, 560}, Case{0.05f, 1}, Case{1e9f, INT32_MIN}}) {
         SCOPED_TRACE(c.rate);
-        TickRate rate(c.rate);
+        ScopedTickRate rate(c.rate);
         EXPECT_EQ(SequenceTrack::DefaultItemEndTick(), c.end);
     }
 }

@@ -14,7 +14,7 @@
 using namespace sequence_test;
 
 TEST(SequenceUpdateGl, EnabledItemsDrawInTrackThenItemOrder) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     const char* on = R"(, "Enabled": true)";
     auto sequence = ParseSequence(R"({"Tracks": [
         {"Items": [)" + ProbeItem("A", 0, 59, on) + "," + ProbeItem("C", 0, 59, on) + R"(]},

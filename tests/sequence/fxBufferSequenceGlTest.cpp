@@ -32,8 +32,6 @@ Sequence& FillNested(Sequence& outer, const char* name, const std::string& text)
     return nest.nested;
 }
 
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
-
 } // namespace
 
 TEST_F(fxBufferSequenceGl, fxBufferSequenceDrawsItsNestedTimelineIntoItsBufferAndRestoresTheTarget) {

@@ -42,7 +42,7 @@ TEST(fxReference, DeclaresTheLargerFileAndTheNameAndStartsAtTheMainFile) {
 
 TEST(fxReference, CopiesTheFirstEffectOfItsNameThatOverlapsTheItemPlayingItsFile) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         const char* file;
         const char* name;
@@ -92,7 +92,7 @@ TEST(fxReference, CopiesTheFirstEffectOfItsNameThatOverlapsTheItemPlayingItsFile
 
 TEST(fxReference, StaysEmptyInsideANestedTimeline) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     fxSequence holder(fxSequence::DeclareAttributes());
     fxReference& reference = LoadReference(holder.nested, ReferenceTimeline("ref/host.seq", "N"));
     EXPECT_EQ(reference.GetClone(), nullptr);
@@ -106,7 +106,7 @@ TEST(fxReference, StaysEmptyInsideANestedTimeline) {
 // sequence end at the copy and find nothing.
 TEST(fxReference, PartnerSearchesInsideACopiedNestedSequenceFindNothing) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Sequence timeline(0);
     fxReference& reference = LoadReference(timeline, ReferenceTimeline("ref/nestedcopy.seq", "N"));
     auto* copy = dynamic_cast<fxSequence*>(reference.GetClone());
@@ -123,7 +123,7 @@ TEST(fxReference, PartnerSearchesInsideACopiedNestedSequenceFindNothing) {
 // A copied reference belongs to no timeline: it copies nothing in turn.
 TEST(fxReference, ACopiedReferenceStaysEmpty) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     Sequence timeline(0);
     fxReference& reference = LoadReference(timeline, ReferenceTimeline("ref/refsource.seq", "N"));
@@ -138,7 +138,7 @@ TEST(fxReference, ACopiedReferenceStaysEmpty) {
 
 TEST(fxReference, ALargerFileThatPlaysItselfIsRefusedOnceAndTheCopyIsStillMade) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Log::Get().Clear();
     Sequence timeline(0);
     fxReference& reference = LoadReference(timeline, ReferenceTimeline("ref/selfnesting.seq", "N"));
@@ -169,7 +169,7 @@ TEST(fxReference, TheCopysSpanIsWorkedOutIn64BitsAndKeptWithinInt32) {
 // once for each of them.
 TEST(fxReference, ReferencesStartedInOnePassShareOneReadingOfTheirFile) {
     RegisterRecorder();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     const std::string item = R"({"FrameStart": 0, "FrameEnd": 600, "FX": {"Class": "fxReference",
         "Properties": {"Sequence File": "ref/host.seq", "Fx Name": "N"}}})";
     // Each reading of ref/host.seq loads its "M", which is never copied.

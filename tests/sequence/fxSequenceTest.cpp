@@ -88,7 +88,7 @@ TEST(fxSequence, DeclaresItsFileClockAndButtonAndSavesThem) {
 
 TEST(fxSequence, ApplyingTheFileLoadsItAndInitialisesItsEffectsWhenTheHolderDoes) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     for (const bool init : {true, false}) {
         SCOPED_TRACE(init);
         Log::Get().Clear();
@@ -113,7 +113,7 @@ TEST(fxSequence, ApplyingTheFileLoadsItAndInitialisesItsEffectsWhenTheHolderDoes
 
 TEST(fxSequence, RefusesAFileThatATimelineAboveAlreadyPlays) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         const char* file;
         int loaded;   // effects below the root, in every nested timeline
@@ -179,7 +179,7 @@ TEST(fxSequence, RefusesToNestDeeperThan32Timelines) {
 
 TEST(fxSequence, AMissingOrMalformedNestedFilePlaysNothingAndNeverCrashes) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         const char* file;
         int logLines; // "[fxSequence] " lines
@@ -213,7 +213,7 @@ TEST(fxSequence, AMissingOrMalformedNestedFilePlaysNothingAndNeverCrashes) {
 // is refused, and what a nested timeline held is given back when it empties.
 TEST(fxSequence, NestedTimelinesTogetherHoldNoMoreEffectsThanTheirLimit) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     constexpr int kLeafEffects = 200, kNests = 400;
     const int64_t fits = fxSequence::kMaxNestedEffects / kLeafEffects;
     std::string leaf, fan;
@@ -246,7 +246,7 @@ TEST(fxSequence, NestedTimelinesTogetherHoldNoMoreEffectsThanTheirLimit) {
 
 TEST(fxSequence, PlayStopAndKillMoveTheNestedEffectsAndARestartLoadsTheFileAgain) {
     RegisterProbeClasses();
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto outer = ParseSequence(OneTrack(NestItem("Nest", "nest/child.seq")));
     fxSequence& nest = NestAt(*outer, 0, 0);
     fxBase* first = &EffectAt(nest.nested, 0, 0);

@@ -5,9 +5,12 @@
 //   fxDriven effect;
 //   auto driver = ValueDriver<SinusDriver>(effect);
 //   EXPECT_NEAR(EvaluateAt(driver, 0.5f), 1.0f, 1e-5f);
+//   EXPECT_EQ(TicksOf(keyFrameDriver), (std::vector<int32_t>{0, 60}));
+#include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/effects/framework/EffectTimeline.h"
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/framework/NoneDriver.h"
+#include "support/ScopedTickRate.h"
 
 #include <glm/vec3.hpp>
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class fxDriven : public FxClass<fxDriven, fxBase> {
 public:
@@ -41,18 +45,6 @@ public:
     bool on = false;
     std::string label = "label";
     glm::vec3 position{0.0f};
-};
-
-// The tick rate for one test; the one before afterwards.
-class ScopedTickRate {
-public:
-    explicit ScopedTickRate(float rate) : saved(ticksPerSecond) { ticksPerSecond = rate; }
-    ~ScopedTickRate() { ticksPerSecond = saved; }
-    ScopedTickRate(const ScopedTickRate&) = delete;
-    ScopedTickRate& operator=(const ScopedTickRate&) = delete;
-
-private:
-    float saved;
 };
 
 // Gives the same number (and text) at every time; or nothing.
@@ -84,4 +76,11 @@ float EvaluateAt(D& driver, float t) {
     float value = -999.0f;
     EXPECT_TRUE(driver.Evaluate(t, value));
     return value;
+}
+
+// The ticks of a key frame driver's keys, in their order.
+inline std::vector<int32_t> TicksOf(const KeyFrameDriver& driver) {
+    std::vector<int32_t> ticks;
+    for (const KeyRecord& key : driver.GetKeys()) ticks.push_back(key.tick);
+    return ticks;
 }

@@ -86,6 +86,8 @@ void ResetGlState() {
     glFrontFace(GL_CCW);
     glDisable(GL_SCISSOR_TEST);
     glScissor(0, 0, width, height);
+    // Rendering the lighting maps leaves it on (render/texture/ImageBasedLighting.cpp).
+    glDisable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
     glUseProgram(0);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);

@@ -1,6 +1,7 @@
 // panel_shot, which draws an editing panel in the editor theme into a PNG:
 // every panel of its table, the list it prints when asked and answers a name
 // it does not know with, and the shader effect's source boxes.
+#include "support/EditorThemeColors.h"
 #include "support/Picture.h"
 #include "support/Subprocess.h"
 #include "support/TestArchive.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-// The theme's window background, field background and text colour in an 8-bit picture.
-constexpr Picture::Rgb kWindowBg{28, 38, 43};
-constexpr Picture::Rgb kFrameBg{51, 64, 74};
+// The theme's text colour in an 8-bit picture.
 constexpr Picture::Rgb kText{242, 245, 250};
 
 // Pictures are 480 wide and 640 high, unless a panel needs more.

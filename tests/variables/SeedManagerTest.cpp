@@ -1,9 +1,9 @@
 #include "nimbar/variables/SeedManager.h"
 
-#include "nimbar/core/JsonRead.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "support/CountOf.h"
+#include "support/ParseOrFail.h"
 #include "support/VariableTestSupport.h"
 
 #include <json/value.h>
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-Json::Value Parse(const char* text) {
-    Json::Value value;
-    EXPECT_TRUE(JsonRead::Parse(text, value)) << text;
-    return value;
-}
 
 // Records every value it is given.
 class RecordingSeed : public Seed {
@@ -50,7 +44,7 @@ void RecordCall(VariableItem* variable, int32_t value) {
     ++lastCall.calls;
 }
 
-RecordingSeed& AddSeed(VariableItem& variable) {
+RecordingSeed& AddRecordingSeed(VariableItem& variable) {
     auto seed = std::make_unique<RecordingSeed>();
     seed->variable = &variable;
     return static_cast<RecordingSeed&>(*SeedManager::Add(std::move(seed)));
@@ -78,8 +72,8 @@ TEST(SeedManager, FindsSeedsByTheirVariablesNameOrComponent) {
     FreshVariableLists lists;
     VariableFloat mood("Mood", "calm|wild");
     VariableFloat other("Other", "");
-    Seed& first = AddSeed(mood);
-    AddSeed(other);
+    Seed& first = AddRecordingSeed(mood);
+    AddRecordingSeed(other);
     EXPECT_EQ(SeedManager::FindSeed("Mood"), &first);
     EXPECT_EQ(SeedManager::FindSeed("Mood.calm"), nullptr);
     int32_t component = -1;
@@ -92,11 +86,11 @@ TEST(SeedManager, FindsSeedsByTheirVariablesNameOrComponent) {
 TEST(SeedManager, AnEntrySetsDefaultLockValueAndTheVariablesKeys) {
     FreshVariableLists lists;
     VariableFloat mood("Mood", "calm|wild");
-    RecordingSeed& seed = AddSeed(mood);
+    RecordingSeed& seed = AddRecordingSeed(mood);
     seed.base = 10;
     seed.locked = true;
     Log::Get().Clear();
-    SeedManager::ApplyConfig(Parse(R"([{"Name": "Nobody", "Default": 99},
+    SeedManager::ApplyConfig(ParseOrFail(R"([{"Name": "Nobody", "Default": 99},
                                        {"Name": "Mood", "Default": 3, "Floats": [{"name": "wild", "val": 0.5}]}])"));
     EXPECT_EQ(seed.defaultValue, 3);
     EXPECT_EQ(seed.value, 13);
@@ -105,7 +99,7 @@ TEST(SeedManager, AnEntrySetsDefaultLockValueAndTheVariablesKeys) {
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[SeedManager] Load Mood\n"), 1);
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[SeedManager] Load"), 1);
 
-    SeedManager::ApplyConfig(Parse(R"([{"Name": "Mood", "Lock": true, "Default": "3"}])"));
+    SeedManager::ApplyConfig(ParseOrFail(R"([{"Name": "Mood", "Lock": true, "Default": "3"}])"));
     EXPECT_TRUE(seed.locked);
     EXPECT_EQ(seed.defaultValue, 0); // not an integer: absent
     EXPECT_EQ(seed.value, 10);
@@ -115,7 +109,7 @@ TEST(SeedManager, LoadingSettlesEverySeedAndCallsItsCallback) {
     FreshVariableLists lists;
     VariableFloat mood("Mood", "calm|wild");
     IntVariable offsets(5);
-    RecordingSeed& seed = AddSeed(mood);
+    RecordingSeed& seed = AddRecordingSeed(mood);
     seed.pending = true;
     seed.value = 7;
     seed.defaultValue = 4;
@@ -145,9 +139,9 @@ TEST(SeedManager, ValuesFromTheFileWrapIn32Bits) {
     FreshVariableLists lists;
     VariableFloat mood("Mood", "");
     IntVariable offsets(INT_MAX);
-    RecordingSeed& seed = AddSeed(mood);
+    RecordingSeed& seed = AddRecordingSeed(mood);
     seed.base = INT_MAX;
-    SeedManager::ApplyConfig(Parse(R"([{"Name": "Mood", "Default": 2}])"));
+    SeedManager::ApplyConfig(ParseOrFail(R"([{"Name": "Mood", "Default": 2}])"));
     EXPECT_EQ(seed.value, INT_MIN + 1);
 
     seed.offsetVariable = &offsets;

@@ -2,8 +2,7 @@
 #include "nimbar/variables/VariableColor.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "nimbar/variables/VariableTexture3d.h"
-
-#include "nimbar/core/JsonRead.h"
+#include "support/ParseOrFail.h"
 
 #include <imgui.h>
 #include <json/value.h>
@@ -16,12 +15,6 @@
 #include <vector>
 
 namespace {
-
-Json::Value Parse(const char* text) {
-    Json::Value value;
-    EXPECT_TRUE(JsonRead::Parse(text, value)) << text;
-    return value;
-}
 
 std::vector<float> ValuesOf(const VariableItem& v) { return std::vector<float>(v.values, v.values + v.GetFloatCount()); }
 
@@ -48,7 +41,7 @@ TEST(VariableFloat, LoadsFloatsByElementNameOrBracketedIndex) {
         SCOPED_TRACE(c.what);
         VariableFloat v("V", "a|b|c");
         v.values[0] = v.values[1] = v.values[2] = 0.0f;
-        v.LoadJson(Parse(c.json));
+        v.LoadJson(ParseOrFail(c.json));
         EXPECT_EQ(ValuesOf(v), c.values);
         EXPECT_EQ(v.usedMask, c.used);
     }
@@ -61,7 +54,7 @@ TEST(VariableFloat, SavesOnlyUsedElements) {
     v.MarkUsed(2);
     Json::Value saved;
     v.SaveJson(saved);
-    EXPECT_EQ(saved, Parse(R"({"Floats": [{"name": "c", "val": 0.75}]})"));
+    EXPECT_EQ(saved, ParseOrFail(R"({"Floats": [{"name": "c", "val": 0.75}]})"));
 
     VariableFloat loaded("V", "a|b|c");
     loaded.LoadJson(saved);
@@ -73,7 +66,7 @@ TEST(VariableColor, StartsBlackAndTakesHsvEntriesThroughImGuisConversion) {
     EXPECT_EQ(ValuesOf(v), std::vector<float>(9, 0.0f));
     EXPECT_EQ((std::vector<float>(v.GetHsv(0), v.GetHsv(0) + 9)), std::vector<float>(9, 1.0f));
 
-    v.LoadJson(Parse(R"({"HSVs": [{"name": "sky", "hue": 0.3, "sat": 0.6, "val": 0.9},
+    v.LoadJson(ParseOrFail(R"({"HSVs": [{"name": "sky", "hue": 0.3, "sat": 0.6, "val": 0.9},
                                   {"name": "", "hue": 0.5}, {"name": "[7]", "hue": 0.5}, {"name": "x"}, 4]})"));
     float r = 0, g = 0, b = 0;
     ImGui::ColorConvertHSVtoRGB(0.3f, 0.6f, 0.9f, r, g, b);
@@ -83,7 +76,7 @@ TEST(VariableColor, StartsBlackAndTakesHsvEntriesThroughImGuisConversion) {
     EXPECT_EQ(v.usedMask, 0b010u);
 
     // The object form, and absent components read 0.
-    v.LoadJson(Parse(R"({"HSVs": {"one": {"name": "sea", "hue": 0.5, "val": 1}}})"));
+    v.LoadJson(ParseOrFail(R"({"HSVs": {"one": {"name": "sea", "hue": 0.5, "val": 1}}})"));
     EXPECT_EQ(v.GetTriple(2), (std::array<float, 3>{1, 1, 1}));
     EXPECT_EQ(v.usedMask, 0b110u);
 }
@@ -161,7 +154,7 @@ TEST(VariableTexture3d, LoadsAndSavesEachPlacementBlockOnItsOwn) {
          }) {
         SCOPED_TRACE(c.what);
         VariableTexture3d v("Noise");
-        v.LoadJson(Parse(c.json));
+        v.LoadJson(ParseOrFail(c.json));
         EXPECT_EQ(v.texture.uv, c.uv);
         EXPECT_EQ(v.texture.mat, c.mat);
     }
@@ -172,5 +165,5 @@ TEST(VariableTexture3d, LoadsAndSavesEachPlacementBlockOnItsOwn) {
     EXPECT_EQ(saved, Json::Value(Json::objectValue)); // both blocks at 1
     v.texture.mat.z = 0.5f;
     v.SaveJson(saved);
-    EXPECT_EQ(saved, Parse(R"({"matx": 1.0, "maty": 1.0, "matz": 0.5, "matw": 1.0})"));
+    EXPECT_EQ(saved, ParseOrFail(R"({"matx": 1.0, "maty": 1.0, "matz": 0.5, "matw": 1.0})"));
 }

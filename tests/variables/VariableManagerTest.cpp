@@ -1,11 +1,11 @@
 #include "nimbar/variables/VariableManager.h"
 
-#include "nimbar/core/JsonRead.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/variables/ConfigFile.h"
 #include "nimbar/variables/VariableColor.h"
 #include "nimbar/variables/VariableFloat.h"
 #include "support/CountOf.h"
+#include "support/ParseOrFail.h"
 #include "support/VariableTestSupport.h"
 
 #include <json/value.h>
@@ -13,12 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Json::Value Parse(const char* text) {
-    Json::Value value;
-    EXPECT_TRUE(JsonRead::Parse(text, value)) << text;
-    return value;
-}
 
 VariableFloat& AddFloats(const char* name, const char* nameList) {
     return static_cast<VariableFloat&>(*VariableManager::Add(std::make_unique<VariableFloat>(name, nameList)));
@@ -92,7 +86,7 @@ TEST(VariableManager, AppliesEntriesThatNameAVariableAndLogsEachOne) {
     auto& colours =
         static_cast<VariableColor&>(*VariableManager::Add(std::make_unique<VariableColor>("Abstract_Col", "fog|lines")));
     Log::Get().Clear();
-    VariableManager::ApplyConfig(Parse(R"([
+    VariableManager::ApplyConfig(ParseOrFail(R"([
         {"Name": "Mesh_Var", "Floats": [{"name": "warp_length", "val": 0.5}]},
         {"Name": "Nobody", "Floats": [{"name": "warp_length", "val": 0.9}]},
         {"Floats": []},
@@ -108,9 +102,11 @@ TEST(VariableManager, AppliesEntriesThatNameAVariableAndLogsEachOne) {
     EXPECT_EQ(CountOf(log, "[VariableManager] Load"), 2);
 
     // An object document is read member by member; other documents hold no entries.
-    VariableManager::ApplyConfig(Parse(R"({"x": {"Name": "Mesh_Var", "Floats": [{"name": "warp_centerx", "val": 1}]}})"));
+    VariableManager::ApplyConfig(
+        ParseOrFail(R"({"x": {"Name": "Mesh_Var", "Floats": [{"name": "warp_centerx", "val": 1}]}})"));
     EXPECT_EQ(mesh.values[0], 1.0f);
-    for (const char* other : {"3", "\"Mesh_Var\"", "null", "[[1, 2]]"}) VariableManager::ApplyConfig(Parse(other));
+    for (const char* other : {"3", "\"Mesh_Var\"", "null", "[[1, 2]]"})
+        VariableManager::ApplyConfig(ParseOrFail(other));
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[VariableManager] Load"), 3);
 }
 

@@ -1,6 +1,7 @@
 // Texture variables sampled through textures of their names.
 #include "nimbar/variables/VariableTexture3d.h"
 #include "nimbar/variables/VariableTextureBuf.h"
+#include "support/TestColors.h"
 
 #include "nimbar/core/Log.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1};
 
 // Every test starts and ends with empty variable lists, no image, no
 // built-in program and no "Default" buffer; textures find variables by name.

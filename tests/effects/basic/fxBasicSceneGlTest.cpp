@@ -12,8 +12,6 @@ using namespace vector_effect_test;
 
 namespace {
 
-constexpr int kSide = 128;
-
 // Looking up at the ceiling (y = 40): x -100..100 across, z -540..60 from the
 // bottom to the top of the viewport, nearer y nearer the viewer.
 glm::mat4 LookingUp() {
@@ -29,8 +27,8 @@ glm::mat4 LookingUp() {
 // The pixel a ceiling point projects to.
 std::array<uint8_t, 4> AtCeiling(float x, float z) {
     const glm::vec4 p = LookingUp() * glm::vec4(x, 40.0f, z, 1.0f);
-    return ReadPixel(DefaultId(), static_cast<int>((p.x + 1.0f) * 0.5f * kSide),
-                     static_cast<int>((p.y + 1.0f) * 0.5f * kSide));
+    return ReadPixel(DefaultId(), static_cast<int>((p.x + 1.0f) * 0.5f * kSceneSide),
+                     static_cast<int>((p.y + 1.0f) * 0.5f * kSceneSide));
 }
 
 class fxBasicSceneGl : public VectorEffectGl {};
@@ -40,7 +38,7 @@ class fxBasicSceneGl : public VectorEffectGl {};
 TEST_F(fxBasicSceneGl, TheCeilingShowsItsTextureWhereItsCornersProject) {
     fixed_camera::Register();
     fixed_camera::matrix = LookingUp();
-    RenderBuffer::CreateDefault(kSide, kSide);
+    RenderBuffer::CreateDefault(kSceneSide, kSceneSide);
     auto sequence = PlayedSequence(TimelineOfTracks(
         Track(Item("fxFixedCamera", "")) + "," +
         Track(Item("fxBasicScene", R"("DrawDots": false, "DrawLines": false, "DrawTriangles": false)")) + "," +

@@ -4,6 +4,7 @@
 
 #include "effects/EffectClassChecks.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "support/NearChecks.h"
 
 #include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
@@ -87,12 +88,6 @@ std::pair<glm::vec3, glm::vec3> BoxBounds(const VectorDisplay& display, int firs
     return {lo, hi};
 }
 
-void ExpectNear(const glm::vec3& got, const glm::vec3& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f);
-    EXPECT_NEAR(got.y, want.y, 1e-3f);
-    EXPECT_NEAR(got.z, want.z, 1e-3f);
-}
-
 } // namespace
 
 TEST(fxBasicScene, DeclaresItsTransformThicknessesAndSwitchesInOrder) {
@@ -168,16 +163,16 @@ TEST(fxBasicScene, TheBoxesTurnAQuarterAboutTheVerticalAxisEveryTwoSeconds) {
     scene.Frame(0.0f);
     // The first box (centre x = -20) and the second (z = 20), 12 triangles each.
     auto [lo, hi] = BoxBounds(scene.display, 0, 12);
-    ExpectNear(lo, {-25, -30, -5});
-    ExpectNear(hi, {-15, 30, 5});
+    ExpectNear(lo, {-25, -30, -5}, 1e-3f);
+    ExpectNear(hi, {-15, 30, 5}, 1e-3f);
     std::tie(lo, hi) = BoxBounds(scene.display, 12, 12);
-    ExpectNear(lo, {-5, -30, 15});
-    ExpectNear(hi, {5, 30, 25});
+    ExpectNear(lo, {-5, -30, 15}, 1e-3f);
+    ExpectNear(hi, {5, 30, 25}, 1e-3f);
     scene.Frame(2.0f);
     // The box from x = -20 now stands at z = -20, where the third one stood.
     std::tie(lo, hi) = BoxBounds(scene.display, 0, 12);
-    ExpectNear(lo, {-5, -30, -25});
-    ExpectNear(hi, {5, 30, -15});
+    ExpectNear(lo, {-5, -30, -25}, 1e-3f);
+    ExpectNear(hi, {5, 30, -15}, 1e-3f);
     for (int i = 0; i < 48; ++i)
         for (const VectorVertex& v : scene.display.drawList.triangles.items[static_cast<size_t>(i)].v) {
             EXPECT_EQ(v.color, glm::vec3(0, 0.5f, 1));

@@ -14,14 +14,13 @@ using namespace buffer_test;
 
 namespace {
 
-constexpr int kSide = 128;
 const glm::vec4 kBelow{0.2f, 0.4f, 0.6f, 1.0f};
 
 class fxBasicShader2dGl : public BufferEffectGl {
 protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
-        RenderBuffer::CreateDefault(kSide, kSide);
+        RenderBuffer::CreateDefault(kSceneSide, kSceneSide);
         sequence = PlayedSequence(Timeline(Item("fxBasicShader2d", R"("Name": "Spiral")")));
     }
     void TearDown() override {
@@ -41,8 +40,8 @@ protected:
 
 // The pattern's value at the centre of pixel (x, y) (from the bottom left) at `time`.
 float Pattern(int x, int y, float time) {
-    const float ux = (static_cast<float>(x) + 0.5f) / kSide - 0.5f;
-    const float uy = (static_cast<float>(y) + 0.5f) / kSide - 0.5f;
+    const float ux = (static_cast<float>(x) + 0.5f) / kSceneSide - 0.5f;
+    const float uy = (static_cast<float>(y) + 0.5f) / kSceneSide - 0.5f;
     const float r = std::sqrt(ux * ux + uy * uy);
     return std::sin(r * 10.0f + std::atan(ux / uy) * 6.0f - time) * r * 1.5f;
 }
@@ -63,7 +62,7 @@ TEST_F(fxBasicShader2dGl, TheCentreKeepsThePictureBelowAndACornerShowsThePattern
     Play(3.0f);
     const float time = Spiral().program.GetTime();
     EXPECT_FLOAT_EQ(time, 3.0f) << "the effect's local time";
-    ExpectNear(ReadPixel(DefaultId(), kSide / 2, kSide / 2), kBelow);
+    ExpectNear(ReadPixel(DefaultId(), kSceneSide / 2, kSceneSide / 2), kBelow);
     const float c = Pattern(0, 0, time);
     ASSERT_GT(c, 0.2f) << "a corner value that tells blending apart";
     ASSERT_LT(c, 0.8f);

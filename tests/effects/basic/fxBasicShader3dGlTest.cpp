@@ -17,9 +17,6 @@ using namespace buffer_test;
 
 namespace {
 
-constexpr int kSide = 128;
-
-
 class fxBasicShader3dGl : public BufferEffectGl {
 protected:
     void SetUp() override {
@@ -28,7 +25,7 @@ protected:
         // x and y -11..11 across the viewport, looking down -z: the +z face covers
         // all but the outer twentieth on each side, its edges at pixels 5.8 and 122.2.
         fixed_camera::matrix = glm::ortho(-11.0f, 11.0f, -11.0f, 11.0f, -50.0f, 50.0f);
-        RenderBuffer::CreateDefault(kSide, kSide);
+        RenderBuffer::CreateDefault(kSceneSide, kSceneSide);
         sequence = PlayedSequence(TimelineOfTracks(Track(Item("fxFixedCamera", "")) + "," +
                                                    Track(Item("fxBasicShader3d", R"("Name": "Cube")"))));
     }
@@ -36,8 +33,6 @@ protected:
 
     std::unique_ptr<Sequence> sequence;
 };
-
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
 
 // Pixels of the front face: on its left border, on its diagonal, and inside
 // its lower-left triangle, about half a device unit from each of its edges.
@@ -76,7 +71,7 @@ TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledBy
     fixed_camera::matrix = mvp;
     Cube().program.lineBold.value = 0.5f; // lines a few pixels wide at w of 20 to 35
     PlayFrame(*sequence, 0.0f);
-    std::vector<uint8_t> rgba(static_cast<size_t>(kSide * kSide * 4));
+    std::vector<uint8_t> rgba(static_cast<size_t>(kSceneSide * kSceneSide * 4));
     glGetTextureImage(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(rgba.size()), rgba.data());
     EndFrame();
@@ -97,9 +92,9 @@ TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledBy
     ASSERT_GT(std::max({w[0], w[1], w[2]}) / std::min({w[0], w[1], w[2]}), 1.5f) << "a slant";
     const float area = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
     int checked[3] = {}, wrong = 0; // by the edge nearest
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const glm::vec2 q((x + 0.5f) / kSide * 2.0f - 1.0f, (y + 0.5f) / kSide * 2.0f - 1.0f);
+    for (int y = 0; y < kSceneSide; ++y)
+        for (int x = 0; x < kSceneSide; ++x) {
+            const glm::vec2 q((x + 0.5f) / kSceneSide * 2.0f - 1.0f, (y + 0.5f) / kSceneSide * 2.0f - 1.0f);
             float weight[3];
             for (int i = 0; i < 3; ++i) {
                 const glm::vec2 u = p[(i + 1) % 3] - q, v = p[(i + 2) % 3] - q;
@@ -116,7 +111,7 @@ TEST_F(fxBasicShader3dGl, ThroughAPerspectiveCameraEachCornersDistanceIsScaledBy
             const float expected = 255.0f * std::exp2(-2.0f * d[nearest] * d[nearest] * d[nearest]);
             if (expected < 8.0f || expected > 247.0f) continue; // where the line's falloff shows
             ++checked[nearest];
-            wrong += std::abs(rgba[static_cast<size_t>((y * kSide + x) * 4)] - expected) > 3.0f ? 1 : 0;
+            wrong += std::abs(rgba[static_cast<size_t>((y * kSceneSide + x) * 4)] - expected) > 3.0f ? 1 : 0;
         }
     for (int i = 0; i < 3; ++i) EXPECT_GT(checked[i], 30) << "pixels nearest the edge facing corner " << i;
     EXPECT_EQ(wrong, 0) << "of " << checked[0] + checked[1] + checked[2];
@@ -127,7 +122,7 @@ TEST_F(fxBasicShader3dGl, TestsDepthWhileDrawing) {
     // Blue everywhere; the left half holds a depth nearer than the cube's.
     Fill({0, 0, 1, 1}, 1.0f);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kSide / 2, kSide);
+    glScissor(0, 0, kSceneSide / 2, kSceneSide);
     Fill({0, 0, 1, 1}, 0.0f);
     glDisable(GL_SCISSOR_TEST);
     sequence->Update(0.0f);

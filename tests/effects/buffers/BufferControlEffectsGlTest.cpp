@@ -6,6 +6,8 @@
 #include "nimbar/effects/buffers/fxBufferStencil.h"
 #include "nimbar/effects/camera/fxCamera.h"
 #include "nimbar/effects/camera/fxCameraReference.h"
+#include "support/ParseOrFail.h"
+#include "support/TestColors.h"
 
 #include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/render/target/StencilWrite.h"
@@ -20,8 +22,6 @@
 using namespace buffer_test;
 
 namespace {
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 std::array<GLboolean, 4> ColorMask() {
     std::array<GLboolean, 4> mask{};
@@ -177,7 +177,7 @@ namespace {
 // An effect of the registry's class made from its JSON, outside any timeline.
 template <class Effect>
 std::unique_ptr<Effect> MakeEffect(const std::string& json) {
-    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(sequence_test::ParseOrFail(json), nullptr);
+    std::unique_ptr<fxBase> effect = FxRegistry::GetInstance().CreateFromJson(ParseOrFail(json), nullptr);
     auto* typed = dynamic_cast<Effect*>(effect.get());
     EXPECT_NE(typed, nullptr) << json;
     if (!typed) return nullptr;

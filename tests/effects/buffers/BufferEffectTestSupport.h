@@ -29,6 +29,8 @@
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -101,7 +103,7 @@ protected:
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         ResetClearValues();
     }
-    sequence_test::TickRate rate{60.0f};
+    ScopedTickRate rate{60.0f};
 };
 
 // The same with the image programs among the built-in ones, for timelines
@@ -154,5 +156,13 @@ inline void FillHalves(const HalfFill& left, const HalfFill& right) {
 }
 
 inline GLuint DefaultId() { return RenderBuffer::Default.framebuffer.GetFramebufferId(); }
+
+// The bytes of "Default"'s pixel (x, y), x and y from the bottom.
+inline std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
+
+// The side of the square "Default" that tests of whole scenes make instead of
+// the fixture's 64 x 64 (CreateDefault(kSceneSide, kSceneSide)): room for the
+// shapes they check to lie a few pixels apart.
+inline constexpr int kSceneSide = 128;
 
 } // namespace buffer_test

@@ -5,6 +5,7 @@
 #include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/effects/video/fxBufferVideo.h"
 #include "support/CountOf.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ using namespace buffer_test;
 namespace {
 
 class fxBufferDefaultGl : public BufferEffectGl {};
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1};
 
 // A video effect "Vid" of 64 x 36 cells with the clips `count` elements name.
 std::string Video(int count, const char* file) {

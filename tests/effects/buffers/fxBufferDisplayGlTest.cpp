@@ -5,6 +5,7 @@
 #include "effects/buffers/BufferEffectTestSupport.h"
 #include "nimbar/render/texture/Texture.h"
 #include "support/CountOf.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,7 @@ using namespace buffer_test;
 
 namespace {
 
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
-
-fxBufferDisplay& BufferEffect(Sequence& sequence, const char* name) {
+fxBufferDisplay& DisplayEffect(Sequence& sequence, const char* name) {
     return dynamic_cast<fxBufferDisplay&>(*sequence.FindEffectByName(name));
 }
 
@@ -41,7 +40,7 @@ std::unique_ptr<Sequence> PlayGreenTarget(Texture& texture, const std::string& p
 
 TEST_F(BufferEffectGl, fxBufferDisplayIsNamedAtStartReleasedAtKillAndRecreatedByReInit) {
     auto sequence = PlayedSequence("{\"Tracks\": [" + Track(Item("fxBufferDisplay", R"("Name": "Blur")")) + "]}");
-    fxBufferDisplay& effect = BufferEffect(*sequence, "Blur");
+    fxBufferDisplay& effect = DisplayEffect(*sequence, "Blur");
     RenderBuffer& buffer = *effect.GetRenderBuffer();
     EXPECT_EQ(buffer.GetName(), "Blur");
     EXPECT_TRUE(buffer.framebuffer.IsCreated());
@@ -68,7 +67,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayIsNamedAtStartReleasedAtKillAndRecreatedBy
 TEST_F(BufferEffectGl, fxBufferDisplayClearsWhatItDoesNotImport) {
     auto sequence = PlayedSequence("{\"Tracks\": [" + Track(Item("fxBufferDisplay", R"("Name": "Copy",
         "Clear": true, "Color": 1, "BackColor.b": 1)")) + "]}");
-    RenderBuffer& buffer = *BufferEffect(*sequence, "Copy").GetRenderBuffer();
+    RenderBuffer& buffer = *DisplayEffect(*sequence, "Copy").GetRenderBuffer();
     buffer.framebuffer.AddStencil(); // as a stencil effect would have
     RenderBuffer::Bind(&buffer);
     Fill(kGreen, 0.25f, 5);
@@ -87,7 +86,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayAsAShadowMapIsSampledThroughItsDepthName) 
                                    Track(Item("fxBufferDisplay", R"("Name": "Shadow", "ShadowMap": true, "Clear": true)") +
                                          "," + Item("fxFill", R"("Depth": 0.25)")) +
                                    "]}");
-    RenderBuffer& buffer = *BufferEffect(*sequence, "Shadow").GetRenderBuffer();
+    RenderBuffer& buffer = *DisplayEffect(*sequence, "Shadow").GetRenderBuffer();
     EXPECT_EQ(buffer.framebuffer.GetFlags() & (FramebufferFlag_Color | FramebufferFlag_DepthOnly),
               FramebufferFlag_DepthOnly);
     PlayFrame(*sequence, 0.0f);
@@ -106,7 +105,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayWithUnbindIsPreparedButLeavesTheTargetBefo
                                               "BackColor.g": 1)") +
                                          "," + Item("fxFill", R"("Color.b": 1, "Color.r": 0)")) +
                                    "]}");
-    RenderBuffer& buffer = *BufferEffect(*sequence, "Side").GetRenderBuffer();
+    RenderBuffer& buffer = *DisplayEffect(*sequence, "Side").GetRenderBuffer();
     PlayFrame(*sequence, 0.0f);
     EXPECT_EQ(RenderBuffer::Current, &RenderBuffer::Default);
     EXPECT_EQ(buffer.previous.Get(), nullptr) << "forgotten once restored";
@@ -119,7 +118,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayFollowsItsFadeWithLodModuloFade) {
     auto sequence = PlayedSequence("{\"Tracks\": [" +
                                    Track(Item("fxBufferDisplay", R"("Name": "Lod", "LodModuloFade": true, "FadeIn": 60)")) +
                                    "]}");
-    fxBufferDisplay& effect = BufferEffect(*sequence, "Lod");
+    fxBufferDisplay& effect = DisplayEffect(*sequence, "Lod");
     RenderBuffer& buffer = *effect.GetRenderBuffer();
     // Each side at the fade's share of its pixels, at least 16 x 9; whole once the fade is over.
     float smallest = 1.0f;
@@ -142,7 +141,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayFollowsItsFadeWithLodModuloFade) {
 TEST_F(BufferEffectGl, fxBufferDisplaySetsTheDebugBitWhileADebugSwitchIsOn) {
     auto sequence = PlayedSequence("{\"Tracks\": [" + Track(Item("fxBufferDisplay", R"("Name": "Dbg",
         "Debug/BufferDepth": true)")) + "]}");
-    fxBufferDisplay& effect = BufferEffect(*sequence, "Dbg");
+    fxBufferDisplay& effect = DisplayEffect(*sequence, "Dbg");
     PlayFrame(*sequence, 0.0f);
     EndFrame();
     EXPECT_EQ(effect.flags & fxBaseFlags_DebugView, fxBaseFlags_DebugView);
@@ -163,7 +162,7 @@ TEST_F(BufferEffectGl, fxBufferDisplayIsSampledByNameUntilItIsDestroyed) {
     // Another buffer bound while the effect's was current names it as its previous one.
     RenderBuffer later;
     later.Create("Later", 32, 32, 0, 0x3);
-    RenderBuffer::Bind(BufferEffect(*sequence, "Target").GetRenderBuffer());
+    RenderBuffer::Bind(DisplayEffect(*sequence, "Target").GetRenderBuffer());
     later.BeginRender(RenderBufferSettings{}, 1.0f);
     ASSERT_NE(later.previous.Get(), nullptr);
 

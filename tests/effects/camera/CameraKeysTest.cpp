@@ -17,10 +17,10 @@ using namespace camera_test;
 
 namespace {
 
-using Keys = std::vector<std::pair<int, float>>; // (tick, value)
+using KeyValues = std::vector<std::pair<int, float>>; // (tick, value)
 
 // A key-frame driver of the camera's JSON on `attribute` holding these keys.
-std::string KeyTrack(const char* attribute, const Keys& keys, int interpolation = KeyFrameInterpolation_Linear) {
+std::string KeyTrack(const char* attribute, const KeyValues& keys, int interpolation = KeyFrameInterpolation_Linear) {
     std::string list;
     for (size_t i = 0; i < keys.size(); ++i)
         list += (i ? ", " : "") + std::string("{\"f\": ") + std::to_string(keys[i].first) +
@@ -41,8 +41,8 @@ const KeyFrameDriver* TrackOf(const fxCamera& camera, const char* attribute) {
     return nullptr;
 }
 
-Keys KeysOf(const fxCamera& camera, const char* attribute) {
-    Keys keys;
+KeyValues KeysOf(const fxCamera& camera, const char* attribute) {
+    KeyValues keys;
     if (const KeyFrameDriver* track = TrackOf(camera, attribute))
         for (const KeyRecord& key : track->GetKeys()) keys.emplace_back(key.tick, key.value);
     return keys;
@@ -56,7 +56,7 @@ void MoveTo(CameraTimeline& scene, float seconds) {
 
 float Seconds(int ticks) { return static_cast<float>(ticks) / 60.0f; }
 
-void ExpectKeys(const Keys& got, const Keys& want) {
+void ExpectKeys(const KeyValues& got, const KeyValues& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i].first, want[i].first) << "key " << i;
@@ -78,23 +78,23 @@ TEST_F(CameraKeys, KeyPositionUpdatesTheKeysOfItsTickOrAddsNewOnes) {
     camera.CamPosition = glm::vec3(4.0f, 5.0f, 6.0f);
     camera.KeyPosition(CameraKeyTime::Now());
     ASSERT_EQ(camera.drivers.size(), 3u) << "three tracks, not six";
-    ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}}));
-    ExpectKeys(KeysOf(camera, "CamPosition.z"), (Keys{{0, 6.0f}}));
+    ExpectKeys(KeysOf(camera, "CamPosition.x"), (KeyValues{{0, 4.0f}}));
+    ExpectKeys(KeysOf(camera, "CamPosition.z"), (KeyValues{{0, 6.0f}}));
 
     MoveTo(scene, 1.0f);
     camera.CamPosition.x = 8.0f;
     camera.KeyPosition(CameraKeyTime::Now());
-    ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}, {60, 8.0f}}));
+    ExpectKeys(KeysOf(camera, "CamPosition.x"), (KeyValues{{0, 4.0f}, {60, 8.0f}}));
     // At a given time the key takes the track's value there: on the line from 4 to 8.
     dynamic_cast<KeyFrameDriver&>(*camera.drivers[0])._eInterpolation = KeyFrameInterpolation_Linear;
     camera.KeyPosition(CameraKeyTime::At(0.5f));
-    ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 4.0f}, {30, 6.0f}, {60, 8.0f}}));
+    ExpectKeys(KeysOf(camera, "CamPosition.x"), (KeyValues{{0, 4.0f}, {30, 6.0f}, {60, 8.0f}}));
     EXPECT_FLOAT_EQ(camera.localTime, 1.0f) << "the local time is restored";
 
     camera.CamQuaternion = glm::vec4(0.0f, 0.6f, 0.0f, 0.8f);
     camera.KeyRotation(CameraKeyTime::Now());
     ASSERT_EQ(camera.drivers.size(), 7u);
-    ExpectKeys(KeysOf(camera, "CamQuaternion.w"), (Keys{{60, 0.8f}}));
+    ExpectKeys(KeysOf(camera, "CamQuaternion.w"), (KeyValues{{60, 0.8f}}));
 }
 
 TEST_F(CameraKeys, TrackOperationsIgnoreTracksOfOtherDriverTypesAndUnknownNames) {
@@ -133,13 +133,13 @@ TEST_F(CameraKeys, DeleteKeysAtRemovesTheKeysOfThatTickFromTheSevenTracks) {
     EXPECT_TRUE(KeysOf(camera, "CamQuaternion.z").empty());
 }
 
-// Keys at 10, 20, 30, 40 (values 1..4), the current tick 20 unless told otherwise.
+// KeyValues at 10, 20, 30, 40 (values 1..4), the current tick 20 unless told otherwise.
 TEST_F(CameraKeys, ShiftKeysMovesTheCurrentKeysWithThoseBeforeOrAfter) {
     struct Case {
         const char* what;
         int ticks;
         bool before, after;
-        Keys expected;
+        KeyValues expected;
         int current = 20;
     };
     const Case cases[] = {
@@ -154,7 +154,7 @@ TEST_F(CameraKeys, ShiftKeysMovesTheCurrentKeysWithThoseBeforeOrAfter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Keys keys{{10, 1}, {20, 2}, {30, 3}, {40, 4}};
+        const KeyValues keys{{10, 1}, {20, 2}, {30, 3}, {40, 4}};
         CameraTimeline scene(CameraWith(KeyTrack("CamPosition.x", keys) + "," + KeyTrack("CamQuaternion.w", keys)));
         fxCamera& camera = scene.Camera();
         MoveTo(scene, Seconds(c.current));
@@ -186,7 +186,7 @@ TEST_F(CameraKeys, NudgeTimeMovesInWholeTicksWithinTheTimeline) {
         SCOPED_TRACE(step.seconds);
         camera.NudgeTime(step.seconds, false, step.shiftKeys, false);
         EXPECT_NEAR(scene.sequence->time, Seconds(step.expectedTick), 1e-5f);
-        ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{step.expectedKeyTick, 1.0f}}));
+        ExpectKeys(KeysOf(camera, "CamPosition.x"), (KeyValues{{step.expectedKeyTick, 1.0f}}));
         camera.localTime = scene.sequence->time;
     }
 }
@@ -231,26 +231,26 @@ TEST_F(CameraKeys, OlderTracksConvertOnceInRunModeZeroOnly) {
     CameraTimeline editor(CameraWith(drivers, R"("CamPosition.z": 7, )"), 0);
     fxCamera& converted = editor.Camera();
     // Aligned on the curves (x's spline passes 1.5 halfway), then negated.
-    ExpectKeys(KeysOf(converted, "CamPosition.x"), (Keys{{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}));
-    ExpectKeys(KeysOf(converted, "CamPosition.y"), (Keys{{0, -5.0f}, {30, -5.0f}, {60, -5.0f}}));
-    ExpectKeys(KeysOf(converted, "CamPosition.z"), (Keys{{0, -7.0f}, {30, -7.0f}, {60, -7.0f}}));
-    ExpectKeys(KeysOf(converted, "CamQuaternion.y"), (Keys{{0, -0.6f}}));
-    ExpectKeys(KeysOf(converted, "CamQuaternion.w"), (Keys{{0, 0.8f}}));
+    ExpectKeys(KeysOf(converted, "CamPosition.x"), (KeyValues{{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}));
+    ExpectKeys(KeysOf(converted, "CamPosition.y"), (KeyValues{{0, -5.0f}, {30, -5.0f}, {60, -5.0f}}));
+    ExpectKeys(KeysOf(converted, "CamPosition.z"), (KeyValues{{0, -7.0f}, {30, -7.0f}, {60, -7.0f}}));
+    ExpectKeys(KeysOf(converted, "CamQuaternion.y"), (KeyValues{{0, -0.6f}}));
+    ExpectKeys(KeysOf(converted, "CamQuaternion.w"), (KeyValues{{0, 0.8f}}));
     converted.ConvertKeyTracks(); // once per camera: nothing now
-    ExpectKeys(KeysOf(converted, "CamPosition.x"), (Keys{{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}));
+    ExpectKeys(KeysOf(converted, "CamPosition.x"), (KeyValues{{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}));
 
     CameraTimeline production(CameraWith(drivers, R"("CamPosition.z": 7, )"), 3);
-    ExpectKeys(KeysOf(production.Camera(), "CamPosition.x"), (Keys{{0, 1.0f}, {60, 2.0f}}));
-    ExpectKeys(KeysOf(production.Camera(), "CamQuaternion.y"), (Keys{{0, 0.6f}}));
+    ExpectKeys(KeysOf(production.Camera(), "CamPosition.x"), (KeyValues{{0, 1.0f}, {60, 2.0f}}));
+    ExpectKeys(KeysOf(production.Camera(), "CamQuaternion.y"), (KeyValues{{0, 0.6f}}));
     EXPECT_EQ(TrackOf(production.Camera(), "CamPosition.z"), nullptr);
 }
 
-// Keys shifted before the item's start (or read so from a file) align on
+// KeyValues shifted before the item's start (or read so from a file) align on
 // the curves there too: a key at a negative time is a time like any other.
 TEST_F(CameraKeys, AlignedKeysKeepTheCurvesWhereverTheEarliestKeyLies) {
     struct Case {
         int first; // tick of x's first key
-        Keys x, y, z; // after the conversion
+        KeyValues x, y, z; // after the conversion
     };
     const Case cases[] = {
         {0, {{0, -1.0f}, {30, -1.5f}, {60, -2.0f}}, {{0, -5.0f}, {30, -5.0f}, {60, -5.0f}},
@@ -274,7 +274,7 @@ TEST_F(CameraKeys, KeysBeforeTheStartAreDeletedByTheirTime) {
     CameraTimeline scene(CameraWith(KeyTrack("CamPosition.x", {{-30, 1.0f}, {0, 2.0f}})));
     fxCamera& camera = scene.Camera();
     camera.DeleteTrackKeyAt("CamPosition.x", CameraKeyTime::At(-0.5f));
-    ExpectKeys(KeysOf(camera, "CamPosition.x"), (Keys{{0, 2.0f}}));
+    ExpectKeys(KeysOf(camera, "CamPosition.x"), (KeyValues{{0, 2.0f}}));
 }
 
 TEST_F(CameraKeys, ConversionTurnsTheCurrentPoseAround) {

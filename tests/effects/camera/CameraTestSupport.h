@@ -20,6 +20,7 @@
 #include "sequence/SequenceTestEffects.h"
 #include "sequence/TimelineText.h"
 #include "support/ScopedRunMode.h"
+#include "support/NearChecks.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ struct CameraScope {
         RenderBuffer::Clock = {};
         platform::SetGamepadSource({});
     }
-    sequence_test::TickRate rate{60.0f};
+    ScopedTickRate rate{60.0f};
 };
 
 class CameraFixture : public testing::Test {
@@ -101,10 +102,4 @@ inline bool IsFinite(const glm::mat4& m) {
             if (!std::isfinite(m[c][r])) return false;
     return true;
 }
-
-inline void ExpectMatrixNear(const glm::mat4& got, const glm::mat4& want, float tolerance = 1e-4f) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], tolerance) << "column " << c << " row " << r;
-}
-
 } // namespace camera_test

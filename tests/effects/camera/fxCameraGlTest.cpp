@@ -10,6 +10,7 @@
 #include "nimbar/effects/camera/fxCameraReference.h"
 #include "nimbar/render/shader/shShader3D.h"
 #include "nimbar/sequence/fxSequence.h"
+#include "support/ParseOrFail.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -224,7 +225,7 @@ TEST_F(fxCameraGl, ACameraReferenceGivesANestedBufferTheMainCamera) {
         auto& nest = dynamic_cast<fxSequence&>(scene.Find("Nest"));
         std::string nested = Item("fxCameraReference", R"("FxCamera": "Main Camera")");
         if (c.nestedCamera) nested += "," + Item("fxCamera", c.nestedCamera);
-        nest.nested.Parse(sequence_test::ParseOrFail(Timeline(nested)), true, false);
+        nest.nested.Parse(ParseOrFail(Timeline(nested)), true, false);
         nest.nested.SetAllEffectStates(3);
         PlayFrame(*scene.sequence, 0.0f);
         EndFrame();

@@ -5,13 +5,13 @@
 #include "effects/camera/CameraTestSupport.h"
 #include "effects/EffectClassChecks.h"
 #include "nimbar/sequence/fxSequence.h"
+#include "support/NonFinite.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <limits>
 
 using namespace camera_test;
 using namespace effect_checks;
@@ -21,8 +21,6 @@ namespace {
 
 const glm::vec3 kDefaultEye{0.0f, 0.0f, -100.0f};
 const glm::mat4 kDefaultView = ViewFrom(kDefaultEye, CameraAxes{});
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // Markers for the links: "A" turned a quarter about Y and doubled, "T" and "L" moved.
 const char* const kMarkers = R"({"FrameStart": 0, "FrameEnd": 600, "FX": {"Class": "fxMarker", "Properties": {
@@ -96,20 +94,20 @@ TEST(fxCamera, DefaultsLookAlongMinusZFromMinusHundredSixtyDegreesHigh) {
     fxCamera& camera = scene.Camera();
     EXPECT_EQ(camera.transform, &camera.cameraTransform) << "from OnPlay on";
     camera.OnUpdate();
-    ExpectMatrixNear(camera.view, glm::lookAt(kDefaultEye, glm::vec3(0.0f, 0.0f, -101.0f), glm::vec3(0, 1, 0)), 1e-6f);
+    ExpectNear(camera.view, glm::lookAt(kDefaultEye, glm::vec3(0.0f, 0.0f, -101.0f), glm::vec3(0, 1, 0)), 1e-6f);
     EXPECT_EQ(RenderBuffer::Default.camera.view, camera.view);
     EXPECT_NEAR(camera.cameraTransform.matrix[3][2], -100.0f, 1e-4f) << "the camera's transform is camera to world";
     EXPECT_NEAR(RenderBuffer::Default.camera.fieldOfView, glm::radians(60.0f), 1e-6f);
 
     camera.UpdateProjection(320, 180);
-    ExpectMatrixNear(camera.projection, glm::perspectiveFov(glm::radians(60.0f), 320.0f, 180.0f, 0.001f, 1000.0f), 1e-6f);
+    ExpectNear(camera.projection, glm::perspectiveFov(glm::radians(60.0f), 320.0f, 180.0f, 0.001f, 1000.0f), 1e-6f);
     // The vanishing point moves the third column's first two entries only.
     camera.VanishingPt = glm::vec2(0.5f, 0.25f);
     camera.UpdateProjection(320, 180);
     glm::mat4 shifted = glm::perspectiveFov(glm::radians(60.0f), 320.0f, 180.0f, 0.001f, 1000.0f);
     shifted[2][0] = -0.5f;
     shifted[2][1] = 0.25f;
-    ExpectMatrixNear(camera.projection, shifted, 1e-6f);
+    ExpectNear(camera.projection, shifted, 1e-6f);
 }
 
 TEST(fxCamera, LinksAttachPullAndTurnTheCameraByTheirTargets) {
@@ -148,7 +146,7 @@ TEST(fxCamera, LinksAttachPullAndTurnTheCameraByTheirTargets) {
         CameraTimeline scene(std::string(kMarkers) + "," + Item("fxCamera", std::string(R"("Name": "Cam", )") + c.properties));
         fxCamera& camera = scene.Camera();
         camera.OnUpdate();
-        ExpectMatrixNear(camera.view, c.view(scene));
+        ExpectNear(camera.view, c.view(scene));
     }
 }
 
@@ -167,7 +165,7 @@ TEST(fxCamera, ALinkNamedOnlyInTheTimelineAroundItsOwnStaysOff) {
     EXPECT_EQ(camera->distance.Get(), nullptr);
     EXPECT_EQ(camera->lookAt.Get(), nullptr);
     camera->OnUpdate();
-    ExpectMatrixNear(camera->view, kDefaultView);
+    ExpectNear(camera->view, kDefaultView);
 }
 
 TEST(fxCamera, ALinkFallsBackToNoneWhenItsTargetIsDestroyed) {
@@ -180,7 +178,7 @@ TEST(fxCamera, ALinkFallsBackToNoneWhenItsTargetIsDestroyed) {
     items.erase(items.begin() + 1); // "T" goes
     EXPECT_EQ(camera.distance.Get(), nullptr);
     camera.OnUpdate();
-    ExpectMatrixNear(camera.view, kDefaultView);
+    ExpectNear(camera.view, kDefaultView);
 }
 
 TEST(fxCamera, LockedModesKeepThePreviousPoseOverKeysStartingAtMinusHundred) {
@@ -194,7 +192,7 @@ TEST(fxCamera, LockedModesKeepThePreviousPoseOverKeysStartingAtMinusHundred) {
         SCOPED_TRACE(frame);
         camera.ApplyDrivers(); // the key holds 7
         camera.OnUpdate();
-        ExpectMatrixNear(camera.view, kDefaultView);
+        ExpectNear(camera.view, kDefaultView);
         EXPECT_EQ(camera.CamPosition, kDefaultEye);
     }
     camera.ControlMode = CameraControlMode_None;
@@ -209,7 +207,7 @@ TEST(fxCamera, AnOffsetModuloOfZeroCancelsTheFourOffsets) {
         "Offset/WorldRot.y": 30, "Offset/LocalRot.x": 45, "Offset/Modulo": )";
     CameraTimeline cancelled(Item("fxCamera", offsets + "0"));
     cancelled.Camera().OnUpdate();
-    ExpectMatrixNear(cancelled.Camera().view, kDefaultView);
+    ExpectNear(cancelled.Camera().view, kDefaultView);
     CameraTimeline applied(Item("fxCamera", offsets + "1"));
     applied.Camera().OnUpdate();
     // Eye (3, 0, -98); the world turned 45 degrees about an axis along X through
@@ -217,7 +215,7 @@ TEST(fxCamera, AnOffsetModuloOfZeroCancelsTheFourOffsets) {
     const glm::mat4 moved = ViewFrom({3.0f, 0.0f, -98.0f}, CameraAxes{});
     const glm::mat4 turned = glm::rotate(glm::mat4(1.0f), glm::radians(30.0f), glm::vec3(0, 1, 0)) * moved *
                              glm::rotate(glm::mat4(1.0f), glm::radians(45.0f), glm::vec3(1, 0, 0));
-    ExpectMatrixNear(applied.Camera().view, turned);
+    ExpectNear(applied.Camera().view, turned);
 }
 
 TEST(fxCamera, LocalUpdateComputesNothingInsideANestedTimeline) {
@@ -259,7 +257,7 @@ TEST(fxCamera, TheProjectionUsesTheFieldOfViewAndFarPlaneWithinTheirRanges) {
         camera.CamFov = c.fov;
         camera.CamFar = c.far;
         camera.UpdateProjection(256, 128);
-        ExpectMatrixNear(camera.projection,
+        ExpectNear(camera.projection,
                          glm::perspectiveFov(glm::radians(c.usedFov), 256.0f, 128.0f, 0.001f, c.usedFar), 1e-5f);
         camera.ApplyToRenderBuffer();
         EXPECT_NEAR(RenderBuffer::Default.camera.fieldOfView, glm::radians(c.usedFov), 1e-6f);
@@ -294,7 +292,7 @@ TEST(fxCamera, DirectionsWithoutLengthKeepTheAxesAndTheViewStaysFinite) {
         {R"("LookAt/FxTarget": "Above", "Flipz": true)", none, ViewFrom(kDefaultEye, CameraAxes{}, true)},
         {R"("Attach/FxSource": "Flat")", none, ViewFrom({6, 0, 0}, CameraAxes{})},
         {"", glm::vec4(kNaN, 0, 0, 1), kDefaultView},
-        {"", glm::vec4(kInfinity, 0, 0, 1), kDefaultView},
+        {"", glm::vec4(kInf, 0, 0, 1), kDefaultView},
         {"", glm::vec4(0, 0, 0, 0), kDefaultView},
         {"", glm::vec4(0, 2, 0, 0), ViewFrom(kDefaultEye, {{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}})},
     };
@@ -306,6 +304,6 @@ TEST(fxCamera, DirectionsWithoutLengthKeepTheAxesAndTheViewStaysFinite) {
         camera.CamQuaternion = c.quaternion;
         camera.OnUpdate();
         EXPECT_TRUE(IsFinite(camera.view));
-        ExpectMatrixNear(camera.view, c.view);
+        ExpectNear(camera.view, c.view);
     }
 }

@@ -22,7 +22,6 @@ using camera_test::CameraTimeline;
 
 namespace {
 
-constexpr int kSide = 128;
 const glm::quat kAhead(1.0f, 0.0f, 0.0f, 0.0f);
 
 glm::quat Turn(float degrees, const glm::vec3& axis) { return glm::angleAxis(glm::radians(degrees), axis); }
@@ -43,12 +42,12 @@ std::string SkyTimeline(const std::string& sky, const glm::quat& pose = kAhead,
 // An 8-bit channel of the sky's colour c (0..1 or above): tone-mapped, then gamma.
 int Shown(float c) { return static_cast<int>(std::lround(std::pow(c / (c + 1.0f), 1.0f / 2.2f) * 255.0f)); }
 
-std::array<uint8_t, 4> Centre() { return ReadPixel(DefaultId(), kSide / 2, kSide / 2); }
+std::array<uint8_t, 4> Centre() { return ReadPixel(DefaultId(), kSceneSide / 2, kSceneSide / 2); }
 
 std::vector<uint8_t> WholePicture() {
-    std::vector<uint8_t> pixels(kSide * kSide * 4);
+    std::vector<uint8_t> pixels(kSceneSide * kSceneSide * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, DefaultId());
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, kSceneSide, kSceneSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return pixels;
 }
@@ -57,7 +56,7 @@ class fxSkyboxGl : public BufferEffectGl {
 protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
-        RenderBuffer::CreateDefault(kSide, kSide);
+        RenderBuffer::CreateDefault(kSceneSide, kSceneSide);
     }
     void TearDown() override {
         TextureImage::FreeAll();
@@ -121,7 +120,7 @@ TEST_F(fxSkyboxGl, TheSkyFillsOnlyWhereNoDepthWasWritten) {
     RenderBuffer::BeginFrame(0.0f, false);
     // The scene drawn before: green at depth 0.5 over the left half.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, kSide / 2, kSide);
+    glScissor(0, 0, kSceneSide / 2, kSceneSide);
     Fill(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f), 0.5f);
     glDisable(GL_SCISSOR_TEST);
     scene.sequence->Update(0.0f);
@@ -190,7 +189,7 @@ TEST_F(fxSkyboxGl, ACanvasAndAnEnvironmentPictureAreSkiesToo) {
         if (c.loaded == Loaded::AtARestart) sky.ReInit = true;
         PlayFrame(*scene.sequence, 0.0f);
         EXPECT_PIXEL_NEAR(Centre(), Shown(c.colour.r), Shown(c.colour.g), Shown(c.colour.b), 255);
-        EXPECT_EQ(GlViewport(), (std::array<GLint, 4>{0, 0, kSide, kSide}));
+        EXPECT_EQ(GlViewport(), (std::array<GLint, 4>{0, 0, kSceneSide, kSceneSide}));
         EndFrame();
         TextureImage::FreeAll();
     }

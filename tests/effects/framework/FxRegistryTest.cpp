@@ -4,9 +4,9 @@
 #include "nimbar/effects/framework/FxClass.h"
 #include "nimbar/effects/camera/fxCameraReference.h"
 #include "nimbar/effects/framework/FxClassInfo.h"
-#include "nimbar/core/JsonRead.h"
 #include "scene3d/QuietGltfGpu.h"
 #include "support/ChildChecks.h"
+#include "support/ParseOrFail.h"
 #include "veltrions/tesmar/ProductionClasses.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@
 #include <string>
 
 namespace {
-
-Json::Value ParseOrFail(const std::string& text) {
-    Json::Value root;
-    EXPECT_TRUE(JsonRead::Parse(text, root)) << text;
-    return root;
-}
 
 class fxProductionTest : public FxClass<fxProductionTest, fxBase> {
 public:

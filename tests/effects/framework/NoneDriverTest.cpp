@@ -1,6 +1,7 @@
 #include "nimbar/effects/framework/NoneDriver.h"
 
 #include "support/DriverTestEffect.h"
+#include "support/NonFinite.h"
 
 #include <json/value.h>
 
@@ -9,10 +10,6 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-
-namespace {
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-} // namespace
 
 TEST(NoneDriver, ApplyConvertsTheValueByTheAttributeType) {
     struct Case {

@@ -1,5 +1,6 @@
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/effects/framework/FxClass.h"
+#include "support/ParseOrFail.h"
 
 #include "nimbar/effects/framework/DriverFactory.h"
 #include "nimbar/effects/framework/NoneDriver.h"
@@ -10,7 +11,6 @@
 #include "nimbar/core/rvTransform2D.h"
 #include "nimbar/core/rvTransform3D.h"
 #include "nimbar/render/texture/Texture.h"
-#include "nimbar/core/JsonRead.h"
 
 #include <json/writer.h>
 
@@ -25,7 +25,7 @@
 namespace {
 
 using Type = FxAttributeType;
-using Log = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // An effect class declaring an attribute of every leaf and composite type.
 class fxEveryType : public FxClass<fxEveryType, fxBase> {
@@ -180,7 +180,7 @@ public:
     }
     float gain = 1.0f;
     float generated = 0.0f;
-    Log log;
+    CallLog log;
 };
 
 // Renames the attribute names of older files.
@@ -191,7 +191,7 @@ public:
         if (name == "OldInt") name = "Int";
     }
     void OnAttributeChanged(FxAttribute& node) override { changed.push_back(node.fullName); }
-    Log changed;
+    CallLog changed;
 };
 
 // A driver that never writes (as a key-frame driver without keys).
@@ -213,13 +213,6 @@ void RegisterOnce() {
     (void)added;
 }
 
-Json::Value Parse(const std::string& text) {
-    Json::Value root;
-    std::string error;
-    EXPECT_TRUE(JsonRead::Parse(text, root, &error)) << error << "\n" << text;
-    return root;
-}
-
 std::string Write(const Json::Value& value) { return Json::writeString(Json::StreamWriterBuilder(), value); }
 
 Json::Value SaveOf(const fxBase& effect) {
@@ -230,7 +223,8 @@ Json::Value SaveOf(const fxBase& effect) {
 
 // Saved, written as text, read back and made into a new effect, as a sequence file would.
 std::unique_ptr<fxBase> ThroughText(const fxBase& effect) {
-    std::unique_ptr<fxBase> loaded = FxRegistry::GetInstance().CreateFromJson(Parse(Write(SaveOf(effect))), nullptr);
+    std::unique_ptr<fxBase> loaded =
+        FxRegistry::GetInstance().CreateFromJson(ParseOrFail(Write(SaveOf(effect))), nullptr);
     EXPECT_NE(loaded, nullptr);
     return loaded;
 }
@@ -246,12 +240,12 @@ void AddDriver(fxBase& effect, int32_t type, const std::string& attribute) {
 
 TEST(fxBaseJson, LoadsPropertiesThenPropertiesDynamicThenDrivers) {
     auto effect = Make<fxGenerated>();
-    effect->Load(Parse(R"({
+    effect->Load(ParseOrFail(R"({
             "Level": 2, "!Source": "shaders\\a.glsl",
             "_apAttribDrivers": [{"_eType": 2, "_attribName": "Generated/Value"}]})"),
-                 Parse(R"({"Generated/Value": 3.5, "Gain": 0.5})"));
+                 ParseOrFail(R"({"Generated/Value": 3.5, "Gain": 0.5})"));
     // "!" sorts before letters; "Generated/Value" exists only once "!Source" was applied.
-    const Log expected = {"phase 0",        "changed !Source", "changed Level",
+    const CallLog expected = {"phase 0",        "changed !Source", "changed Level",
                           "phase 1",        "changed Gain",    "changed Generated/Value",
                           "phase 2",        "phase 3",         "phase 4"};
     EXPECT_EQ(effect->log, expected);
@@ -265,9 +259,9 @@ TEST(fxBaseJson, LoadsPropertiesThenPropertiesDynamicThenDrivers) {
 
 TEST(fxBaseJson, RenamesLegacyNamesBeforeLookingThemUp) {
     fxRenaming effect(fxEveryType::DeclareAttributes());
-    effect.LoadAttributes(Parse(R"({"OldInt": 17, "NoSuchAttribute": 1})"));
+    effect.LoadAttributes(ParseOrFail(R"({"OldInt": 17, "NoSuchAttribute": 1})"));
     EXPECT_EQ(effect.integer, 17);
-    EXPECT_EQ(effect.changed, Log{"Int"});
+    EXPECT_EQ(effect.changed, CallLog{"Int"});
 }
 
 TEST(fxBaseJson, AValueOfTheWrongKindIsIgnoredWithoutAChangeNotice) {
@@ -278,7 +272,7 @@ TEST(fxBaseJson, AValueOfTheWrongKindIsIgnoredWithoutAChangeNotice) {
          }) {
         SCOPED_TRACE(text);
         fxRenaming effect(fxEveryType::DeclareAttributes());
-        effect.LoadAttributes(Parse(text));
+        effect.LoadAttributes(ParseOrFail(text));
         EXPECT_TRUE(effect.changed.empty());
         EXPECT_EQ(effect.integer, 0);
         EXPECT_EQ(effect.value, 0.0f);
@@ -292,7 +286,7 @@ TEST(fxBaseJson, AValueOfTheWrongKindIsIgnoredWithoutAChangeNotice) {
 
 TEST(fxBaseJson, NumbersConvertIntoTheLeafsTypeAndCompositesOnlyNotify) {
     fxRenaming effect(fxEveryType::DeclareAttributes());
-    effect.LoadAttributes(Parse(R"({"Int": 2.9, "Flag": 1, "Float": true, "Vec3": [9, 9, 9], "Button": 1,
+    effect.LoadAttributes(ParseOrFail(R"({"Int": 2.9, "Flag": 1, "Float": true, "Vec3": [9, 9, 9], "Button": 1,
                                     "Transform3D.Pos": 4, "Separator": 0, "Meshes/": 1})"));
     EXPECT_EQ(effect.integer, 2);
     EXPECT_TRUE(effect.flag);
@@ -314,14 +308,14 @@ TEST(fxBaseJson, AnArraySizeLoadsClampedToItsRange) {
                                                       {R"({"Clips.size": 2147483647})", 3}}) {
         SCOPED_TRACE(c.text);
         auto effect = Make<fxEveryType>();
-        effect->LoadAttributes(Parse(c.text));
+        effect->LoadAttributes(ParseOrFail(c.text));
         EXPECT_EQ(effect->clipCount, c.expected);
     }
 }
 
 TEST(fxBaseJson, DriversNamingNoAttributeOrNoDriverTypeAreDropped) {
     auto effect = Make<fxEveryType>();
-    effect->Load(Parse(R"({"_apAttribDrivers": [
+    effect->Load(ParseOrFail(R"({"_apAttribDrivers": [
             {"_eType": 2, "_attribName": "Float", "_fMax": 4},
             {"_eType": 2, "_attribName": "NoSuchAttribute"},
             {"_eType": 0, "_attribName": "Float"},
@@ -346,7 +340,7 @@ TEST(fxBaseJson, DriversNamingNoAttributeOrNoDriverTypeAreDropped) {
 TEST(fxBaseJson, LoadingReplacesTheDriversTheEffectHad) {
     auto effect = Make<fxEveryType>();
     AddDriver(*effect, DriverType_Triangle, "Int");
-    effect->Load(Parse(R"({"_apAttribDrivers": [{"_eType": 2, "_attribName": "Float"}]})"), Json::Value());
+    effect->Load(ParseOrFail(R"({"_apAttribDrivers": [{"_eType": 2, "_attribName": "Float"}]})"), Json::Value());
     ASSERT_EQ(effect->drivers.size(), 1u);
     EXPECT_EQ(effect->drivers[0]->runtimeType, DriverType_Sinus);
     effect->Load(Json::Value(), Json::Value());
@@ -358,7 +352,7 @@ TEST(fxBaseJson, LoadingDriversPastStateZeroSchedulesAReInit) {
         SCOPED_TRACE(state);
         auto effect = Make<fxEveryType>();
         effect->SetState(state);
-        effect->LoadDrivers(Parse(R"({"_apAttribDrivers": []})"));
+        effect->LoadDrivers(ParseOrFail(R"({"_apAttribDrivers": []})"));
         EXPECT_EQ(effect->ReInit, state >= 1);
     }
 }
@@ -426,8 +420,8 @@ TEST(fxBaseJson, SharedRecordsSaveIntoPropertiesAndPrivateCopiesIntoPropertiesDy
 
 TEST(fxBaseJson, ANullPropertiesDynamicAppliesNothing) {
     auto effect = Make<fxGenerated>();
-    effect->Load(Parse(R"({"Level": 3})"), Json::Value());
-    const Log expected = {"phase 0", "changed Level", "phase 1", "phase 2", "phase 3", "phase 4"};
+    effect->Load(ParseOrFail(R"({"Level": 3})"), Json::Value());
+    const CallLog expected = {"phase 0", "changed Level", "phase 1", "phase 2", "phase 3", "phase 4"};
     EXPECT_EQ(effect->log, expected);
 }
 
@@ -459,7 +453,7 @@ TEST(fxBaseJson, SaveLoadSaveIsAFixpointForEveryAttributeType) {
 TEST(fxBaseJson, SaveLoadSaveIsAFixpointForAPerInstanceClass) {
     RegisterOnce<fxGenerated>();
     auto effect = Make<fxGenerated>();
-    effect->LoadAttributes(Parse(R"({"!Source": "shaders/b.glsl", "Level": 0.5})"));
+    effect->LoadAttributes(ParseOrFail(R"({"!Source": "shaders/b.glsl", "Level": 0.5})"));
     effect->gain = 0.25f;
     effect->generated = -7.0f;
     AddDriver(*effect, DriverType_Triangle, "Gain");
@@ -511,7 +505,7 @@ TEST(fxBaseJson, MalformedEffectJsonNeverThrowsOut) {
              R"({"Class": "fxEveryType", "Properties": {"Float": 1e-400, "Int": -2147483649, "Frames": 2147483648}})",
          }) {
         SCOPED_TRACE(text);
-        const Json::Value json = Parse(text);
+        const Json::Value json = ParseOrFail(text);
         std::unique_ptr<fxBase> effect;
         EXPECT_NO_THROW(effect = FxRegistry::GetInstance().CreateFromJson(json, nullptr));
         ASSERT_NE(effect, nullptr);

@@ -10,6 +10,7 @@
 #include "nimbar/core/rvTransform2D.h"
 #include "nimbar/core/rvTransform3D.h"
 #include "nimbar/render/texture/Texture.h"
+#include "support/ScopedTickRate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 namespace {
 
 using Type = FxAttributeType;
-using Log = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 // An effect class with a field of every kind of value, declared the way
 // effect classes declare theirs.
@@ -59,7 +60,7 @@ std::unique_ptr<fxFieldsTest> MakeFieldsEffect() {
 // Notes every operation with the state it was called in.
 class fxRecording : public fxBase {
 public:
-    explicit fxRecording(Log& log_) : fxBase(fxBase::DeclareAttributes()), log(log_) {}
+    explicit fxRecording(CallLog& log_) : fxBase(fxBase::DeclareAttributes()), log(log_) {}
     void OnStartDemo() override { Note("OnStartDemo"); }
     void OnKillDemo() override { Note("OnKillDemo"); }
     void OnLoad() override { Note("OnLoad"); }
@@ -67,13 +68,13 @@ public:
     void OnPlay() override { Note("OnPlay"); }
     void OnStop() override { Note("OnStop"); }
     void Note(const std::string& what) { log.push_back(what + "@" + std::to_string(state)); }
-    Log& log;
+    CallLog& log;
 };
 
 // offset + slope x t, noting each evaluation when given a log.
 class LinearDriver : public NoneDriver {
 public:
-    LinearDriver(fxBase* effect, FxAttribute* attribute, float offset_, float slope_, Log* log_ = nullptr)
+    LinearDriver(fxBase* effect, FxAttribute* attribute, float offset_, float slope_, CallLog* log_ = nullptr)
         : NoneDriver(effect, attribute), offset(offset_), slope(slope_), log(log_) {}
     bool Evaluate(float t, float& value) override {
         if (log) log->push_back("Evaluate");
@@ -81,7 +82,7 @@ public:
         return true;
     }
     float offset, slope;
-    Log* log;
+    CallLog* log;
 };
 
 class FakeTimeline : public EffectTimeline {
@@ -97,14 +98,7 @@ public:
         return nullptr;
     }
     std::vector<fxBase*> effects;
-    Log* log = nullptr;
-};
-
-// Restores the process-wide tick rate.
-struct TickRate {
-    explicit TickRate(float rate) { ticksPerSecond = rate; }
-    ~TickRate() { ticksPerSecond = saved; }
-    float saved = ticksPerSecond;
+    CallLog* log = nullptr;
 };
 
 FxAttribute& Attribute(const fxBase& effect, const std::string& name) {
@@ -250,7 +244,7 @@ TEST(fxBase, AnArraySizeIsClampedToItsRangeWhenWritten) {
 }
 
 TEST(fxBase, SteppingUpRunsEachOperationOnceInOrder) {
-    Log log;
+    CallLog log;
     fxRecording effect(log);
     FakeTimeline timeline;
     timeline.log = &log;
@@ -261,27 +255,27 @@ TEST(fxBase, SteppingUpRunsEachOperationOnceInOrder) {
     effect.AddDriver(std::make_unique<LinearDriver>(&effect, nullptr, 0.5f, 0.0f, &log)); // drives nothing
 
     EXPECT_EQ(effect.SetState(3), 3);
-    EXPECT_EQ(log, (Log{"OnStartDemo@0", "FindEffect Other", "OnLoad@1", "Evaluate", "OnPlay@3"}));
+    EXPECT_EQ(log, (CallLog{"OnStartDemo@0", "FindEffect Other", "OnLoad@1", "Evaluate", "OnPlay@3"}));
     EXPECT_EQ(effect.ScaleOut, 0.5f);
 }
 
 TEST(fxBase, SteppingDownRunsStopUnloadKillInOrder) {
-    Log log;
+    CallLog log;
     fxRecording effect(log);
     effect.SetState(3);
     log.clear();
     EXPECT_EQ(effect.SetState(0), 0);
-    EXPECT_EQ(log, (Log{"OnStop@3", "OnUnload@2", "OnKillDemo@1"}));
+    EXPECT_EQ(log, (CallLog{"OnStop@3", "OnUnload@2", "OnKillDemo@1"}));
 
     log.clear();
     effect.SetState(2);
     EXPECT_EQ(effect.SetState(2), 2);
     EXPECT_EQ(effect.SetState(1), 1);
-    EXPECT_EQ(log, (Log{"OnStartDemo@0", "OnLoad@1", "OnUnload@2"}));
+    EXPECT_EQ(log, (CallLog{"OnStartDemo@0", "OnLoad@1", "OnUnload@2"}));
 }
 
 TEST(fxBase, SetStateStaysWithinTheFourStates) {
-    Log log;
+    CallLog log;
     fxRecording effect(log);
     EXPECT_EQ(effect.SetState(7), 3);
     EXPECT_EQ(effect.SetState(-5), 0);
@@ -293,7 +287,7 @@ TEST(fxBase, SetStateStaysWithinTheFourStates) {
 }
 
 TEST(fxBase, StartPlacesTheClockByTheItemStart) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         bool hasItem;
         int32_t frameStart;
@@ -319,7 +313,7 @@ TEST(fxBase, StartPlacesTheClockByTheItemStart) {
 }
 
 TEST(fxBase, StartAppliesDriversAtTheNewLocalTime) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     auto effect = MakeFieldsEffect();
     SequenceItem item;
     item.FrameStart = -90; // 1.5 s before the timeline's 0
@@ -330,7 +324,7 @@ TEST(fxBase, StartAppliesDriversAtTheNewLocalTime) {
 }
 
 TEST(fxBase, ReInitGoesDownToZeroAndBackToTheStateItLeft) {
-    Log log;
+    CallLog log;
     fxRecording effect(log);
     effect.SetState(2);
     log.clear();
@@ -339,13 +333,13 @@ TEST(fxBase, ReInitGoesDownToZeroAndBackToTheStateItLeft) {
 
     Attribute(effect, "ReInit").ValueIn<FxButtonAction>(&effect)(&effect);
     effect.ProcessReInit();
-    EXPECT_EQ(log, (Log{"OnUnload@2", "OnKillDemo@1", "OnStartDemo@0", "OnLoad@1"}));
+    EXPECT_EQ(log, (CallLog{"OnUnload@2", "OnKillDemo@1", "OnStartDemo@0", "OnLoad@1"}));
     EXPECT_EQ(effect.state, 2);
     EXPECT_FALSE(effect.ReInit);
 }
 
 TEST(fxBase, FadeRampsInFromTheStartAndOutBeforeTheEnd) {
-    TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         int32_t fadeIn, fadeOut;
         bool hasItem;
@@ -430,7 +424,7 @@ TEST(fxBase, EvaluateSceneAtAppliesDriversThereAndRestoresTheLocalTime) {
 }
 
 TEST(fxBase, FrameRoundTimeRoundsToWholeTicksAndNeverConvertsNaN) {
-    TickRate rate(4.0f); // a quarter second per tick: halves are exact
+    ScopedTickRate rate(4.0f); // a quarter second per tick: halves are exact
     struct Case {
         float t, rounded;
     };

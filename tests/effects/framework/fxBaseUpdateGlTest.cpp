@@ -11,20 +11,19 @@
 
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Log = std::vector<std::string>;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using CallLog = std::vector<std::string>;
 
 // An effect whose operations run test code and note themselves.
 class fxUpdating : public FxClass<fxUpdating, fxBase> {
@@ -52,7 +51,7 @@ public:
     }
 
     float value = 0.0f;
-    Log log;
+    CallLog log;
     std::function<void()> onUpdate;
 };
 
@@ -159,7 +158,7 @@ TEST_F(fxBaseUpdateGl, ASeekJumpsToItsTickThenAppliesTheDrivers) {
     effect->localTime = 0.5f;
     effect->pendingSeek = 90;
     effect->ExternalUpdate();
-    EXPECT_EQ(effect->log, (Log{"OnSeek 90 1.500000 0.500000", "OnUpdate"}));
+    EXPECT_EQ(effect->log, (CallLog{"OnSeek 90 1.500000 0.500000", "OnUpdate"}));
     EXPECT_EQ(effect->localTime, 1.5f);
     EXPECT_EQ(effect->step, 1.0f);
     EXPECT_EQ(effect->value, 1.5f);
@@ -380,7 +379,7 @@ TEST_F(fxBaseUpdateGl, AReInitRunsTheStatesDownAndUpBeforeTheClockMoves) {
     effect->ReInit = true;
     effect->requestedStep = 0.5f;
     effect->ExternalUpdate();
-    const Log expected = {"OnStop", "OnUnload", "OnKillDemo", "OnStartDemo", "OnLoad", "OnPlay", "OnUpdate"};
+    const CallLog expected = {"OnStop", "OnUnload", "OnKillDemo", "OnStartDemo", "OnLoad", "OnPlay", "OnUpdate"};
     EXPECT_EQ(effect->log, expected);
     EXPECT_FALSE(effect->ReInit);
     EXPECT_EQ(effect->state, 3);

@@ -1,8 +1,8 @@
 #include "nimbar/effects/framework/rvpersist.h"
 
-#include "nimbar/core/JsonRead.h"
 #include "nimbar/core/Log.h"
 #include "support/CountOf.h"
+#include "support/ParseOrFail.h"
 #include "support/ScopedWorkingDirectory.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,6 @@ struct AllKinds : rvpersist {
     std::string sText = "default";
     std::vector<KeyRecord> keys = {{1, 2.0f, 3}};
 };
-
-Json::Value Parse(const std::string& text) {
-    Json::Value root;
-    EXPECT_TRUE(JsonRead::Parse(text, root)) << text;
-    return root;
-}
 
 // Equal values, numbers compared by value whatever their JSON kind
 // (JsonCpp's operator== tells 1 from 1.0 and 3 from 3u).
@@ -91,8 +85,8 @@ TEST(rvpersist, LoadsEachFieldKindAndIgnoresMembersThatDoNotFit) {
          }) {
         SCOPED_TRACE(c.json);
         AllKinds fields;
-        EXPECT_NO_THROW(fields.Load(Parse(c.json)));
-        EXPECT_TRUE(SameJson(Saved(fields)[c.key], Parse(c.saved)));
+        EXPECT_NO_THROW(fields.Load(ParseOrFail(c.json)));
+        EXPECT_TRUE(SameJson(Saved(fields)[c.key], ParseOrFail(c.saved)));
     }
 }
 
@@ -100,7 +94,7 @@ TEST(rvpersist, LoadsNothingFromAValueThatIsNotAnObject) {
     for (const char* text : {"null", "[1, 2]", "\"nCount\"", "3"}) {
         SCOPED_TRACE(text);
         AllKinds fields;
-        EXPECT_NO_THROW(fields.Load(Parse(text)));
+        EXPECT_NO_THROW(fields.Load(ParseOrFail(text)));
         EXPECT_EQ(Saved(fields), Saved(AllKinds()));
     }
 }
@@ -109,7 +103,7 @@ TEST(rvpersist, ReplacesTheKeyListOrEmptiesIt) {
     AllKinds fields;
     // File order is kept (no sorting on load); a key member that is missing or
     // does not fit reads 0, an element that is no object is skipped.
-    fields.Load(Parse(R"({"_aKeys": [{"f": 60, "v": 1, "i": 2}, 7, {"f": 0, "v": "x"}]})"));
+    fields.Load(ParseOrFail(R"({"_aKeys": [{"f": 60, "v": 1, "i": 2}, 7, {"f": 0, "v": "x"}]})"));
     ASSERT_EQ(fields.keys.size(), 2u);
     EXPECT_EQ(fields.keys[0].tick, 60);
     EXPECT_EQ(fields.keys[0].value, 1.0f);
@@ -118,7 +112,7 @@ TEST(rvpersist, ReplacesTheKeyListOrEmptiesIt) {
     EXPECT_EQ(fields.keys[1].value, 0.0f);
     EXPECT_EQ(fields.keys[1].id, 0u);
 
-    fields.Load(Parse(R"({"_aKeys": []})"));
+    fields.Load(ParseOrFail(R"({"_aKeys": []})"));
     EXPECT_TRUE(fields.keys.empty());
     // An empty list is the one field that is not written.
     EXPECT_FALSE(Saved(fields).isMember("_aKeys"));
@@ -157,7 +151,7 @@ TEST(rvpersist, KeepsTheFirstKeysUpToTheLimitAndLogsTheRest) {
 
 TEST(rvpersist, SavesEveryFieldInItsJsonKindAlsoAtItsDefault) {
     const Json::Value v = Saved(AllKinds());
-    EXPECT_TRUE(SameJson(v, Parse(R"({"bFlag": true, "nCount": 7, "fGain": 1.5, "_Period": [9, 9, 9, 9],
+    EXPECT_TRUE(SameJson(v, ParseOrFail(R"({"bFlag": true, "nCount": 7, "fGain": 1.5, "_Period": [9, 9, 9, 9],
                            "sText": "default", "_aKeys": [{"f": 1, "v": 2, "i": 3}]})")));
     EXPECT_TRUE(v["bFlag"].isBool());
     EXPECT_TRUE(v["nCount"].isInt());
@@ -233,5 +227,6 @@ TEST(rvpersist, SaveFileReplacesTheWholeFile) {
     dir.WriteFile("Store.json", std::string(4096, ' ') + R"({"Store": {"nCount": 99}, "Extra": 1})");
     AllKinds store("Store");
     store.SaveFile();
-    EXPECT_EQ(Parse(dir.ReadFile("Store.json")), Parse(R"({"Store": )" + Saved(store).toStyledString() + "}"));
+    EXPECT_EQ(ParseOrFail(dir.ReadFile("Store.json")),
+              ParseOrFail(R"({"Store": )" + Saved(store).toStyledString() + "}"));
 }

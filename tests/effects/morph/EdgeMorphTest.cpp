@@ -5,6 +5,8 @@
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "sequence/SequenceTestEffects.h"
+#include "support/NearChecks.h"
+#include "support/NonFinite.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -12,15 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <random>
 #include <set>
 #include <vector>
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // An outline as plain lists: what the reference below works on.
 struct PlainOutline {
@@ -205,11 +203,6 @@ std::vector<std::array<glm::vec3, 2>> DrawnSegments(const VectorDisplay& display
     return segments;
 }
 
-void ExpectNear(glm::vec2 got, glm::vec2 want, float tolerance = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, tolerance);
-    EXPECT_NEAR(got.y, want.y, tolerance);
-}
-
 // A morph of one source edge and one destination edge, loaded as scene outlines are.
 void LoadOneEdgeEach(EdgeMorph& morph, std::array<glm::vec2, 2> from, std::array<glm::vec2, 2> to) {
     Fill(morph.source, Segments({from}));
@@ -305,7 +298,7 @@ TEST(EdgeMorph, SceneOutlinesJoinEachPolylinesPointsThroughTheNodesTransform) {
 }
 
 TEST(EdgeMorph, LoadsAnEffectsSceneAtTheEndOfItsItemAndFailsWithoutEdges) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     EdgeMorph morph;
     EXPECT_FALSE(morph.LoadFromScene(EdgeMorphSide_Source, nullptr));
 

@@ -67,7 +67,8 @@ void RegisterTestScenes() {
     registry.Add(fxZigzag::DeclareAttributes());
 }
 
-std::string Item(const char* className, const std::string& properties, int start = 0, int end = 59) {
+// An item over ticks start..end, a second long unless told otherwise.
+std::string ShortItem(const char* className, const std::string& properties, int start = 0, int end = 59) {
     return "{\"FrameStart\": " + std::to_string(start) + ", \"FrameEnd\": " + std::to_string(end) +
            ", \"FX\": {\"Class\": \"" + className + "\", \"Properties\": {" + properties + "}}}";
 }
@@ -159,8 +160,8 @@ TEST(fxMorph, SavedValuesLoadBackTheSame) {
 }
 
 TEST(fxMorph, StartsFromAnEffectsEdgesElseFromTheSvgAndPairsBothSides) {
-    auto sequence = Started({Item("fxZigzag", R"("Name": "Zigzag")"), Item("fxProbe", R"("Name": "NoScene")"),
-                             Item("fxMorph", R"("Source/FX": "Zigzag", "Destination/FX": "NoScene")")});
+    auto sequence = Started({ShortItem("fxZigzag", R"("Name": "Zigzag")"), ShortItem("fxProbe", R"("Name": "NoScene")"),
+                             ShortItem("fxMorph", R"("Source/FX": "Zigzag", "Destination/FX": "NoScene")")});
     const fxMorph& morph = MorphOf(*sequence);
     // The zigzag's polyline, its edges halved until they are as many as the logo's.
     const nanoSVG2Edge& source = morph.morph.source;
@@ -180,8 +181,8 @@ TEST(fxMorph, StartsFromAnEffectsEdgesElseFromTheSvgAndPairsBothSides) {
 }
 
 TEST(fxMorph, AnEmptyEffectNameTakesTheSvgEvenBesideAnUnnamedScene) {
-    auto alone = Started({Item("fxMorph", "")});
-    auto beside = Started({Item("fxZigzag", R"("Name": "")"), Item("fxMorph", "")});
+    auto alone = Started({ShortItem("fxMorph", "")});
+    auto beside = Started({ShortItem("fxZigzag", R"("Name": "")"), ShortItem("fxMorph", "")});
     const nanoSVG2Edge& head = MorphOf(*alone).morph.source;
     const nanoSVG2Edge& source = MorphOf(*beside).morph.source;
     ASSERT_GT(head.pointCount, 0);
@@ -194,7 +195,7 @@ TEST(fxMorph, AnEmptyEffectNameTakesTheSvgEvenBesideAnUnnamedScene) {
 
 TEST(fxMorph, AMissingSourceSvgLoadsNoDestinationPairsNothingAndDrawsNothing) {
     Log::Get().Clear();
-    auto sequence = Started({Item("fxMorph", R"("Source/SVG": "svg/morph/missing.svg")")});
+    auto sequence = Started({ShortItem("fxMorph", R"("Source/SVG": "svg/morph/missing.svg")")});
     const fxMorph& morph = MorphOf(*sequence);
     EXPECT_EQ(morph.morph.source.edgeCount, 0);
     EXPECT_EQ(morph.morph.destination.edgeCount, 0) << "the destination is not loaded";
@@ -206,7 +207,7 @@ TEST(fxMorph, AMissingSourceSvgLoadsNoDestinationPairsNothingAndDrawsNothing) {
 }
 
 TEST(fxMorph, TheRatioFollowsTheFadesSmoothstepOrHoldsTheUserMorph) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     Morph morph;
     OneEdge(*morph);
     ItemSpan span{0, 599}; // ten seconds
@@ -237,7 +238,7 @@ TEST(fxMorph, TheRatioFollowsTheFadesSmoothstepOrHoldsTheUserMorph) {
 }
 
 TEST(fxMorph, ThePenTakesTheColourTimesTheFadeWhenAskedNeverItsAlphaAndAThickness) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     Morph morph;
     OneEdge(*morph);
     ItemSpan span{0, 600};
@@ -267,12 +268,12 @@ TEST(fxMorph, ThePenTakesTheColourTimesTheFadeWhenAskedNeverItsAlphaAndAThicknes
 }
 
 TEST(fxMorph, ASourceTextEffectGivesItsGlyphsAsTheyStandAtTheEndOfItsItem) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     // The text moves from x 0 to x 10 over its item of one second.
     const std::string keyed = R"("Name": "Title", "_apAttribDrivers": [{"_eType": 1, "_attribName": "Transform.Pos.x",
         "_eInterpolation": 1, "_aKeys": [{"f": 0, "v": 0, "i": 1}, {"f": 60, "v": 10, "i": 2}]}])";
-    auto sequence = Started({Item("fxGlyphs", keyed, 0, 59),
-                             Item("fxMorph", R"("Source/FX": "Title", "Destination/FX": "Title")", 30, 200)});
+    auto sequence = Started({ShortItem("fxGlyphs", keyed, 0, 59),
+                             ShortItem("fxMorph", R"("Source/FX": "Title", "Destination/FX": "Title")", 30, 200)});
     const fxMorph& morph = MorphOf(*sequence);
 
     fxGlyphs still(fxGlyphs::DeclareAttributes());

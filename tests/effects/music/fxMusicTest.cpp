@@ -11,6 +11,7 @@
 #include "support/AudioTestSupport.h"
 #include "support/CountOf.h"
 #include "support/TestArchive.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
@@ -390,7 +391,6 @@ TEST(fxMusic, FrameIndexKeepsEveryTimeWithinTheStream) {
     std::unique_ptr<fxMusic> music = MakeMusic();
     music->SetState(1);
     const uint64_t end = music->decoder.GetLengthInPcmFrames();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case { float seconds; uint64_t frame; };
     for (const Case& c : {Case{1.5f, 66150}, Case{0.0f, 0}, Case{-0.5f, 0}, Case{-kInf, 0},
                           Case{std::numeric_limits<float>::quiet_NaN(), 0}, Case{3.0f, end}, Case{1e30f, end},

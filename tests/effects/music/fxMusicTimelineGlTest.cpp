@@ -35,7 +35,7 @@ std::unique_ptr<Sequence> StartedSequence(const std::string& text) {
 // After loading, the volume of each music effect whose music opened becomes
 // 1; one without its file keeps its own (a value its drivers may set).
 TEST_F(fxMusicTimeline, TheVolumeAfterLoadingIsFullOnlyForMusicThatOpened) {
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     std::unique_ptr<Sequence> sequence = StartedSequence(R"({"Tracks": [
         {"Items": [{"FrameStart": 0, "FrameEnd": 59, "FX": {"Class": "fxMusic", "Properties": {
             "Name": "Music", "MP3 File": "music/Sweep.mp3", "Volume": 0.25}}}]},
@@ -54,7 +54,7 @@ TEST_F(fxMusicTimeline, TheVolumeAfterLoadingIsFullOnlyForMusicThatOpened) {
 // its file. A nested timeline, owned by an effect of this one, has drivers
 // of its own.
 TEST_F(fxMusicTimeline, TicksTheSpectrumDriversOfItsTimelineOncePerFrameWhileItPlays) {
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     std::unique_ptr<Sequence> sequence = StartedSequence(R"({"Tracks": [
         {"Items": [{"FrameStart": 0, "FrameEnd": 59,
                     "FX": {"Class": "fxMusic", "Properties": {"Name": "Music", "MP3 File": "music/Sweep.mp3"}}}]},

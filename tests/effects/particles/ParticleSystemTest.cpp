@@ -3,9 +3,9 @@
 // vector-scene source.
 #include "nimbar/effects/particles/ParticleSystem.h"
 
-#include "nimbar/core/RunMode.h"
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "platform/RuntimeRandom.h"
+#include "support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,6 @@
 namespace {
 
 // The production's run mode (Z-up emission angles) for one test.
-struct ProductionRunMode {
-    ProductionRunMode() { runModeBit = 1 << 3; }
-    ~ProductionRunMode() { runModeBit = saved; }
-    int saved = runModeBit;
-};
-
 // A system whose particles stand still where they are born (no speed, no
 // gravity, no offset) and live long, from a reset generator.
 struct StillSystem : ProductionRunMode {

@@ -5,13 +5,13 @@
 
 #include "effects/EffectClassChecks.h"
 #include "nimbar/core/Log.h"
-#include "nimbar/core/RunMode.h"
 #include "nimbar/drivers/KeyFrameDriver.h"
 #include "nimbar/effects/text/fxText.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/sequence/fxSequence.h"
 #include "sequence/SequenceTestEffects.h"
 #include "support/CountOf.h"
+#include "support/ScopedRunMode.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,6 @@ using namespace effect_checks;
 using Type = FxAttributeType;
 
 namespace {
-
-struct ProductionRunMode {
-    ProductionRunMode() { runModeBit = 1 << 3; }
-    ~ProductionRunMode() { runModeBit = saved; }
-    int saved = runModeBit;
-};
 
 struct Emitter {
     explicit Emitter(const std::string& properties = "")
@@ -150,7 +144,7 @@ TEST(fxParticleEmitter, LoadsOldNamesAsTheirNewOnes) {
 }
 
 TEST(fxParticleEmitter, RestartKeysFireOnceEachInTheFirstUpdatesReachingThem) {
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Emitter e(R"("InitialCount": 5, "Emission": 0, "Speed.x": 0, "Speed.y": 0, "Accel Gravity.x": 0, "Accel Gravity.y": 0,
         "LifeTime.x": 5, "LifeTime.y": 5,
         "_apAttribDrivers": [{"_eType": 1, "_attribName": "Restart", "_eInterpolation": 0,
@@ -170,7 +164,7 @@ TEST(fxParticleEmitter, RestartKeysFireOnceEachInTheFirstUpdatesReachingThem) {
 // Keys at ticks 61 and 119 (60 per second) seen at 50 frames per second: no
 // update lands exactly on a key, so each fires only inside a window.
 TEST(fxParticleEmitter, RestartKeysFireAgainWhenTheItemPlaysAgain) {
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     const auto burstFrames = [](fxParticleEmitter& e) {
         std::vector<int> fired;
         for (int frame = 1; frame <= 125; ++frame) {
@@ -224,7 +218,7 @@ TEST(fxParticleEmitter, EveryStartEmptiesTheSystemAndFiresTheInitialBurst) {
 
 TEST(fxParticleEmitter, KeyEmitterPointsTheEmitterTheWayTheCameraLooks) {
     ProductionRunMode mode;
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     struct Case {
         const char* what;
         glm::mat4 camera;
@@ -323,7 +317,7 @@ TEST(fxParticleEmitter, TheSourceIsFoundInItsOwnTimelineOnly) {
 }
 
 TEST(fxParticleEmitter, ValuesFromAFileThatAskTooMuchRunWithinTheirLimits) {
-    sequence_test::TickRate rate(60.0f);
+    ScopedTickRate rate(60.0f);
     Emitter e(R"("InitialCount": 500, "Emission": 100000, "Particle Max": 2000000000, "Accel Friction": -3,
         "Plane Rebound.y": 2, "Accel Rebound": 0.5, "LifeTime.x": 0.5, "LifeTime.y": 1)");
     ASSERT_EQ(e->SetState(3), 3);

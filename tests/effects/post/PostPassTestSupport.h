@@ -5,10 +5,10 @@
 //
 //   PostPassGl fixture: as BufferEffectGl, with "Default" UseDefault(width, height, format)
 //   auto s = PostTimeline("fxPostVHS", R"(">>Noise": 0)");   // one item over ticks 0..600
-//   const Picture before = GradientPicture(64, 37);
+//   const RgbaPicture before = GradientPicture(64, 37);
 //   DrawOver(*s, before, 1.5f);    // BeginFrame, the picture in "Default", the timeline at 1.5 s
-//   const Picture after = ReadDefault();  ... EndFrame();
-//   const Picture got = DrawPass("fxPostVHS", "", before, 1.5f);   // the same in one call
+//   const RgbaPicture after = ReadDefault();  ... EndFrame();
+//   const RgbaPicture got = DrawPass("fxPostVHS", "", before, 1.5f);   // the same in one call
 //
 // The gradient: red grows to the right, green upwards, blue falls to the
 // right, and alpha runs from 0 in the left column to 1 in the right one.
@@ -39,7 +39,7 @@ namespace post_test {
 using namespace buffer_test;
 
 // RGBA bytes, rows from the bottom (as GL reads them).
-struct Picture {
+struct RgbaPicture {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 
@@ -53,8 +53,8 @@ struct Picture {
 
 using PixelFunction = std::function<std::array<uint8_t, 4>(int x, int y)>;
 
-inline Picture MakePicture(int width, int height, const PixelFunction& pixel) {
-    Picture picture{width, height, {}};
+inline RgbaPicture MakePicture(int width, int height, const PixelFunction& pixel) {
+    RgbaPicture picture{width, height, {}};
     picture.rgba.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -64,7 +64,7 @@ inline Picture MakePicture(int width, int height, const PixelFunction& pixel) {
 
 inline uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); }
 
-inline Picture GradientPicture(int width, int height) {
+inline RgbaPicture GradientPicture(int width, int height) {
     return MakePicture(width, height, [width, height](int x, int y) -> std::array<uint8_t, 4> {
         const float u = static_cast<float>(x) / static_cast<float>(width - 1);
         const float v = static_cast<float>(y) / static_cast<float>(height - 1);
@@ -81,13 +81,13 @@ inline void UseDefault(int width, int height, uint32_t format) {
 }
 
 // The picture written into "Default"'s current colour, bypassing every program.
-inline void WritePicture(const Picture& picture) {
+inline void WritePicture(const RgbaPicture& picture) {
     glTextureSubImage2D(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, 0, 0, picture.width, picture.height,
                         GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
 }
 
-inline Picture ReadDefault() {
-    Picture picture{RenderBuffer::Default.GetWidth(), RenderBuffer::Default.GetHeight(), {}};
+inline RgbaPicture ReadDefault() {
+    RgbaPicture picture{RenderBuffer::Default.GetWidth(), RenderBuffer::Default.GetHeight(), {}};
     picture.rgba.resize(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4);
     glGetTextureImage(RenderBuffer::Default.framebuffer.GetColorTexture(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(picture.rgba.size()), picture.rgba.data());
@@ -109,7 +109,7 @@ inline std::unique_ptr<Sequence> PostTimeline(const char* className, const std::
 }
 
 // One frame: "Default" bound and cleared, the picture written, the timeline at `time` seconds.
-inline void DrawOver(Sequence& sequence, const Picture& picture, float time) {
+inline void DrawOver(Sequence& sequence, const RgbaPicture& picture, float time) {
     RenderBuffer::BeginFrame(0.0f, false);
     WritePicture(picture);
     sequence.time = time;
@@ -117,10 +117,10 @@ inline void DrawOver(Sequence& sequence, const Picture& picture, float time) {
 }
 
 // One frame of a timeline of `className` over `in` at `time`, read back.
-inline Picture DrawPass(const char* className, const std::string& properties, const Picture& in, float time) {
+inline RgbaPicture DrawPass(const char* className, const std::string& properties, const RgbaPicture& in, float time) {
     auto sequence = PostTimeline(className, properties);
     DrawOver(*sequence, in, time);
-    Picture got = ReadDefault();
+    RgbaPicture got = ReadDefault();
     EndFrame();
     return got;
 }
@@ -130,13 +130,13 @@ inline void ExpectGradientBackByteForByte(const char* className, const std::stri
     for (const glm::ivec2 size : {glm::ivec2(64, 37), glm::ivec2(100, 100), glm::ivec2(256, 145)}) {
         SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y) + " " + properties);
         UseDefault(size.x, size.y, FramebufferFlag_Byte);
-        const Picture in = GradientPicture(size.x, size.y);
+        const RgbaPicture in = GradientPicture(size.x, size.y);
         EXPECT_EQ(DrawPass(className, properties, in, time).rgba, in.rgba);
     }
 }
 
 // How many pixels differ from `reference` in red, green or blue.
-inline int ChangedPixels(const Picture& got, const Picture& reference) {
+inline int ChangedPixels(const RgbaPicture& got, const RgbaPicture& reference) {
     int changed = 0;
     for (size_t i = 0; i < got.rgba.size(); i += 4)
         if (got.rgba[i] != reference.rgba[i] || got.rgba[i + 1] != reference.rgba[i + 1] ||
@@ -145,7 +145,7 @@ inline int ChangedPixels(const Picture& got, const Picture& reference) {
     return changed;
 }
 
-inline bool SameAlpha(const Picture& got, const Picture& reference) {
+inline bool SameAlpha(const RgbaPicture& got, const RgbaPicture& reference) {
     for (size_t i = 3; i < got.rgba.size(); i += 4)
         if (got.rgba[i] != reference.rgba[i]) return false;
     return true;
@@ -163,20 +163,20 @@ inline std::array<GLboolean, 4> ColorWriteMask() {
 }
 
 // A flat picture of one colour.
-inline Picture FlatPicture(int width, int height, std::array<uint8_t, 4> colour) {
+inline RgbaPicture FlatPicture(int width, int height, std::array<uint8_t, 4> colour) {
     return MakePicture(width, height, [colour](int, int) { return colour; });
 }
 
 // The distance of pixel (x, y)'s centre from `centre` in the viewport's
 // device units (-1..1 on both axes, y growing downwards as the passes count it).
-inline float DeviceDistance(const Picture& picture, int x, int y, glm::vec2 centre) {
+inline float DeviceDistance(const RgbaPicture& picture, int x, int y, glm::vec2 centre) {
     const float px = 2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width) - 1.0f;
     const float py = 1.0f - 2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height);
     return std::hypot(px - centre.x, py - centre.y);
 }
 
 // A program's pass limited to a rectangle of the viewport (DrawRect, fractions, y from the top).
-inline void DrawRegionPass(shPostPass& program, const Picture& picture, int flags, float x, float y, float width,
+inline void DrawRegionPass(shPostPass& program, const RgbaPicture& picture, int flags, float x, float y, float width,
                            float height) {
     RenderBuffer::BeginFrame(0.0f, false);
     WritePicture(picture);
@@ -188,7 +188,8 @@ inline void DrawRegionPass(shPostPass& program, const Picture& picture, int flag
 
 // Pixels whose centre lies outside [x0, x1) x [y0, y1) (fractions, y from the
 // top) by at least a pixel: how many differ from `reference`.
-inline int ChangedOutside(const Picture& got, const Picture& reference, float x0, float y0, float x1, float y1) {
+inline int ChangedOutside(const RgbaPicture& got, const RgbaPicture& reference, float x0, float y0, float x1,
+                          float y1) {
     int changed = 0;
     for (int y = 0; y < got.height; ++y)
         for (int x = 0; x < got.width; ++x) {

@@ -20,7 +20,7 @@ namespace {
 class fxDemoGlobalParams : public testing::Test {
 protected:
     void TearDown() override { EXPECT_EQ(GlobalParams::GetCurrent(), &GlobalParams::GetDefault()) << "left behind"; }
-    sequence_test::TickRate rate{60.0f};
+    ScopedTickRate rate{60.0f};
 };
 
 // An item of the global parameters over [start, end] with this "MonochromeColor" and properties.

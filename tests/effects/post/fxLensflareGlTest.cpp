@@ -20,7 +20,7 @@ namespace lensflare_gl {
 namespace {
 
 constexpr const char* kClass = "fxLensflare";
-constexpr int kSize = 128;
+constexpr int kFlareSide = 128;
 // One bright pixel, its mirror image through the centre at (83, 73).
 const glm::ivec2 kBright{44, 54};
 
@@ -28,7 +28,7 @@ class fxLensflareGl : public PostPassGl {
 protected:
     void SetUp() override {
         PostPassGl::SetUp();
-        UseDefault(kSize, kSize, FramebufferFlag_Byte);
+        UseDefault(kFlareSide, kFlareSide, FramebufferFlag_Byte);
     }
 };
 
@@ -41,8 +41,8 @@ glm::ivec2 TextureSize(GLuint texture) {
     return size;
 }
 
-Picture BrightPixel(std::array<uint8_t, 4> background = {0, 0, 0, 255}) {
-    return MakePicture(kSize, kSize, [background](int x, int y) -> std::array<uint8_t, 4> {
+RgbaPicture BrightPixel(std::array<uint8_t, 4> background = {0, 0, 0, 255}) {
+    return MakePicture(kFlareSide, kFlareSide, [background](int x, int y) -> std::array<uint8_t, 4> {
         if (glm::ivec2(x, y) == kBright) return {255, 255, 255, 255};
         return background;
     });
@@ -52,7 +52,7 @@ Picture BrightPixel(std::array<uint8_t, 4> background = {0, 0, 0, 255}) {
 const std::string kPlainFlare =
     R"json("Debug": true, "Downscale": 0, "Color Treshold": 0, "Halo Radius": 0, "Halo Aspect (y.x)": 1, "Halo Thickness": 1)json";
 
-int Largest3x3(const Picture& picture, glm::ivec2 at, int channel) {
+int Largest3x3(const RgbaPicture& picture, glm::ivec2 at, int channel) {
     int largest = 0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -69,7 +69,7 @@ glm::ivec2 Ghost(int i) {
 
 // The centre of channel `channel` within 6 pixels of `around`, weighted by
 // the channel, in pixel coordinates (a pixel's centre at + 0.5).
-glm::vec2 ChannelCentre(const Picture& picture, glm::ivec2 around, int channel) {
+glm::vec2 ChannelCentre(const RgbaPicture& picture, glm::ivec2 around, int channel) {
     glm::vec2 sum(0.0f);
     float weight = 0.0f;
     for (int y = around.y - 6; y <= around.y + 6; ++y)
@@ -82,9 +82,10 @@ glm::vec2 ChannelCentre(const Picture& picture, glm::ivec2 around, int channel) 
 }
 
 // A black disc of radius 0.3 (of the side) around the centre in white.
-Picture BlackDisc() {
-    return MakePicture(kSize, kSize, [](int x, int y) -> std::array<uint8_t, 4> {
-        const float d = std::hypot(static_cast<float>(x) + 0.5f - 64.0f, static_cast<float>(y) + 0.5f - 64.0f) / kSize;
+RgbaPicture BlackDisc() {
+    return MakePicture(kFlareSide, kFlareSide, [](int x, int y) -> std::array<uint8_t, 4> {
+        const float d =
+            std::hypot(static_cast<float>(x) + 0.5f - 64.0f, static_cast<float>(y) + 0.5f - 64.0f) / kFlareSide;
         const uint8_t v = d < 0.3f ? 0 : 255;
         return {v, v, v, 255};
     });
@@ -129,18 +130,18 @@ TEST_F(fxLensflareGl, TargetsFollowTheRenderSizeBySumAndDownscaleAfterAStart) {
 }
 
 TEST_F(fxLensflareGl, ABrightPixelShowsMirroredThroughTheCentreAndGhostsTowardsIt) {
-    const Picture one = DrawPass(kClass, kPlainFlare + R"(, "Taps": 1)", BrightPixel(), 0.5f);
+    const RgbaPicture one = DrawPass(kClass, kPlainFlare + R"(, "Taps": 1)", BrightPixel(), 0.5f);
     const glm::ivec2 mirror = Ghost(0);
     EXPECT_EQ(mirror, glm::ivec2(83, 73));
     EXPECT_GE(one.At(mirror.x, mirror.y)[1], 128);
     int outside = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kFlareSide; ++y)
+        for (int x = 0; x < kFlareSide; ++x)
             if (std::abs(x - mirror.x) > 1 || std::abs(y - mirror.y) > 1)
                 outside += one.At(x, y)[0] + one.At(x, y)[1] + one.At(x, y)[2] > 0 ? 1 : 0;
     EXPECT_EQ(outside, 0);
 
-    const Picture six = DrawPass(kClass, kPlainFlare, BrightPixel(), 0.5f);
+    const RgbaPicture six = DrawPass(kClass, kPlainFlare, BrightPixel(), 0.5f);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("ghost " + std::to_string(i));
         EXPECT_GE(Largest3x3(six, Ghost(i), 1), 64);
@@ -153,7 +154,7 @@ TEST_F(fxLensflareGl, TheRedFringeLiesTowardsTheCentreAndTheBlueAwayFromIt) {
     // the mirrored point towards the centre), blue as far forward: in the
     // picture the mirror image's red moves towards the centre, its blue away.
     const float chroma = 3.0f;
-    const Picture got =
+    const RgbaPicture got =
         DrawPass(kClass, kPlainFlare + R"(, "Taps": 1, "Chroma Disto": )" + std::to_string(chroma), BrightPixel(), 0.5f);
     const glm::ivec2 mirror = Ghost(0);
     const glm::vec2 image = glm::vec2(mirror) + 0.5f;
@@ -172,12 +173,12 @@ TEST_F(fxLensflareGl, TheRedFringeLiesTowardsTheCentreAndTheBlueAwayFromIt) {
 }
 
 TEST_F(fxLensflareGl, DebugShowsTheFlareAloneAndOtherwiseItOnlyAdds) {
-    const Picture scene = BrightPixel({40, 60, 80, 255});
-    const Picture shown = DrawPass(kClass, kPlainFlare + R"(, "Color Treshold": 0.5)", scene, 0.5f);
+    const RgbaPicture scene = BrightPixel({40, 60, 80, 255});
+    const RgbaPicture shown = DrawPass(kClass, kPlainFlare + R"(, "Color Treshold": 0.5)", scene, 0.5f);
     EXPECT_EQ(shown.At(10, 120), (std::array<uint8_t, 4>{0, 0, 0, 255})) << "a scene pixel away from every ghost";
     EXPECT_GE(shown.At(83, 73)[1], 64);
 
-    const Picture added = DrawPass(kClass, R"("Downscale": 0, "Color Treshold": 0)", scene, 0.5f);
+    const RgbaPicture added = DrawPass(kClass, R"("Downscale": 0, "Color Treshold": 0)", scene, 0.5f);
     int darker = 0;
     for (size_t i = 0; i < added.rgba.size(); ++i) darker += added.rgba[i] < scene.rgba[i] ? 1 : 0;
     EXPECT_EQ(darker, 0);
@@ -186,7 +187,7 @@ TEST_F(fxLensflareGl, DebugShowsTheFlareAloneAndOtherwiseItOnlyAdds) {
 }
 
 TEST_F(fxLensflareGl, NoTapsAddNothing) {
-    const Picture scene = BrightPixel({40, 60, 80, 255});
+    const RgbaPicture scene = BrightPixel({40, 60, 80, 255});
     for (const char* downscale : {"0", "2"}) {
         SCOPED_TRACE(downscale);
         EXPECT_EQ(DrawPass(kClass, std::string(R"("Taps": 0, "Color Treshold": 0, "Downscale": )") + downscale, scene,
@@ -197,7 +198,7 @@ TEST_F(fxLensflareGl, NoTapsAddNothing) {
 }
 
 TEST_F(fxLensflareGl, ATapOnTheCentreNeitherMovesNorFringes) {
-    UseDefault(kSize, kSize, FramebufferFlag_HalfFloat);
+    UseDefault(kFlareSide, kFlareSide, FramebufferFlag_HalfFloat);
     auto meanFlare = [](const char* distance) {
         auto sequence = PostTimeline(kClass, std::string(R"("Debug": true, "Downscale": 0, "Halo Radius": 0.2, "Taps Distance": )") + distance);
         DrawOver(*sequence, BlackDisc(), 0.5f);
@@ -216,7 +217,7 @@ TEST_F(fxLensflareGl, ATapOnTheCentreNeitherMovesNorFringes) {
 }
 
 TEST_F(fxLensflareGl, EnormousTapCountsAndDownscalesDrawAsTheLargestTheyMayBe) {
-    const Picture scene = BrightPixel({40, 60, 80, 255});
+    const RgbaPicture scene = BrightPixel({40, 60, 80, 255});
     EXPECT_EQ(DrawPass(kClass, R"("Taps": 1000000000, "Downscale": 0)", scene, 0.5f).rgba,
               DrawPass(kClass, R"("Taps": 64, "Downscale": 0)", scene, 0.5f).rgba);
     EXPECT_EQ(DrawPass(kClass, R"("Downscale": 7)", scene, 0.5f).rgba,

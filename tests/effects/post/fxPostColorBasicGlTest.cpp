@@ -40,7 +40,7 @@ std::string Properties(const Settings& s) {
 }
 
 // What the pass gives the pixel (x, y) of `in`, each channel 0..1.
-std::array<float, 4> Expected(const Settings& s, const Picture& in, int x, int y) {
+std::array<float, 4> Expected(const Settings& s, const RgbaPicture& in, int x, int y) {
     const glm::vec4 src(in.Value(x, y, 0), in.Value(x, y, 1), in.Value(x, y, 2), in.Value(x, y, 3));
     const float alpha = s.clear == 1 ? 0.0f : s.clear == 2 ? 1.0f : s.clear == 3 ? 1.0f - src.a : src.a;
     if ((s.process == 1 && src.a >= 1.0f) || (s.process == 2 && src.a <= 0.0f)) return {src.r, src.g, src.b, alpha};
@@ -58,7 +58,7 @@ std::array<float, 4> Expected(const Settings& s, const Picture& in, int x, int y
 }
 
 // Every pixel within one level of the formula (llvmpipe's rounding).
-void ExpectFormula(const Settings& s, const Picture& in, const Picture& got) {
+void ExpectFormula(const Settings& s, const RgbaPicture& in, const RgbaPicture& got) {
     int wrong = 0;
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
@@ -79,7 +79,7 @@ class fxPostColorBasicGl : public PostPassGl {};
 TEST_F(fxPostColorBasicGl, EveryPixelFollowsTheFormulaForEachRowOfSettings) {
     // 65 pixels: the centre pixel's centre lies at u = v = 0.5, where the vignette is 1.
     UseDefault(65, 65, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(65, 65);
+    const RgbaPicture in = GradientPicture(65, 65);
     Settings brighter;
     brighter.mul = {0.5f, 1.0f, 2.0f};
     brighter.add = {0.1f, -0.2f, 0.05f};
@@ -102,7 +102,7 @@ TEST_F(fxPostColorBasicGl, EveryPixelFollowsTheFormulaForEachRowOfSettings) {
 TEST_F(fxPostColorBasicGl, AlphaModesProcessAndClearAsTheirTableSays) {
     // 65 pixels wide: column 32 holds alpha 128, one half.
     UseDefault(65, 65, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(65, 65);
+    const RgbaPicture in = GradientPicture(65, 65);
     ASSERT_EQ(in.At(32, 10)[3], 128);
     for (int process = 0; process < 3; ++process)
         for (int clear = 0; clear < 4; ++clear) {
@@ -113,7 +113,7 @@ TEST_F(fxPostColorBasicGl, AlphaModesProcessAndClearAsTheirTableSays) {
             s.process = process;
             s.clear = clear;
             SCOPED_TRACE(Properties(s));
-            const Picture got = DrawPass("fxPostColorBasic", Properties(s), in, 1.0f);
+            const RgbaPicture got = DrawPass("fxPostColorBasic", Properties(s), in, 1.0f);
             ExpectFormula(s, in, got);
             const std::array<uint8_t, 4> half = got.At(32, 10);
             const float source = in.Value(32, 10, 0);
@@ -127,7 +127,7 @@ TEST_F(fxPostColorBasicGl, AlphaModesProcessAndClearAsTheirTableSays) {
 }
 
 TEST_F(fxPostColorBasicGl, ChangingAnAlphaModeRebuildsOnceAndKeepsTheUniformValues) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     Settings s;
     s.mul = {0.5f, 0.75f, 1.0f};
     s.gamma = 1.0f;
@@ -142,7 +142,7 @@ TEST_F(fxPostColorBasicGl, ChangingAnAlphaModeRebuildsOnceAndKeepsTheUniformValu
     s.clear = PostAlphaClear_Invert;
     for (int frame = 0; frame < 3; ++frame) {
         DrawOver(*sequence, in, 0.6f + 0.1f * static_cast<float>(frame));
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         ExpectFormula(s, in, got);
     }
@@ -150,7 +150,7 @@ TEST_F(fxPostColorBasicGl, ChangingAnAlphaModeRebuildsOnceAndKeepsTheUniformValu
 }
 
 TEST_F(fxPostColorBasicGl, LeavesAllFourColourChannelsWritable) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     const std::string vhs = Item("fxPostVHS", "");
     const std::string colour = Item("fxPostColorBasic", "");
     struct Case {
@@ -170,7 +170,7 @@ TEST_F(fxPostColorBasicGl, LeavesAllFourColourChannelsWritable) {
 
 TEST_F(fxPostColorBasicGl, ANegativeOffsetGivesBlackNotNaNInAFloatBuffer) {
     UseDefault(64, 64, FramebufferFlag_HalfFloat);
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     Settings s;
     s.add = glm::vec3(-0.5f);
     auto sequence = PostTimeline("fxPostColorBasic", Properties(s));
@@ -193,7 +193,7 @@ TEST_F(fxPostColorBasicGl, ANegativeOffsetGivesBlackNotNaNInAFloatBuffer) {
 // the masks back as they were) then changes the buffer's alpha. The colour
 // pass must read the alpha the buffer holds now.
 TEST_F(fxPostColorBasicGl, AfterAPassThatLeftAlphaWritesOffTheColourPassReadsTheTrueAlpha) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     const std::string tapeWithoutTreatments =
         Track(Item("fxPostVHS", R"(">>ScreenDistortion": 0, ">>Vignette": 0, ">>Noise": 0, ">>HblLines": 0,
         ">>JumpsH": 0, ">>WhiteLines": 0, ">>NoiseLines": 0, ">>Wobble": 0)"));
@@ -204,7 +204,7 @@ TEST_F(fxPostColorBasicGl, AfterAPassThatLeftAlphaWritesOffTheColourPassReadsThe
     average.gamma = 1.0f;
     average.vignette = 0.0f;
     average.process = PostAlphaProcess_Alpha0;
-    const Picture halfAlpha = MakePicture(64, 64, [&](int x, int y) {
+    const RgbaPicture halfAlpha = MakePicture(64, 64, [&](int x, int y) {
         std::array<uint8_t, 4> p = in.At(x, y);
         p[3] = 128;
         return p;
@@ -213,7 +213,7 @@ TEST_F(fxPostColorBasicGl, AfterAPassThatLeftAlphaWritesOffTheColourPassReadsThe
         const char* what;
         std::string tracks;
         Settings settings;
-        const Picture& source; // what the colour pass reads
+        const RgbaPicture& source; // what the colour pass reads
     };
     for (const Case& c : {Case{"tape, keep", tapeWithoutTreatments, keep, in},
                           Case{"tape, alpha cleared, keep", tapeWithoutTreatments + ", " + alphaHalf, keep, halfAlpha},
@@ -222,7 +222,7 @@ TEST_F(fxPostColorBasicGl, AfterAPassThatLeftAlphaWritesOffTheColourPassReadsThe
         SCOPED_TRACE(c.what);
         auto sequence = PlayedSequence(TimelineOfTracks(c.tracks + ", " + Track(Item("fxPostColorBasic", Properties(c.settings)))));
         DrawOver(*sequence, in, 0.5f);
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         ExpectFormula(c.settings, c.source, got);
         if (c.settings.process == PostAlphaProcess_All) {

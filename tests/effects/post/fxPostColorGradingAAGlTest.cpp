@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kClass = "fxPostColorGradingAA";
 constexpr const char* kBakeLine = "[shColorGradingLUTGen] recalculating LUT\n";
-constexpr int kSide = shColorGradingLUTGen::kSide;
+constexpr int kLutSide = shColorGradingLUTGen::kSide;
 
 class fxPostColorGradingAAGl : public PostPassGl {};
 
@@ -31,22 +31,22 @@ fxPostColorGradingAA& Grading(Sequence& sequence, size_t track = 0) {
 
 // The table's texels, RGBA floats, red fastest, then green, then blue.
 std::vector<float> ReadTable(GLuint table) {
-    std::vector<float> texels(static_cast<size_t>(kSide * kSide * kSide * 4));
+    std::vector<float> texels(static_cast<size_t>(kLutSide * kLutSide * kLutSide * 4));
     glGetTextureImage(table, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(texels.size() * sizeof(float)), texels.data());
     return texels;
 }
 
 const float* Texel(const std::vector<float>& table, int r, int g, int b) {
-    return &table[static_cast<size_t>(((b * kSide + g) * kSide + r) * 4)];
+    return &table[static_cast<size_t>(((b * kLutSide + g) * kLutSide + r) * 4)];
 }
 
 // One frame of a timeline of the grading pass over `in`; the table read back too.
 struct Graded {
-    Picture picture;
+    RgbaPicture picture;
     std::vector<float> table;
 };
 
-Graded Grade(const std::string& properties, const Picture& in) {
+Graded Grade(const std::string& properties, const RgbaPicture& in) {
     auto sequence = PostTimeline(kClass, properties);
     DrawOver(*sequence, in, 0.5f);
     Graded graded{ReadDefault(), ReadTable(Grading(*sequence).GetTable())};
@@ -54,7 +54,7 @@ Graded Grade(const std::string& properties, const Picture& in) {
     return graded;
 }
 
-int LargestChannelDifference(const Picture& a, const Picture& b) {
+int LargestChannelDifference(const RgbaPicture& a, const RgbaPicture& b) {
     int largest = 0;
     for (size_t i = 0; i < a.rgba.size(); ++i)
         if (i % 4 != 3) largest = std::max(largest, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
@@ -62,7 +62,7 @@ int LargestChannelDifference(const Picture& a, const Picture& b) {
 }
 
 // Red, green and blue of `in` each raised to `power`, within a byte.
-void ExpectPowerOf(const Picture& got, const Picture& in, double power) {
+void ExpectPowerOf(const RgbaPicture& got, const RgbaPicture& in, double power) {
     int worst = 0;
     for (size_t i = 0; i < in.rgba.size(); ++i) {
         if (i % 4 == 3) continue;
@@ -73,7 +73,7 @@ void ExpectPowerOf(const Picture& got, const Picture& in, double power) {
 }
 
 // White below the diagonal from the bottom-left to the top-right, black above it.
-Picture DiagonalEdge(int size) {
+RgbaPicture DiagonalEdge(int size) {
     return MakePicture(size, size, [](int x, int y) -> std::array<uint8_t, 4> {
         const uint8_t v = 2 * x > 3 * y ? 255 : 0;
         return {v, v, v, 255};
@@ -85,9 +85,9 @@ Picture DiagonalEdge(int size) {
 TEST_F(fxPostColorGradingAAGl, NeutralSettingsBakeTheIdentityTable) {
     const Graded graded = Grade("", GradientPicture(64, 64));
     int off = 0;
-    for (int b = 0; b < kSide; ++b)
-        for (int g = 0; g < kSide; ++g)
-            for (int r = 0; r < kSide; ++r) {
+    for (int b = 0; b < kLutSide; ++b)
+        for (int g = 0; g < kLutSide; ++g)
+            for (int r = 0; r < kLutSide; ++r) {
                 const float* t = Texel(graded.table, r, g, b);
                 const float expected[4] = {r / 31.0f, g / 31.0f, b / 31.0f, 1.0f};
                 for (int c = 0; c < 4; ++c) off += std::abs(t[c] - expected[c]) > 1e-6f ? 1 : 0;
@@ -96,7 +96,7 @@ TEST_F(fxPostColorGradingAAGl, NeutralSettingsBakeTheIdentityTable) {
 }
 
 TEST_F(fxPostColorGradingAAGl, TheDefaultsApplyTheGammaOfTheLumaProfile) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     ExpectPowerOf(Grade("", in).picture, in, 0.416666);
 
     auto sequence = PostTimeline(kClass, "");
@@ -104,22 +104,22 @@ TEST_F(fxPostColorGradingAAGl, TheDefaultsApplyTheGammaOfTheLumaProfile) {
     EndFrame();
     Grading(*sequence).lumaProfile = LumaProfile_Rec601;
     DrawOver(*sequence, in, 0.6f);
-    const Picture rec601 = ReadDefault();
+    const RgbaPicture rec601 = ReadDefault();
     EndFrame();
     ExpectPowerOf(rec601, in, 0.454545);
     EXPECT_EQ(CountOf(Log::Get().GetText(), kBakeLine), 2 + 1) << "the first frames of two timelines, then the profile";
 }
 
 TEST_F(fxPostColorGradingAAGl, ANeutralGradeChangesThePictureByAtMostOneStep) {
-    const Picture in = GradientPicture(64, 64);
-    const Picture off = Grade(R"("Apply Gamma": false)", in).picture;
-    const Picture on = Grade(R"("Apply Gamma": false, "Apply Color Grading": true)", in).picture;
+    const RgbaPicture in = GradientPicture(64, 64);
+    const RgbaPicture off = Grade(R"("Apply Gamma": false)", in).picture;
+    const RgbaPicture on = Grade(R"("Apply Gamma": false, "Apply Color Grading": true)", in).picture;
     EXPECT_EQ(off.rgba, in.rgba);
     EXPECT_LE(LargestChannelDifference(on, off), 1);
 }
 
 TEST_F(fxPostColorGradingAAGl, AHeldSettingBakesOnceAChangeOnceMoreAndARestartUnloadsAndBakesAnew) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     auto sequence = PostTimeline(kClass, R"("Apply Color Grading": true)");
     fxPostColorGradingAA& grading = Grading(*sequence);
     auto frames = [&](int count, float lift) {
@@ -149,10 +149,10 @@ TEST_F(fxPostColorGradingAAGl, AHeldSettingBakesOnceAChangeOnceMoreAndARestartUn
 
 TEST_F(fxPostColorGradingAAGl, ShowLUTDrawsTheSlicesSideBySideAtTheBottomLeftAndSetsTheDebugBit) {
     UseDefault(256, 64, FramebufferFlag_Byte);
-    const Picture in = FlatPicture(256, 64, {10, 20, 30, 255});
+    const RgbaPicture in = FlatPicture(256, 64, {10, 20, 30, 255});
     auto sequence = PostTimeline(kClass, R"("ColorGrading/Show LUT": true)");
     DrawOver(*sequence, in, 0.5f);
-    const Picture got = ReadDefault();
+    const RgbaPicture got = ReadDefault();
     EndFrame();
     EXPECT_TRUE(Grading(*sequence).flags & fxBaseFlags_DebugView);
     for (const glm::ivec2 p : {glm::ivec2(0, 0), glm::ivec2(31, 31), glm::ivec2(37, 5), glm::ivec2(255, 17)}) {
@@ -165,13 +165,13 @@ TEST_F(fxPostColorGradingAAGl, ShowLUTDrawsTheSlicesSideBySideAtTheBottomLeftAnd
 }
 
 TEST_F(fxPostColorGradingAAGl, AntialiasingSoftensADiagonalEdgeAndShowEdgesPaintsOnlyItsPixelsGreen) {
-    const Picture in = DiagonalEdge(64);
-    const Picture soft = Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true)", in).picture;
+    const RgbaPicture in = DiagonalEdge(64);
+    const RgbaPicture soft = Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true)", in).picture;
     int softened = 0;
     for (size_t i = 0; i < soft.rgba.size(); i += 4) softened += soft.rgba[i] > 16 && soft.rgba[i] < 240 ? 1 : 0;
     EXPECT_GT(softened, 32) << "greys along the edge";
 
-    const Picture edges =
+    const RgbaPicture edges =
         Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true, "Antialiasing/Show Edges": true)", in).picture;
     int green = 0, flatChanged = 0;
     for (int y = 1; y < 63; ++y)
@@ -191,11 +191,11 @@ TEST_F(fxPostColorGradingAAGl, AntialiasingBlendsAlongA45DegreeEdgeOnBothOfItsSi
     // 1/32 and 3/32 there. The bilinear samples at 1/6 and 1/2 of that, d and
     // D, give d(1 - d) / 2 + D(1 - D) / 2 of the other colour: 49 on the
     // black side, 255 - 48 on the white one. Across the edge both would differ.
-    const Picture in = MakePicture(32, 32, [](int x, int y) -> std::array<uint8_t, 4> {
+    const RgbaPicture in = MakePicture(32, 32, [](int x, int y) -> std::array<uint8_t, 4> {
         const uint8_t v = x > y ? 255 : 0;
         return {v, v, v, 255};
     });
-    const Picture got = Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true)", in).picture;
+    const RgbaPicture got = Grade(R"("Apply Gamma": false, "Apply Anti-aliasing": true)", in).picture;
     struct Case {
         int dx;           // the edge pixel at (y + dx, y)
         uint8_t expected; // its grey
@@ -207,15 +207,15 @@ TEST_F(fxPostColorGradingAAGl, AntialiasingBlendsAlongA45DegreeEdgeOnBothOfItsSi
 }
 
 TEST_F(fxPostColorGradingAAGl, InverseSaturationAtZeroMirrorsTheColourThroughItsLuma) {
-    const Picture in = FlatPicture(64, 64, {204, 102, 51, 255});
-    const Picture got =
+    const RgbaPicture in = FlatPicture(64, 64, {204, 102, 51, 255});
+    const RgbaPicture got =
         Grade(R"("Apply Gamma": false, "Apply Color Grading": true, "ColorGrading/Inverse Sat": true)", in).picture;
     const float luma = 0.2126f * 0.8f + 0.7152f * 0.4f + 0.0722f * 0.2f;
     EXPECT_PIXEL_NEAR(got.At(32, 32), Byte(2 * luma - 0.8f), Byte(2 * luma - 0.4f), Byte(2 * luma - 0.2f), 255);
 }
 
 TEST_F(fxPostColorGradingAAGl, TheEndsOfTheLiftRangeGiveTheirLimitsNotNaN) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     struct Case {
         const char* properties;
         glm::ivec3 texel;
@@ -238,8 +238,8 @@ TEST_F(fxPostColorGradingAAGl, TheEndsOfTheLiftRangeGiveTheirLimitsNotNaN) {
 }
 
 TEST_F(fxPostColorGradingAAGl, EveryTreatmentLeavesTheBuffersAlpha) {
-    const Picture in = GradientPicture(64, 64);
-    const Picture got = Grade(R"("Apply Color Grading": true, "Apply Anti-aliasing": true, "Apply Vignetting": true,
+    const RgbaPicture in = GradientPicture(64, 64);
+    const RgbaPicture got = Grade(R"("Apply Color Grading": true, "Apply Anti-aliasing": true, "Apply Vignetting": true,
         "Apply Dither": true, "Tonemap Profile": 2, "ColorGrading/Saturation": 0.5)",
                               in)
                             .picture;
@@ -249,10 +249,10 @@ TEST_F(fxPostColorGradingAAGl, EveryTreatmentLeavesTheBuffersAlpha) {
 
 TEST_F(fxPostColorGradingAAGl, AMissingBlueNoisePictureIsTriedOnceAndThePassStillDraws) {
     PostBlueNoise::Get().file = "img/no-such-blue-noise.png";
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     const std::string grade = Track(Item(kClass, R"("Apply Dither": true)"));
     auto sequence = PlayedSequence(TimelineOfTracks(grade + ", " + grade));
-    Picture got;
+    RgbaPicture got;
     for (int frame = 0; frame < 5; ++frame) {
         DrawOver(*sequence, in, 0.5f + 0.1f * static_cast<float>(frame));
         got = ReadDefault();

@@ -28,7 +28,8 @@ struct FrontCount {
     int changedBehind = 0, behind = 0, changedBeyond = 0;
 };
 
-FrontCount CountAroundFront(const Picture& got, const Picture& in, glm::vec2 centre, float front, float margin) {
+FrontCount CountAroundFront(const RgbaPicture& got, const RgbaPicture& in, glm::vec2 centre, float front,
+                            float margin) {
     FrontCount count;
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x) {
@@ -45,7 +46,7 @@ FrontCount CountAroundFront(const Picture& got, const Picture& in, glm::vec2 cen
 }
 
 // The red-weighted centre of a picture, in pixels from the picture's centre.
-glm::vec2 RedCentre(const Picture& picture) {
+glm::vec2 RedCentre(const RgbaPicture& picture) {
     glm::vec2 sum(0.0f);
     float weight = 0.0f;
     for (int y = 0; y < picture.height; ++y)
@@ -66,14 +67,14 @@ TEST_F(fxPostDistortionGl, BeforeItsStartThePictureComesBackByteForByte) {
 
 TEST_F(fxPostDistortionGl, AfterItsStartTheRingChangesPixelsBehindItsFrontAndNoneBeyond) {
     UseDefault(128, 128, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(128, 128);
+    const RgbaPicture in = GradientPicture(128, 128);
     struct Case {
         glm::vec2 position;
         float sinceStart; // seconds: the front lies at sinceStart x speed / period
     };
     for (const Case& c : {Case{{0.0f, 0.0f}, 0.1f}, Case{{0.5f, -0.25f}, 0.12f}}) {
         SCOPED_TRACE(c.sinceStart);
-        const Picture got = DrawPass("fxPostDistortion",
+        const RgbaPicture got = DrawPass("fxPostDistortion",
                                      R"("  BumpStart": 2.0, "  BumpAttenuation": 1, "  BumpSpeed": 20, "  BumpPeriod": 3,
                                      "Position.x": )" + std::to_string(c.position.x) +
                                          ", \"Position.y\": " + std::to_string(c.position.y),
@@ -89,7 +90,7 @@ TEST_F(fxPostDistortionGl, AMarkerMovesOutwardsUnderAMagnifyingBumpAndInwardsUnd
     // smoothstep), undamped and unlimited: the factor is 1 + height on the
     // whole picture, and a point at p shows what lay at p / factor.
     UseDefault(64, 64, FramebufferFlag_Byte);
-    const Picture marker = MakePicture(64, 64, [](int x, int y) -> std::array<uint8_t, 4> {
+    const RgbaPicture marker = MakePicture(64, 64, [](int x, int y) -> std::array<uint8_t, 4> {
         const uint8_t v = x >= 40 && x < 44 && y >= 20 && y < 24 ? 255 : 0;
         return {v, v, v, 255};
     });
@@ -101,7 +102,7 @@ TEST_F(fxPostDistortionGl, AMarkerMovesOutwardsUnderAMagnifyingBumpAndInwardsUnd
     for (const Case& c : {Case{1.0f, 2.0f}, Case{-0.5f, 0.5f}}) {
         SCOPED_TRACE(c.factor);
         const std::string height = std::to_string(c.height);
-        const Picture got = DrawPass("fxPostDistortion",
+        const RgbaPicture got = DrawPass("fxPostDistortion",
                                      R"("  BumpPeriod": 0, "  BumpSpeed": 20, "  BumpAttenuation": 0, "  BumpColor": 0,
                                      ">.BumpHeights.x": )" + height + R"(, ">.BumpHeights.y": )" + height,
                                      marker, 1.0f);
@@ -113,10 +114,10 @@ TEST_F(fxPostDistortionGl, AMarkerMovesOutwardsUnderAMagnifyingBumpAndInwardsUnd
 
 TEST_F(fxPostDistortionGl, TheDebugSwitchPaintsTheRangeDiscRedAndSetsTheDebugBit) {
     UseDefault(128, 128, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(128, 128);
+    const RgbaPicture in = GradientPicture(128, 128);
     auto sequence = PostTimeline("fxPostDistortion", R"("  BumpDebug": true, "  BumpRangeRadius": 0.5)");
     DrawOver(*sequence, in, 0.5f); // the front is far beyond the viewport
-    const Picture got = ReadDefault();
+    const RgbaPicture got = ReadDefault();
     EndFrame();
     EXPECT_TRUE(Effect(*sequence).flags & fxBaseFlags_DebugView);
     int notRedInside = 0, changedOutside = 0;
@@ -136,11 +137,11 @@ TEST_F(fxPostDistortionGl, TheDebugSwitchPaintsTheRangeDiscRedAndSetsTheDebugBit
 }
 
 TEST_F(fxPostDistortionGl, TheColourScalesWithTheFactorOnlyAsMuchAsBumpColorSays) {
-    const Picture grey = FlatPicture(96, 96, {128, 128, 128, 255});
+    const RgbaPicture grey = FlatPicture(96, 96, {128, 128, 128, 255});
     for (const float scaling : {0.0f, 1.0f}) {
         SCOPED_TRACE(scaling);
         UseDefault(96, 96, FramebufferFlag_Byte);
-        const Picture got =
+        const RgbaPicture got =
             DrawPass("fxPostDistortion", R"("  BumpAttenuation": 1, "  BumpColor": )" + std::to_string(scaling), grey, 0.1f);
         // A flat picture bent stays flat; only a scaled colour shows the ring.
         if (scaling == 0.0f) {
@@ -158,15 +159,15 @@ TEST_F(fxPostDistortionGl, AFactorOfExactlyZeroSamplesNoUndefinedPlace) {
     // front's first swing. The centre pixel (65 pixels: p = 0 exactly) then
     // samples itself instead of 0 / 0 (which reads the far corner).
     UseDefault(65, 65, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(65, 65);
-    const Picture got = DrawPass("fxPostDistortion", R"(">.BumpHeights.x": -1, ">.BumpHeights.y": -1,
+    const RgbaPicture in = GradientPicture(65, 65);
+    const RgbaPicture got = DrawPass("fxPostDistortion", R"(">.BumpHeights.x": -1, ">.BumpHeights.y": -1,
         "  BumpAttenuation": 0, "  BumpColor": 0)", in, 2.0f);
     EXPECT_EQ(got.At(32, 32), in.At(32, 32));
 }
 
 TEST_F(fxPostDistortionGl, OutsideADrawRectRegionThePicturePassesUnchanged) {
     UseDefault(128, 96, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(128, 96);
+    const RgbaPicture in = GradientPicture(128, 96);
     shPostDistortion program;
     program.bumpAttenuation.value = 1.0f;
     program.timeOffset = 0.2f; // the clock of no effect reads 0
@@ -180,7 +181,7 @@ TEST_F(fxPostDistortionGl, OutsideADrawRectRegionThePicturePassesUnchanged) {
                           Case{DrawRectFlags_None, 0.75f, 0.5f, {0.5f, 0.25f, 1.0f, 0.75f}}}) {
         SCOPED_TRACE(c.flags);
         DrawRegionPass(program, in, c.flags, c.x, c.y, 0.5f, 0.5f);
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         EXPECT_EQ(ChangedOutside(got, in, c.region.x, c.region.y, c.region.z, c.region.w), 0);
         EXPECT_GT(ChangedPixels(got, in), 128 * 96 / 16);

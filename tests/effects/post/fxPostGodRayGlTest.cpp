@@ -44,7 +44,7 @@ protected:
 };
 
 // Black with a white disc of radius 16 pixels at the middle; alpha runs from 0 to 1 across.
-Picture DiscPicture(bool withDisc = true) {
+RgbaPicture DiscPicture(bool withDisc = true) {
     return MakePicture(128, 128, [withDisc](int x, int y) -> std::array<uint8_t, 4> {
         const bool lit = withDisc && std::hypot(static_cast<float>(x) + 0.5f - 64.0f, static_cast<float>(y) + 0.5f - 64.0f) <= 16.0f;
         const uint8_t v = lit ? 255 : 0;
@@ -90,8 +90,8 @@ TEST_F(fxPostGodRayGl, ADiscCastsRaysTwentyPixelsOutWhereTheMaskLetsItsColourIn)
     for (const Case& c : {Case{"", true, 128, 255}, Case{"", false, 0, 0},
                           Case{R"("MaskMaxRGBA.x": 0.5, "MaskMaxRGBA.y": 0.5, "MaskMaxRGBA.z": 0.5, "MaskMaxRGBA.w": 0)", true, 0, 0}}) {
         SCOPED_TRACE(std::string(c.properties) + (c.disc ? " disc" : " black"));
-        const Picture in = DiscPicture(c.disc);
-        const Picture got = DrawPass("fxPostGodRay", c.properties, in, 0.5f);
+        const RgbaPicture in = DiscPicture(c.disc);
+        const RgbaPicture got = DrawPass("fxPostGodRay", c.properties, in, 0.5f);
         EXPECT_GE(got.At(84, 64)[0], c.atLeast);
         EXPECT_LE(got.At(84, 64)[0], c.atMost);
         EXPECT_TRUE(SameAlpha(got, in)) << "alpha is not written";
@@ -99,10 +99,10 @@ TEST_F(fxPostGodRayGl, ADiscCastsRaysTwentyPixelsOutWhereTheMaskLetsItsColourIn)
 }
 
 TEST_F(fxPostGodRayGl, TheDebugViewShowsTheMaskInRedAndTheCentreInGreen) {
-    const Picture in = DiscPicture();
+    const RgbaPicture in = DiscPicture();
     auto sequence = PostTimeline("fxPostGodRay", kShowCentre);
     DrawOver(*sequence, in, 0.5f);
-    const Picture got = ReadDefault();
+    const RgbaPicture got = ReadDefault();
     EndFrame();
     EXPECT_TRUE(RayEffect(*sequence, 0).flags & fxBaseFlags_DebugView);
     EXPECT_PIXEL_NEAR(got.At(64, 64), 255, 255, 0, 128);  // on the disc, at the centre
@@ -111,7 +111,7 @@ TEST_F(fxPostGodRayGl, TheDebugViewShowsTheMaskInRedAndTheCentreInGreen) {
 }
 
 TEST_F(fxPostGodRayGl, TheCentreFollowsANamedEffectThroughTheCameraOrKeepsCenterUV) {
-    const Picture in = DiscPicture();
+    const RgbaPicture in = DiscPicture();
     const glm::vec2 set{-0.5f, 0.5f};
     const glm::vec4 front = WorldPointAt({0.5f, -0.25f});
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(fxPostGodRayGl, TheCentreFollowsANamedEffectThroughTheCameraOrKeepsCenter
                                                         Track(Item("fxPostGodRay", rays))));
         static_cast<fxPlaced&>(*sequence->tracks[0]->items[0].effect).placement.matrix[3] = c.position;
         DrawOver(*sequence, in, 0.5f);
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         const glm::vec2 centre = RayEffect(*sequence, 2).program.centerUV.value;
         EXPECT_NEAR(centre.x, c.expected.x, 1e-3f);
@@ -144,7 +144,7 @@ TEST_F(fxPostGodRayGl, TheCentreFollowsANamedEffectThroughTheCameraOrKeepsCenter
 }
 
 TEST_F(fxPostGodRayGl, ACentreEffectInTheCameraPlaneKeepsThePreviousCentre) {
-    const Picture in = DiscPicture();
+    const RgbaPicture in = DiscPicture();
     const glm::vec4 front = WorldPointAt({0.5f, -0.25f});
     auto sequence = PlayedSequence(TimelineOfTracks(Track(Item("fxPlaced", R"("Name": "Light")")) + ", " +
                                                     Track(Item("fxPostGodRay", std::string(kShowCentre) +
@@ -155,7 +155,7 @@ TEST_F(fxPostGodRayGl, ACentreEffectInTheCameraPlaneKeepsThePreviousCentre) {
     EndFrame();
     placement.matrix[3] = ScaledInViewDepth(front, 0.0f); // clip w = 0
     DrawOver(*sequence, in, 0.6f);
-    const Picture got = ReadDefault();
+    const RgbaPicture got = ReadDefault();
     EndFrame();
     const glm::vec2 centre = RayEffect(*sequence, 1).program.centerUV.value;
     EXPECT_NEAR(centre.x, 0.5f, 1e-3f);
@@ -166,7 +166,7 @@ TEST_F(fxPostGodRayGl, ACentreEffectInTheCameraPlaneKeepsThePreviousCentre) {
 
 TEST_F(fxPostGodRayGl, FarFromACentreOutsideThePictureTheSpotlightGivesBlackNotNegativeColours) {
     UseDefault(64, 64, FramebufferFlag_HalfFloat);
-    const Picture grey = FlatPicture(64, 64, {128, 128, 128, 255});
+    const RgbaPicture grey = FlatPicture(64, 64, {128, 128, 128, 255});
     auto sequence = PostTimeline("fxPostGodRay", R"("CenterUV.x": 8, "CenterUV.y": 8)");
     DrawOver(*sequence, grey, 0.5f);
     const std::vector<float> values = ReadDefaultFloats();
@@ -179,8 +179,8 @@ TEST_F(fxPostGodRayGl, FarFromACentreOutsideThePictureTheSpotlightGivesBlackNotN
 }
 
 TEST_F(fxPostGodRayGl, AnEnormousSampleCountDrawsAsThirtyTwo) {
-    const Picture in = DiscPicture();
-    const Picture enormous = DrawPass("fxPostGodRay", R"("Iterations": 2000000000)", in, 0.5f);
+    const RgbaPicture in = DiscPicture();
+    const RgbaPicture enormous = DrawPass("fxPostGodRay", R"("Iterations": 2000000000)", in, 0.5f);
     EXPECT_EQ(enormous.rgba, DrawPass("fxPostGodRay", R"("Iterations": 32)", in, 0.5f).rgba);
 }
 

@@ -47,12 +47,12 @@ TEST_F(fxPostVHSGl, EveryAmountAtOrBelowItsThresholdGivesThePictureBackByteForBy
 
 TEST_F(fxPostVHSGl, TheDefaultsChangeThePictureAndLeaveItsAlpha) {
     UseDefault(128, 72, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(128, 72);
+    const RgbaPicture in = GradientPicture(128, 72);
     auto sequence = PostTimeline("fxPostVHS", "");
     for (const float time : {0.5f, 3.75f}) {
         SCOPED_TRACE(time);
         DrawOver(*sequence, in, time);
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         EXPECT_GT(ChangedPixels(got, in), 128 * 72 / 2);
         EXPECT_TRUE(SameAlpha(got, in));
@@ -65,7 +65,7 @@ TEST_F(fxPostVHSGl, WhiteLinesAddTheSquareOfTheNoise) {
     PostVHSNoise::Get().file = "img/gray512.png";
     const std::string lines = AllAmounts("0") + R"(, ">>WhiteLines": 1, "  WhiteLinesStart": 0,
         "  WhiteLinesEnd": 1000, "  WhiteLinesHeight": 1)";
-    const Picture got = DrawPass("fxPostVHS", lines, FlatPicture(64, 64, {0, 0, 0, 255}), 0.75f);
+    const RgbaPicture got = DrawPass("fxPostVHS", lines, FlatPicture(64, 64, {0, 0, 0, 255}), 0.75f);
     const uint8_t squared = Byte(std::pow(128.0f / 255.0f, 2.0f));
     int wrong = 0;
     for (size_t i = 0; i < got.rgba.size(); ++i)
@@ -75,13 +75,13 @@ TEST_F(fxPostVHSGl, WhiteLinesAddTheSquareOfTheNoise) {
 
 TEST_F(fxPostVHSGl, FullMonochromeTakesTheHueOfTheGlobalColourOrGreyWithoutOne) {
     UseDefault(96, 64, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(96, 64);
+    const RgbaPicture in = GradientPicture(96, 64);
     for (const bool withGlobals : {true, false}) {
         SCOPED_TRACE(withGlobals);
         const std::string tape = Track(Item("fxPostVHS", kFullMonochrome));
         auto sequence = PlayedSequence(TimelineOfTracks(withGlobals ? Globals(1.0f, 0.5f, 0.0f) + ", " + tape : tape));
         DrawOver(*sequence, in, 0.75f);
-        const Picture got = ReadDefault();
+        const RgbaPicture got = ReadDefault();
         EndFrame();
         int checked = 0, wrong = 0;
         for (int y = 0; y < got.height; ++y)
@@ -106,7 +106,7 @@ TEST_F(fxPostVHSGl, FullMonochromeTakesTheHueOfTheGlobalColourOrGreyWithoutOne) 
 TEST_F(fxPostVHSGl, ABlackMonochromeColourGivesBlackNotNaNInAFloatBuffer) {
     UseDefault(64, 64, FramebufferFlag_HalfFloat);
     // Black on the left, where the luminance is 0 as well.
-    const Picture in = MakePicture(64, 64, [](int x, int y) -> std::array<uint8_t, 4> {
+    const RgbaPicture in = MakePicture(64, 64, [](int x, int y) -> std::array<uint8_t, 4> {
         if (x < 32) return {0, 0, 0, 255};
         return {Byte(static_cast<float>(x) / 63.0f), Byte(static_cast<float>(y) / 63.0f), 100, 255};
     });
@@ -122,7 +122,7 @@ TEST_F(fxPostVHSGl, ABlackMonochromeColourGivesBlackNotNaNInAFloatBuffer) {
 }
 
 TEST_F(fxPostVHSGl, AnAmountDrivenAcrossItsThresholdRebuildsOnceInThatFrame) {
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     // ">>Noise" held at 0, then at 0.5 from half a second on.
     auto sequence = PostTimeline("fxPostVHS", R"("_apAttribDrivers": [{"_attribName": ">>Noise", "_eType": 1,
         "_eInterpolation": 0, "_aKeys": [{"f": 0, "v": 0, "i": 1}, {"f": 30, "v": 0.5, "i": 2}]}])");
@@ -139,7 +139,7 @@ TEST_F(fxPostVHSGl, AnAmountDrivenAcrossItsThresholdRebuildsOnceInThatFrame) {
 TEST_F(fxPostVHSGl, TwoPassesShareOneNoisePictureLoadedOnce) {
     TextureImage::FreeAll(); // no earlier test's copy of the picture to share
     PostVHSNoise::Get().file = "img/noise.png";
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     const std::string tape = Track(Item("fxPostVHS", ""));
     auto sequence = PlayedSequence(TimelineOfTracks(tape + ", " + tape));
     for (int frame = 0; frame < 3; ++frame) {
@@ -155,9 +155,9 @@ TEST_F(fxPostVHSGl, TwoPassesShareOneNoisePictureLoadedOnce) {
 
 TEST_F(fxPostVHSGl, AMissingNoisePictureIsTriedOnceAndTheTapeStillDraws) {
     PostVHSNoise::Get().file = "img/no-such-noise.png";
-    const Picture in = GradientPicture(64, 64);
+    const RgbaPicture in = GradientPicture(64, 64);
     auto sequence = PostTimeline("fxPostVHS", "");
-    Picture got;
+    RgbaPicture got;
     for (int frame = 0; frame < 100; ++frame) {
         DrawOver(*sequence, in, 0.02f * static_cast<float>(frame));
         if (frame == 99) got = ReadDefault();
@@ -169,11 +169,11 @@ TEST_F(fxPostVHSGl, AMissingNoisePictureIsTriedOnceAndTheTapeStillDraws) {
 
 TEST_F(fxPostVHSGl, OutsideADrawRectRegionThePicturePassesUnchanged) {
     UseDefault(128, 96, FramebufferFlag_Byte);
-    const Picture in = GradientPicture(128, 96);
+    const RgbaPicture in = GradientPicture(128, 96);
     shPostVHS program;
     program.timeOffset = 0.7f;
     DrawRegionPass(program, in, DrawRectFlags_AnchorLeft | DrawRectFlags_AnchorBottom, 0.5f, 1.0f, 0.5f, 0.25f);
-    const Picture got = ReadDefault();
+    const RgbaPicture got = ReadDefault();
     EndFrame();
     EXPECT_EQ(ChangedOutside(got, in, 0.5f, 0.75f, 1.0f, 1.0f), 0);
     EXPECT_GT(ChangedPixels(got, in), 128 * 96 / 16);

@@ -7,6 +7,7 @@
 #include "nimbar/effects/buffers/fxBufferDisplay.h"
 #include "nimbar/effects/camera/fxCamera.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "support/TestColors.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -18,16 +19,12 @@ namespace {
 class fxImageGl : public ImageEffectGl {};
 
 // A buffer effect "Pic" of size x 64 pixels cleared to `color`, and the target back on "Default".
-std::string Picture(const char* name, int width, const char* color) {
+std::string PictureBuffer(const char* name, int width, const char* color) {
     return Item("fxBufferDisplay", FormatString(R"("Name": "%s", "SizePixel.x": %d, "SizePixel.y": 64,
                                                    "KeepRatio": false, "Clear": true, %s)",
                                                 name, width, color)) +
            "," + Item("fxBufferDefault", R"("Mode": 1)");
 }
-
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
-
-const glm::vec4 kGreen{0, 1, 0, 1};
 
 } // namespace
 
@@ -44,7 +41,7 @@ TEST_F(fxImageGl, AFullscreenPictureFromAFileIsUpright) {
 
 TEST_F(fxImageGl, ByDefaultARectangleHalfTheViewportHighKeepsThePictureAspectAndBlendsByAlpha) {
     // A 128 x 64 picture of half transparent red over a green "Default".
-    auto sequence = PlayedSequence(Timeline(Picture("Pic", 128, R"("BackColor.r": 1, "BackColor.a": 0.5)") + "," +
+    auto sequence = PlayedSequence(Timeline(PictureBuffer("Pic", 128, R"("BackColor.r": 1, "BackColor.a": 0.5)") + "," +
                                             Item("fxImage", R"("FX Buffer": "Pic")")));
     RenderBuffer::BeginFrame(0.0f, false);
     Fill(kGreen);
@@ -107,7 +104,7 @@ TEST_F(fxImageGl, ABufferShownOnceKeepsItsEdgeColoursAndItsWrap) {
 }
 
 TEST_F(fxImageGl, TheAddedColourFadesWithTheMultipliedOne) {
-    auto sequence = PlayedSequence(Timeline(Picture("Pic", 64, R"("BackColor.r": 1)") + "," +
+    auto sequence = PlayedSequence(Timeline(PictureBuffer("Pic", 64, R"("BackColor.r": 1)") + "," +
                                             Item("fxImage", R"("FX Buffer": "Pic", "2d/Fullscreen": true,
                                                  "ColorBlend": 0, "Intensity": 0.5, "ColorAdd.b": 1)")));
     PlayFrame(*sequence, 0.0f);
@@ -123,8 +120,8 @@ TEST_F(fxImageGl, TheAlphaComesFromTheChannelOfTheSecondPictureTakenModuloFour) 
     for (const Case& c : {Case{0, true}, Case{1, true}, Case{3, false}, Case{-1, false}, Case{-3, true}, Case{7, false}}) {
         SCOPED_TRACE(c.channel);
         auto sequence = PlayedSequence(Timeline(
-            Picture("Pic", 64, R"("BackColor.r": 1)") + "," +
-            Picture("Mask", 64, R"("BackColor.r": 1, "BackColor.g": 1)") + "," +
+            PictureBuffer("Pic", 64, R"("BackColor.r": 1)") + "," +
+            PictureBuffer("Mask", 64, R"("BackColor.r": 1, "BackColor.g": 1)") + "," +
             Item("fxImage", FormatString(R"("FX Buffer": "Pic", "Alpha FX Buffer": "Mask", "2d/Fullscreen": true,
                                             "Alpha Channel": %d)", c.channel))));
         RenderBuffer::BeginFrame(0.0f, false);
@@ -143,7 +140,7 @@ TEST_F(fxImageGl, PixelsWhoseStencilIsOneStayUntouchedInBothModes) {
     for (const char* mode : {"0", "1"}) {
         SCOPED_TRACE(mode);
         auto sequence = PlayedSequence(Timeline(
-            Picture("Pic", 64, R"("BackColor.r": 1)") + "," +
+            PictureBuffer("Pic", 64, R"("BackColor.r": 1)") + "," +
             Item("fxImage", FormatString(R"("FX Buffer": "Pic", "2d/Fullscreen": true, "ColorBlend": 0,
                                             "Stencil": true, "ImageMode": %s)", mode))));
         RenderBuffer::BeginFrame(0.0f, false);
@@ -162,7 +159,7 @@ TEST_F(fxImageGl, PixelsWhoseStencilIsOneStayUntouchedInBothModes) {
 
 TEST_F(fxImageGl, In3dModeTheQuadIsThePictureAspectWideAndTwoHigh) {
     auto sequence = PlayedSequence(Timeline(
-        Picture("Pic", 128, R"("BackColor.r": 1)") + "," + Item("fxCamera", R"("Name": "Cam")") + "," +
+        PictureBuffer("Pic", 128, R"("BackColor.r": 1)") + "," + Item("fxCamera", R"("Name": "Cam")") + "," +
         Item("fxCameraReference", R"("FxCamera": "Cam")") + "," +
         Item("fxImage", R"("FX Buffer": "Pic", "ImageMode": 1, "KeepRatioX": true, "ColorBlend": 0)")));
     // Four units before the quad, 90 degrees high: the square viewport spans -4..4 there.
@@ -184,7 +181,7 @@ TEST_F(fxImageGl, In3dModeTheQuadIsThePictureAspectWideAndTwoHigh) {
 
 TEST_F(fxImageGl, WithoutAPictureNothingIsDrawnAndTheGlowKeepsTheDisplayBrightness) {
     auto sequence = PlayedSequence(Timeline(Item("fxImage", R"("FX Buffer": "Nobody", "2d/Fullscreen": true)") +
-                                            "," + Picture("Pic", 64, R"("BackColor.r": 1)") + "," +
+                                            "," + PictureBuffer("Pic", 64, R"("BackColor.r": 1)") + "," +
                                             Item("fxImage", R"("Name": "Glowing", "FX Buffer": "Pic",
                                                  "Glow": true, "GlowBrightness": 2)")));
     PlayFrame(*sequence, 0.0f);

@@ -64,8 +64,6 @@ std::string Shader(const std::string& properties) { return Item("fxShader2d", pr
 // The first item's effect of the first track.
 ShaderEffect& First(Sequence& sequence) { return dynamic_cast<ShaderEffect&>(*sequence.tracks[0]->items[0].effect); }
 
-std::array<uint8_t, 4> At(int x, int y) { return ReadPixel(DefaultId(), x, y); }
-
 // One frame over "Default" filled with `destination` (and `depth`).
 void DrawOver(Sequence& sequence, const glm::vec4& destination, float depth = 1.0f) {
     RenderBuffer::BeginFrame(0.0f, false);
@@ -75,7 +73,7 @@ void DrawOver(Sequence& sequence, const glm::vec4& destination, float depth = 1.
 
 const glm::vec4 kDestination{0.3f, 0.5f, 0.2f, 0.8f};
 constexpr const char* kSolid = R"("Shaders/Fragment": "shader/test/fx/solid.fs", "Shaders/Vertex": "")";
-constexpr const char* kBlue = R"("Shaders/Fragment": "shader/test/fx/blue.fs", "Shaders/Vertex": "")";
+constexpr const char* kBlueShader = R"("Shaders/Fragment": "shader/test/fx/blue.fs", "Shaders/Vertex": "")";
 
 } // namespace
 
@@ -107,7 +105,8 @@ TEST_F(fxShader2d, BlendsByEachRowOfTheTableOverAKnownDestination) {
 TEST_F(fxShader2d, DepthBufferTestsTheQuadAgainstTheDepthThere) {
     for (bool depth : {false, true}) {
         SCOPED_TRACE(depth);
-        auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlue) + ", \"DepthBuffer\": " + (depth ? "true" : "false"))));
+        auto sequence =
+            PlayedSequence(Timeline(Shader(std::string(kBlueShader) + ", \"DepthBuffer\": " + (depth ? "true" : "false"))));
         DrawOver(*sequence, kDestination, 0.25f); // the quad lies at depth 0.5
         if (depth) {
             EXPECT_PIXEL_NEAR(At(32, 32), 77, 128, 51, 204);
@@ -162,7 +161,7 @@ TEST_F(fxShader2d, ASubViewportIsMeasuredFromTheLowerLeftOfTheViewport) {
              {R"("Viewport.z": -0.25)", {10, 50}, {20, 10}}, // 0.25 of the height: 16 pixels wide
              {R"("Viewport.x": 0.5, "Viewport.y": 0.5, "Viewport.z": 0, "Viewport.w": 0)", {32, 32}, {33, 32}}}) {
         SCOPED_TRACE(c.viewport);
-        auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlue) + ", " + c.viewport)));
+        auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlueShader) + ", " + c.viewport)));
         DrawOver(*sequence, {0, 0, 0, 1});
         EXPECT_PIXEL_NEAR(At(c.inside[0], c.inside[1]), 0, 0, 255, 255);
         EXPECT_PIXEL_NEAR(At(c.outside[0], c.outside[1]), 0, 0, 0, 255);
@@ -181,11 +180,11 @@ TEST_F(fxShader2d, AnotherEffectSetsAUniformThroughTheProgram) {
 }
 
 TEST_F(fxShader2d, TheSamePathsTwiceDoNotRebuildAndCompileDoes) {
-    auto sequence = PlayedSequence(Timeline(Shader(kBlue)));
+    auto sequence = PlayedSequence(Timeline(Shader(kBlueShader)));
     ShaderEffect& fx = First(*sequence);
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[Shader] compile shader/test/fx/blue.fs"), 1);
     Json::Value properties;
-    ASSERT_TRUE(JsonRead::Parse(std::string("{") + kBlue + "}", properties));
+    ASSERT_TRUE(JsonRead::Parse(std::string("{") + kBlueShader + "}", properties));
     fx.Load(properties, Json::Value());
     fx.SetState(0);
     fx.SetState(2);
@@ -260,7 +259,7 @@ TEST_F(fxShader2d, SlotsPassTheirPlacementAndLeaveEveryUnitUnbound) {
     picture->texture.uv = {0.25f, 0.5f, 0.75f, 1.0f};
     picture->texture.mat = {2.0f, 3.0f, 4.0f, 5.0f};
     TextureSlotArrays::Clear();
-    auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlue) + R"(,
+    auto sequence = PlayedSequence(Timeline(Shader(std::string(kBlueShader) + R"(,
         "Textures/Tex3.TexFile": "img/quadrants.png", "Textures/Tex3.Uv.x": 0.5, "Textures/Tex3.Mat.w": 7,
         "Textures/Tex4.TexRef": "Pic_Buf", "Textures/Tex4.Uv.x": 9,
         "Textures/Tex6.TexRef": "Nothing_Named_So")")));

@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<fxBase> effect;
     Bounds2D box;
     SolidTexture brush{glm::u8vec4(255, 255, 255, 255)};
-    sequence_test::TickRate rate{60.0f};
+    ScopedTickRate rate{60.0f};
 };
 
 } // namespace

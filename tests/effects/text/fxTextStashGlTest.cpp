@@ -77,31 +77,31 @@ float Advance(const char* text, float pixels) {
     return end;
 }
 
-const std::string kLeft = R"("Font": "font/PIXEARG_.TTF", "AlignH": 0, "Pos.x": 0.05, "Pos.y": 0.6, )";
+const std::string kLeftAligned = R"("Font": "font/PIXEARG_.TTF", "AlignH": 0, "Pos.x": 0.05, "Pos.y": 0.6, )";
 
 } // namespace
 
 TEST_F(fxTextStashGl, TheRangeRevealsTheTextFromItsFirstByte) {
     const float start = 0.05f * kWidth;
     const float helloEnds = start + Advance("Hello ", 0.1f * kWidth);
-    const Lit half = DrawOneFrame(kLeft + R"("TextRange.x": 0, "TextRange.y": 0.5)");
+    const Lit half = DrawOneFrame(kLeftAligned + R"("TextRange.x": 0, "TextRange.y": 0.5)");
     EXPECT_TRUE(Effect().HasFont());
     ASSERT_GT(half.count, 0);
     EXPECT_GE(half.left, static_cast<int>(start) - 1);
     EXPECT_LT(half.right, static_cast<int>(helloEnds)) << "only \"Hello \" is drawn";
 
-    const Lit whole = DrawOneFrame(kLeft + R"("TextRange.x": 0, "TextRange.y": 1)");
+    const Lit whole = DrawOneFrame(kLeftAligned + R"("TextRange.x": 0, "TextRange.y": 1)");
     EXPECT_GT(whole.right, static_cast<int>(helloEnds) + 20) << "\"World!\" follows";
     EXPECT_GT(whole.count, half.count);
 
-    EXPECT_EQ(DrawOneFrame(kLeft + R"("TextRange.x": 0.5, "TextRange.y": 0.5)").count, 0);
+    EXPECT_EQ(DrawOneFrame(kLeftAligned + R"("TextRange.x": 0.5, "TextRange.y": 0.5)").count, 0);
 }
 
 TEST_F(fxTextStashGl, TheSecondLineIsInterlineTimesSizeOfTheHeightLower) {
     // The same letter on both lines, the second four advances further right,
     // lines 1.25 x 0.1 x 64 = 8 pixels apart.
     const int split = static_cast<int>(0.05f * kWidth + 2.0f * Advance(" ", 0.1f * kWidth));
-    const std::string text = kLeft + R"("Pos.y": 0.5, "Text": "I\n    I")";
+    const std::string text = kLeftAligned + R"("Pos.y": 0.5, "Text": "I\n    I")";
     const Lit first = DrawOneFrame(text, 0, split);
     const Lit second = DrawOneFrame(text, split, kWidth);
     ASSERT_GT(first.count, 0);
@@ -112,10 +112,10 @@ TEST_F(fxTextStashGl, TheSecondLineIsInterlineTimesSizeOfTheHeightLower) {
 }
 
 TEST_F(fxTextStashGl, GlowDrawsThroughTheDisplaysGlowAndKeepsItsBrightness) {
-    const Lit plain = DrawOneFrame(kLeft);
+    const Lit plain = DrawOneFrame(kLeftAligned);
     auto& display = dynamic_cast<VectorDisplay&>(*RenderBuffer::Default.GetDisplay(0, true));
     display.params.colorBrightness = 0.75f;
-    const Lit glowing = DrawOneFrame(kLeft + R"("Glow": 0.5)");
+    const Lit glowing = DrawOneFrame(kLeftAligned + R"("Glow": 0.5)");
     EXPECT_EQ(display.GetGlowPassCount(), 4) << "ceil(0.5 x 8) passes";
     EXPECT_FLOAT_EQ(display.params.colorBrightness, 0.75f);
     ASSERT_GT(plain.count, 0);

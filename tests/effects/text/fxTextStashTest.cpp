@@ -1,11 +1,11 @@
 #include "nimbar/effects/text/fxTextStash.h"
 
 #include "effects/EffectClassChecks.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,6 @@ using ByteRange = fxTextStash::ByteRange;
 using TextLine = fxTextStash::TextLine;
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::unique_ptr<fxBase> MakeTextStash() {
     return fxTextStash::CreateInstance(fxTextStash::DeclareAttributes());

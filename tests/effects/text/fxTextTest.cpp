@@ -23,16 +23,16 @@ using Type = FxAttributeType;
 namespace {
 
 constexpr const char* kSans = "font/DejaVuSans.ttf"; // staged from this machine's fonts
-const glm::vec4 kColor{0.1f, 0.2f, 0.3f, 0.8f};
+const glm::vec4 kTextColor{0.1f, 0.2f, 0.3f, 0.8f};
 const glm::vec4 kPoly{0.4f, 0.5f, 0.6f, 1.0f};
-const glm::vec4 kDepth{0.7f, 0.8f, 0.9f, 0.6f};
+const glm::vec4 kTextDepthColor{0.7f, 0.8f, 0.9f, 0.6f};
 
 struct Text {
     Text() : effect(fxText::CreateInstance(fxText::DeclareAttributes())) {
         (*this)->Font = kSans;
-        (*this)->Color = kColor;
+        (*this)->Color = kTextColor;
         (*this)->ColorPoly = kPoly;
-        (*this)->ColorDepth = kDepth;
+        (*this)->ColorDepth = kTextDepthColor;
     }
     fxText& operator*() const { return dynamic_cast<fxText&>(*effect); }
     fxText* operator->() const { return &**this; }
@@ -219,22 +219,22 @@ TEST(fxText, EditsReloadTheFontTheTextOrTheShapesByName) {
 TEST(fxText, EachSwitchAppendsItsRenderingInColourAndAllOffBuildNothing) {
     using Build = void (*)(const VectorFont*, VectorTextStyle&, SceneNode&);
     const Build outline = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildOutlineText(f, s, n, kColor);
+        VectorFont::BuildOutlineText(f, s, n, kTextColor);
     };
     const Build flat = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildPolyText(f, s, n, kPoly, 0.0f, kDepth);
+        VectorFont::BuildPolyText(f, s, n, kPoly, 0.0f, kTextDepthColor);
     };
     const Build deep = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildPolyText(f, s, n, kPoly, 0.5f, kDepth);
+        VectorFont::BuildPolyText(f, s, n, kPoly, 0.5f, kTextDepthColor);
     };
     const Build dots = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildDotText(f, s, n, kColor);
+        VectorFont::BuildDotText(f, s, n, kTextColor);
     };
     const Build lines = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildLineText(f, s, n, kColor);
+        VectorFont::BuildLineText(f, s, n, kTextColor);
     };
     const Build stroke = [](const VectorFont* f, VectorTextStyle& s, SceneNode& n) {
-        VectorFont::BuildStrokeText(f, s, n, kColor);
+        VectorFont::BuildStrokeText(f, s, n, kTextColor);
     };
     const auto join = [](std::initializer_list<std::vector<std::string>> parts) {
         std::vector<std::string> all;
@@ -266,10 +266,10 @@ TEST(fxText, EachSwitchAppendsItsRenderingInColourAndAllOffBuildNothing) {
         text.Start(c.outline, c.polys, c.dot, c.lines, c.simplex);
         EXPECT_EQ(Glyphs(*text), c.glyphs);
         int outlines = 0, fronts = 0, walls = 0, backs = 0;
-        ExpectColorOfMask(text->root, kShapeMaskOutline, kColor, outlines);
+        ExpectColorOfMask(text->root, kShapeMaskOutline, kTextColor, outlines);
         ExpectColorOfMask(text->root, kShapeMaskFront, kPoly, fronts);
-        ExpectColorOfMask(text->root, kShapeMaskWalls, kDepth, walls);
-        ExpectColorOfMask(text->root, kShapeMaskBack, kDepth, backs);
+        ExpectColorOfMask(text->root, kShapeMaskWalls, kTextDepthColor, walls);
+        ExpectColorOfMask(text->root, kShapeMaskBack, kTextDepthColor, backs);
         EXPECT_EQ(fronts, c.polys && !c.simplex ? 2 : 0);
         EXPECT_EQ(walls, c.depth > 0 ? 2 : 0);
         EXPECT_EQ(backs, walls);
@@ -321,7 +321,7 @@ TEST(fxText, TheTreeSharesTheTransformAndTheThicknessAndKeepsItsEpsilon) {
 }
 
 TEST(fxText, ColoursTakeTheFadeAlphaIncluded) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     Text text;
     text->Text = "a";
     text->PolyDepth = 0.5f;
@@ -332,12 +332,12 @@ TEST(fxText, ColoursTakeTheFadeAlphaIncluded) {
     Display d;
     text->Draw(d.display);
     int seen = 0;
-    ExpectColorOfMask(text->root, kShapeMaskOutline, 0.5f * kColor, seen);
+    ExpectColorOfMask(text->root, kShapeMaskOutline, 0.5f * kTextColor, seen);
     ExpectColorOfMask(text->root, kShapeMaskFront, 0.5f * kPoly, seen);
-    ExpectColorOfMask(text->root, kShapeMaskWalls, 0.5f * kDepth, seen);
-    ExpectColorOfMask(text->root, kShapeMaskBack, 0.5f * kDepth, seen);
+    ExpectColorOfMask(text->root, kShapeMaskWalls, 0.5f * kTextDepthColor, seen);
+    ExpectColorOfMask(text->root, kShapeMaskBack, 0.5f * kTextDepthColor, seen);
     EXPECT_EQ(seen, 5) << "two outlines, a front face, walls and a back face";
-    EXPECT_EQ(text->Color, kColor) << "the attribute keeps its value";
+    EXPECT_EQ(text->Color, kTextColor) << "the attribute keeps its value";
 }
 
 TEST(fxText, SizeZeroHidesAndADrivenSizeRebuildsNothing) {

@@ -21,10 +21,10 @@ struct Spot {
     const char* what;
     float x, y; // picture coordinates on the drawing
 };
-constexpr Spot kSquare = {"the square's left side", -0.8f, -0.5f};
-constexpr Spot kCircle = {"the circle's right side", 0.8f, 0.5f};
-constexpr Spot kLine = {"the line", 0.0f, 0.0f};
-constexpr Spot kBoxInside = {"inside the box", 0.5f, -0.5f};
+constexpr Spot kSquareSpot = {"the square's left side", -0.8f, -0.5f};
+constexpr Spot kCircleSpot = {"the circle's right side", 0.8f, 0.5f};
+constexpr Spot kLineSpot = {"the line", 0.0f, 0.0f};
+constexpr Spot kBoxInsideSpot = {"inside the box", 0.5f, -0.5f};
 
 // Thin outlines in their own colours; layer 0 empty and unplaced.
 const std::string kLayers = R"("SVG": "", "Auto Transform": false,
@@ -73,19 +73,19 @@ TEST_F(fxSVGGl, DisplayIdLightsItsOwnLayersShapeAndThePersistentLayerUnderEach) 
     for (const Case& c : std::initializer_list<Case>{{1, true, false}, {2, false, true}, {9, false, false}}) {
         SCOPED_TRACE(c.displayId);
         auto sequence = Shown(c.displayId);
-        EXPECT_EQ(Lit(kSquare), c.square) << kSquare.what;
-        EXPECT_EQ(Lit(kCircle), c.circle) << kCircle.what;
-        EXPECT_TRUE(Lit(kLine)) << "the persistent layer shows under every page";
-        EXPECT_FALSE(Lit(kBoxInside)) << "the box is layer 4's";
+        EXPECT_EQ(Lit(kSquareSpot), c.square) << kSquareSpot.what;
+        EXPECT_EQ(Lit(kCircleSpot), c.circle) << kCircleSpot.what;
+        EXPECT_TRUE(Lit(kLineSpot)) << "the persistent layer shows under every page";
+        EXPECT_FALSE(Lit(kBoxInsideSpot)) << "the box is layer 4's";
     }
 }
 
 TEST_F(fxSVGGl, AFilledShapeShowsItsPolygonColourInside) {
     auto sequence = Shown(4);
-    const std::array<int, 3> inside = Brightest(kBoxInside);
+    const std::array<int, 3> inside = Brightest(kBoxInsideSpot);
     EXPECT_GT(inside[1], 128) << "green inside";
     EXPECT_LT(inside[0], 32);
     EXPECT_LT(inside[2], 32);
-    EXPECT_FALSE(Lit(kSquare));
-    EXPECT_FALSE(Lit(kCircle));
+    EXPECT_FALSE(Lit(kSquareSpot));
+    EXPECT_FALSE(Lit(kCircleSpot));
 }

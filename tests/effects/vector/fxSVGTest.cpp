@@ -4,6 +4,9 @@
 #include "nimbar/vector/svg/SvgParseFile.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "sequence/SequenceTestEffects.h"
+#include "support/NearChecks.h"
+#include "support/NonFinite.h"
+#include "support/VectorShapeChecks.h"
 #include "vector/svg/SvgTestSupport.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,7 +15,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,6 @@ using namespace effect_checks;
 using Type = FxAttributeType;
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Svg {
     Svg() : effect(fxSVG::CreateInstance(fxSVG::DeclareAttributes())) {}
@@ -70,27 +70,12 @@ void Build(fxSVG& svg, SvgLayer& layer, const std::string& body) {
 
 std::vector<glm::vec3> PointsOf(const VectorShape& shape) { return shape.points; }
 
-// Strip vertices between the markers: the drawn points in order.
-std::vector<glm::vec3> StripPoints(const VectorDisplay& display) {
-    std::vector<glm::vec3> points;
-    const auto& strips = display.drawList.strips;
-    for (int i = 0; i < strips.count; ++i)
-        if (!(strips.items[i].flags & (PTF_LINE_STRIPSTART | PTF_LINE_STRIPEND))) points.push_back(strips.items[i].position);
-    return points;
-}
-
 // A one-line tree: a child holding the polyline from a to b.
 void Line(SvgLayer& layer, glm::vec3 a, glm::vec3 b) {
     layer.root.Clear();
     VectorShape& shape = *layer.root.AddChild()->AddShape();
     shape.AddPoint(a);
     shape.AddPoint(b);
-}
-
-void ExpectNear(glm::vec3 got, glm::vec3 want) {
-    EXPECT_NEAR(got.x, want.x, 1e-4f);
-    EXPECT_NEAR(got.y, want.y, 1e-4f);
-    EXPECT_NEAR(got.z, want.z, 1e-4f);
 }
 
 // The quarter circle of radius 100 about the origin, from (100, 0) to (0, 100).
@@ -352,7 +337,7 @@ TEST(fxSVG, AChangedLodEpsilonSimplifiesTheShownLayersOnce) {
 }
 
 TEST(fxSVG, LayersTakeTheirColoursTimesTheFadeAndTheirThickness) {
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     Svg svg;
     SvgLayer& layer = svg->layers[0];
     layer.RenderPolys = true;

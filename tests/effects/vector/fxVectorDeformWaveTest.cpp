@@ -6,21 +6,19 @@
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "sequence/SequenceTestEffects.h"
+#include "support/NearChecks.h"
+#include "support/NonFinite.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <vector>
 
 using namespace effect_checks;
 using Type = FxAttributeType;
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Wave {
     Wave() : effect(fxVectorDeformWave::CreateInstance(fxVectorDeformWave::DeclareAttributes())) {}
@@ -29,7 +27,7 @@ struct Wave {
     std::unique_ptr<fxBase> effect;
 };
 
-VectorVertex At(float x, float y, float z) {
+VectorVertex MarkedVertex(float x, float y, float z) {
     VectorVertex v;
     v.position = {x, y, z};
     v.color = {0.25f, 0.5f, 0.75f};
@@ -44,12 +42,6 @@ std::vector<glm::vec3> Waved(const fxVectorDeformWave& wave, std::vector<VectorV
     std::vector<glm::vec3> positions;
     for (const VectorVertex& v : vertices) positions.push_back(v.position);
     return positions;
-}
-
-void ExpectNear(const glm::vec3& got, const glm::vec3& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f);
-    EXPECT_NEAR(got.y, want.y, 1e-5f);
-    EXPECT_NEAR(got.z, want.z, 1e-5f);
 }
 
 } // namespace
@@ -111,16 +103,17 @@ TEST(fxVectorDeformWave, PushesTheCentreByTheSineAndLeavesTheSurface) {
     wave->WavePeriod1 = 2.0f;
     wave->WavePhase = 0.5f;
     wave->localTime = 0.25f; // phase 1
-    const sequence_test::TickRate rate(60.0f);
+    const ScopedTickRate rate(60.0f);
     wave->FadeIn = 30;       // half a second at 60 ticks: fade 0.5
     ASSERT_TRUE(wave->UpdateZone(nullptr));
     EXPECT_FLOAT_EQ(wave->fade, 0.5f);
-    std::vector<VectorVertex> vertices = {At(0, 0, 0), At(1, 0, 0), At(0, 0, -1), At(2, 2, 2)};
+    std::vector<VectorVertex> vertices = {MarkedVertex(0, 0, 0), MarkedVertex(1, 0, 0), MarkedVertex(0, 0, -1),
+                                          MarkedVertex(2, 2, 2)};
     wave->ApplyWave(vertices.data(), 4);
-    ExpectNear(vertices[0].position, {0, (std::sin(1.0f) * 0.2f + 0.1f) * 0.5f, 0});
-    ExpectNear(vertices[1].position, {1, 0, 0});
-    ExpectNear(vertices[2].position, {0, 0, -1});
-    ExpectNear(vertices[3].position, {2, 2, 2});
+    ExpectNear(vertices[0].position, {0, (std::sin(1.0f) * 0.2f + 0.1f) * 0.5f, 0}, 1e-5f);
+    ExpectNear(vertices[1].position, {1, 0, 0}, 1e-5f);
+    ExpectNear(vertices[2].position, {0, 0, -1}, 1e-5f);
+    ExpectNear(vertices[3].position, {2, 2, 2}, 1e-5f);
     EXPECT_EQ(vertices[0].color, glm::vec3(0.25f, 0.5f, 0.75f)) << "only positions change";
     EXPECT_EQ(vertices[0].flags, 0x40);
     EXPECT_FLOAT_EQ(vertices[0].thickness, 0.3f);
@@ -133,10 +126,11 @@ TEST(fxVectorDeformWave, EqualBoundsGiveABulgeWithoutWaves) {
     wave->WaveMinMax = {0.2f, 0.2f};
     wave->WavePeriod2 = 7.0f;
     ASSERT_TRUE(wave->UpdateZone(nullptr));
-    const std::vector<glm::vec3> moved = Waved(*wave, {At(0.5f, 0, 0), At(0, 1, 0), At(0, 0, 0)});
-    ExpectNear(moved[0], {0.5f, 0, 0.2f * 0.75f});
-    ExpectNear(moved[1], {0, 1, 0.2f * 0.75f}); // the zone is twice as tall
-    ExpectNear(moved[2], {0, 0, 0.2f});
+    const std::vector<glm::vec3> moved =
+        Waved(*wave, {MarkedVertex(0.5f, 0, 0), MarkedVertex(0, 1, 0), MarkedVertex(0, 0, 0)});
+    ExpectNear(moved[0], {0.5f, 0, 0.2f * 0.75f}, 1e-5f);
+    ExpectNear(moved[1], {0, 1, 0.2f * 0.75f}, 1e-5f); // the zone is twice as tall
+    ExpectNear(moved[2], {0, 0, 0.2f}, 1e-5f);
 }
 
 TEST(fxVectorDeformWave, AnAttachedZoneTurnsWithTheSourceRoot) {
@@ -151,16 +145,17 @@ TEST(fxVectorDeformWave, AnAttachedZoneTurnsWithTheSourceRoot) {
     wave->WaveDir = {1, 0, 0};
     wave->WaveMinMax = {0.2f, 0.2f};
     ASSERT_TRUE(wave->UpdateZone(&root));
-    ExpectNear(wave->zoneCentre, {1, 0.5f, 0});
-    ExpectNear(wave->unitDirection, {0, 1, 0});
+    ExpectNear(wave->zoneCentre, {1, 0.5f, 0}, 1e-5f);
+    ExpectNear(wave->unitDirection, {0, 1, 0}, 1e-5f);
     // The zone's short side (0.25) now lies along y.
-    const std::vector<glm::vec3> moved = Waved(*wave, {At(1, 0.5f, 0), At(1.2f, 0.5f, 0), At(1, 0.7f, 0)});
-    ExpectNear(moved[0], {1, 0.7f, 0});
-    ExpectNear(moved[1], {1.2f, 0.5f + 0.2f * (1 - 0.04f), 0});
-    ExpectNear(moved[2], {1, 0.7f + 0.2f * (1 - 0.64f), 0});
+    const std::vector<glm::vec3> moved =
+        Waved(*wave, {MarkedVertex(1, 0.5f, 0), MarkedVertex(1.2f, 0.5f, 0), MarkedVertex(1, 0.7f, 0)});
+    ExpectNear(moved[0], {1, 0.7f, 0}, 1e-5f);
+    ExpectNear(moved[1], {1.2f, 0.5f + 0.2f * (1 - 0.04f), 0}, 1e-5f);
+    ExpectNear(moved[2], {1, 0.7f + 0.2f * (1 - 0.64f), 0}, 1e-5f);
     root.ownMatrix = false; // no transform: the zone stays where it is given
     ASSERT_TRUE(wave->UpdateZone(&root));
-    ExpectNear(wave->zoneCentre, {0.5f, 0, 0});
+    ExpectNear(wave->zoneCentre, {0.5f, 0, 0}, 1e-5f);
 }
 
 TEST(fxVectorDeformWave, CutsRangesToTheListAndNeverWraps) {
@@ -179,7 +174,7 @@ TEST(fxVectorDeformWave, CutsRangesToTheListAndNeverWraps) {
                                                      {3, 1, {false, false, false, false}},
                                                      {-4, 1, {true, false, false, false}}}) {
         SCOPED_TRACE(testing::Message() << c.before << ".." << c.after);
-        std::vector<VectorVertex> vertices(4, At(0, 0, 0));
+        std::vector<VectorVertex> vertices(4, MarkedVertex(0, 0, 0));
         wave->ApplyToRange(vertices.data(), 4, c.before, c.after);
         for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vertices[i].position.x > 0.5f, c.moved[i]) << i;
     }
@@ -194,9 +189,9 @@ TEST(fxVectorDeformWave, MovesOnlyWhatTheSourceDrewIntoThisDisplayThisFrame) {
     VectorShape* line = root.AddShape();
     line->AddPoint({0, 0, 0});
     line->AddPoint({0.5f, 0, 0});
-    display.AddDot(At(0, 0, 0)); // another effect's, before the source
+    display.AddDot(MarkedVertex(0, 0, 0)); // another effect's, before the source
     root.Draw(display);
-    display.AddDot(At(0, 0, 0)); // and after it
+    display.AddDot(MarkedVertex(0, 0, 0)); // and after it
     Wave wave;
     wave->WaveDir = {0, 1, 0};
     wave->ZoneSize = {2, 2, 2};

@@ -1,21 +1,14 @@
 #include "nimbar/effects/video/VideoSchedule.h"
 
 #include "nimbar/effects/video/VideoAtlas.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <vector>
-
-namespace {
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-} // namespace
 
 // One clip: how late it is, and what it gets.
 TEST(VideoSchedule, StepsAndNextCountdownFollowTheLateness) {

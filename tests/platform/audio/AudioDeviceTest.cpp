@@ -25,7 +25,7 @@ using platform::kAudioChannels;
 
 namespace {
 
-constexpr uint32_t kBlock = AudioDevice::kFramesPerCallback;
+constexpr uint32_t kCallbackFrames = AudioDevice::kFramesPerCallback;
 
 } // namespace
 
@@ -34,7 +34,7 @@ TEST(AudioDevice, OpensPlaysAndClosesWithTheDummyDriver) {
     std::atomic<int> calls{0};
     AudioDevice device;
     ASSERT_EQ(device.Init([&](float*, uint32_t frameCount) {
-        EXPECT_EQ(frameCount, kBlock);
+        EXPECT_EQ(frameCount, kCallbackFrames);
         ++calls;
     }), AudioResult_Success) << device.GetErrorText();
     EXPECT_STREQ(device.GetBackendName(), "dummy");
@@ -196,8 +196,8 @@ TEST(AudioDevice, WritesTheDecodersSamplesFromEverySeek) {
     auto start = std::find_if(written.begin(), written.end(), [](float s) { return s != 0.0f; });
     ASSERT_NE(start, written.end());
     size_t first = static_cast<size_t>(start - written.begin()) / kAudioChannels * kAudioChannels;
-    size_t beforeSeek = kBlocksBeforeSeek * kBlock * kAudioChannels;
-    size_t afterSeek = kBlocksAfterSeek * kBlock * kAudioChannels;
+    size_t beforeSeek = kBlocksBeforeSeek * kCallbackFrames * kAudioChannels;
+    size_t afterSeek = kBlocksAfterSeek * kCallbackFrames * kAudioChannels;
     ASSERT_GE(written.size(), first + beforeSeek + afterSeek);
     EXPECT_TRUE(std::equal(whole.begin() + kFirst * 2, whole.begin() + kFirst * 2 + beforeSeek, written.begin() + first));
     EXPECT_TRUE(std::equal(whole.begin() + kSecond * 2, whole.begin() + kSecond * 2 + afterSeek,

@@ -10,6 +10,7 @@
 #include "support/CountOf.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@
 namespace {
 
 using Viewport = std::array<GLint, 4>;
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 // Every test starts with a fresh frame clock and leaves no buffer current,
 // "Default" released, no letterbox and no display classes.

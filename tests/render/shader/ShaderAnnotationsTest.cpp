@@ -36,11 +36,8 @@ std::vector<float> Floats(std::initializer_list<float> values) { return values; 
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
-// "SHADER_HEADER", the lines, and an empty main.
-std::string EngineStage(const std::string& lines) { return "SHADER_HEADER\n" + lines + "\nvoid main(){}\n"; }
-
-// Assembles the effect's fragment stage (no GL); the text stays with the effect.
-bool Assemble(fxShaderOwned& effect, const std::string& lines) {
+// Whether the effect's fragment stage assembles (no GL); the text stays with the effect.
+bool Assembles(fxShaderOwned& effect, const std::string& lines) {
     effect.SetFragment(EngineStage(lines));
     return effect.program.AssembleStage(SHADER_ID_Fragment);
 }
@@ -172,7 +169,7 @@ TEST(ShaderAnnotations, TextureNumbersStayWithinTheUnits) {
 // start with the default; a rebuild keeps a value edited since.
 TEST(ShaderAnnotations, AnAttributeOverTheValueBufferSurvivesARebuild) {
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform float fSpeed; // ATTR=Speed, MIN=0, MAX=10, 0.5")) << shShader::GetErrorText();
+    ASSERT_TRUE(Assembles(effect, "uniform float fSpeed; // ATTR=Speed, MIN=0, MAX=10, 0.5")) << shShader::GetErrorText();
     FxAttribute* speed = effect.Attribute("Speed");
     ASSERT_NE(speed, nullptr);
     EXPECT_EQ(speed->type, Type::Float);
@@ -191,7 +188,7 @@ TEST(ShaderAnnotations, AnAttributeOverTheValueBufferSurvivesARebuild) {
 
     // Another instance has its own record and its own default.
     fxShaderOwned other;
-    ASSERT_TRUE(Assemble(other, "uniform float fSpeed; // ATTR=Speed, MIN=0, MAX=10, 0.5"));
+    ASSERT_TRUE(Assembles(other, "uniform float fSpeed; // ATTR=Speed, MIN=0, MAX=10, 0.5"));
     EXPECT_NE(other.Attribute("Speed"), speed);
     EXPECT_EQ(other.Float("fSpeed"), 0.5f);
 }
@@ -200,7 +197,7 @@ TEST(ShaderAnnotations, AnAttributeOverTheValueBufferSurvivesARebuild) {
 // out; an attribute change rebuilds at the next Begin, the same value not.
 TEST(ShaderAnnotations, AConstantComesFromItsAttributeIntoTheHeader) {
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform int iCount; // CONST, ATTR=Count, 3")) << shShader::GetErrorText();
+    ASSERT_TRUE(Assembles(effect, "uniform int iCount; // CONST, ATTR=Count, 3")) << shShader::GetErrorText();
     const std::string& text = shShader::GetAssemblyBuffer();
     EXPECT_NE(text.find("const int iCount = 3;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("//iform int iCount;"), std::string::npos) << text;
@@ -255,7 +252,7 @@ TEST(ShaderAnnotations, NonFiniteAndExtremeConstantsAreWrittenAsGlslAccepts) {
 
 TEST(ShaderAnnotations, AColourScaledUniformGetsItsAttributeOverFourWords) {
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform vec3 c; // COLORS, ATTR=Tint, 1, 0.5, 0, 2"));
+    ASSERT_TRUE(Assembles(effect, "uniform vec3 c; // COLORS, ATTR=Tint, 1, 0.5, 0, 2"));
     FxAttribute* tint = effect.Attribute("Tint");
     ASSERT_NE(tint, nullptr);
     EXPECT_EQ(tint->type, Type::ColorScaled);
@@ -285,7 +282,7 @@ TEST(ShaderAnnotations, AttributesAreDeclaredOnlyWhereTheirValueFits) {
          }) {
         SCOPED_TRACE(c.line);
         fxShaderOwned effect;
-        ASSERT_TRUE(Assemble(effect, c.line)) << shShader::GetErrorText();
+        ASSERT_TRUE(Assembles(effect, c.line)) << shShader::GetErrorText();
         FxAttribute* a = effect.Attribute("A");
         if (c.attributeType < 0) {
             EXPECT_EQ(a, nullptr);
@@ -299,7 +296,7 @@ TEST(ShaderAnnotations, AttributesAreDeclaredOnlyWhereTheirValueFits) {
 
 TEST(ShaderAnnotations, ArrayAttributesAddressTheCountAndEveryElement) {
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform int x[3]; //ATTR=Steps,MIN=-2.7,MAX=9.9,4,5,6"));
+    ASSERT_TRUE(Assembles(effect, "uniform int x[3]; //ATTR=Steps,MIN=-2.7,MAX=9.9,4,5,6"));
     FxAttribute* steps = effect.Attribute("Steps");
     ASSERT_NE(steps, nullptr);
     ASSERT_EQ(steps->children.size(), 4u);
@@ -318,7 +315,7 @@ TEST(ShaderAnnotations, ArrayAttributesAddressTheCountAndEveryElement) {
 
 TEST(ShaderAnnotations, AUniformNamedLikeAnAttributeOfTheOwnerFails) {
     fxShaderOwned effect;
-    EXPECT_FALSE(Assemble(effect, "uniform float FadeIn;\nuniform float Enabled;\nuniform float ok;"));
+    EXPECT_FALSE(Assembles(effect, "uniform float FadeIn;\nuniform float Enabled;\nuniform float ok;"));
     EXPECT_NE(shShader::GetErrorText().find("ERROR: variable FadeIn already set in the fx attributes. use another name"),
               std::string::npos);
     EXPECT_NE(shShader::GetErrorText().find("ERROR: variable Enabled already set"), std::string::npos)
@@ -328,14 +325,14 @@ TEST(ShaderAnnotations, AUniformNamedLikeAnAttributeOfTheOwnerFails) {
 
     // An ATTR= name that exists is no error: the uniform gets no attribute.
     fxShaderOwned named;
-    ASSERT_TRUE(Assemble(named, "uniform float fFade; //ATTR=FadeIn,0.5"));
+    ASSERT_TRUE(Assembles(named, "uniform float fFade; //ATTR=FadeIn,0.5"));
     EXPECT_EQ(named.Attribute("FadeIn")->type, Type::Frames);
     EXPECT_EQ(named.Float("fFade"), 0.5f);
 }
 
 TEST(ShaderAnnotations, RegisteringBeyondTheEffectsBufferNamesItsCapacity) {
     fxShaderOwned effect;
-    EXPECT_FALSE(Assemble(effect, "uniform vec4 big[1100];\nuniform float small;"));
+    EXPECT_FALSE(Assembles(effect, "uniform vec4 big[1100];\nuniform float small;"));
     EXPECT_NE(shShader::GetErrorText().find("ERROR: two many uniform variables with big (max 4096 dword cumulated)"),
               std::string::npos);
     EXPECT_GE(effect.program.FindUniform("small"), 0);
@@ -350,7 +347,7 @@ TEST(ShaderAnnotations, VariablesAndSeedsBindByComponent) {
     const uint32_t usedBefore = tuning->usedMask;
 
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform float g; //VAR=Palette.sky.g,9\n"
+    ASSERT_TRUE(Assembles(effect, "uniform float g; //VAR=Palette.sky.g,9\n"
                                  "uniform float b; //SEED=Tuning.b,8\n"
                                  "uniform float m; //VAR=Missing,7")) << shShader::GetErrorText();
     const ShaderUniform& g = Uniform(effect, "g");
@@ -373,7 +370,7 @@ TEST(ShaderAnnotations, VariablesAndSeedsBindByComponent) {
     EXPECT_EQ(effect.Float("m"), 7.0f);
 
     // A rebuild without the annotation lets go of the variable.
-    ASSERT_TRUE(Assemble(effect, "uniform float g;\nuniform float b;\nuniform float m;"));
+    ASSERT_TRUE(Assembles(effect, "uniform float g;\nuniform float b;\nuniform float m;"));
     EXPECT_EQ(Uniform(effect, "g").variable, nullptr);
     EXPECT_EQ(Uniform(effect, "g").semantic, UniformSemantic_None);
 }
@@ -387,7 +384,7 @@ TEST(ShaderAnnotations, ASeedsVariableIsFoundFirst) {
     seed->variable = seeded;
     SeedManager::Add(std::move(seed));
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform float f; //SEED=Flavour"));
+    ASSERT_TRUE(Assembles(effect, "uniform float f; //SEED=Flavour"));
     EXPECT_EQ(Uniform(effect, "f").variable, static_cast<ShaderVariable*>(seeded));
     EXPECT_NE(Uniform(effect, "f").variable, static_cast<ShaderVariable*>(listed));
     SeedManager::Clear();
@@ -431,7 +428,7 @@ TEST(ShaderAnnotations, ExternUniformsAreDrivenFromTheEnclosingSequence) {
     effect.Name = "Glow";
     outer.nested.AddEffect(std::move(inner));
 
-    ASSERT_TRUE(Assemble(effect, "uniform float fGain; //ATTR=Gain,EXTERN,MIN=0,MAX=4,0.75\n"
+    ASSERT_TRUE(Assembles(effect, "uniform float fGain; //ATTR=Gain,EXTERN,MIN=0,MAX=4,0.75\n"
                                  "uniform vec2 v; //ATTR=Pair,EXTERN,1,2"))
         << shShader::GetErrorText();
     ASSERT_EQ(effect.drivers.size(), 3u) << "one for Gain, one for each float of Pair";
@@ -463,9 +460,9 @@ TEST(ShaderAnnotations, ExternUniformsAreDrivenFromTheEnclosingSequence) {
 // rebuilt text, a variable table's "ktype") keeps the size of the first.
 TEST(ShaderAnnotations, ARecordKeepsItsWordsWhenItsSemanticChanges) {
     fxShaderOwned effect;
-    ASSERT_TRUE(Assemble(effect, "uniform float t; //TIME\nuniform float n; //1.5"));
+    ASSERT_TRUE(Assembles(effect, "uniform float t; //TIME\nuniform float n; //1.5"));
     EXPECT_EQ(Uniform(effect, "t").size, 0);
-    ASSERT_TRUE(Assemble(effect, "uniform float t; //ATTR=T,2\nuniform float n;"));
+    ASSERT_TRUE(Assembles(effect, "uniform float t; //ATTR=T,2\nuniform float n;"));
     EXPECT_EQ(Uniform(effect, "t").semantic, UniformSemantic_None);
     EXPECT_EQ(Uniform(effect, "t").size, 0);
     EXPECT_EQ(effect.Attribute("T"), nullptr) << "an existing uniform gets no attribute";

@@ -10,9 +10,6 @@
 
 namespace {
 
-// "SHADER_HEADER", the lines, and an empty main.
-std::string EngineStage(const std::string& lines) { return "SHADER_HEADER\n" + lines + "\nvoid main(){}\n"; }
-
 // Assembles the effect's fragment stage from `lines` (no GL), as a rebuild
 // after the file was edited does; the assembled text.
 std::string Assemble(fxShaderOwned& effect, const std::string& lines) {

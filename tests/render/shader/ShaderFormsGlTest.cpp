@@ -34,7 +34,7 @@ private:
 };
 
 // Every pixel of the target, RGBA bytes from the bottom row up.
-std::vector<uint8_t> Picture(const TestTarget& target) {
+std::vector<uint8_t> ReadTarget(const TestTarget& target) {
     std::vector<uint8_t> pixels(static_cast<size_t>(target.Width() * target.Height() * 4));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, target.Framebuffer());
     glReadPixels(0, 0, target.Width(), target.Height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -143,7 +143,7 @@ TEST_F(ShaderForms, ShadertoyPiecesOfAnyParameterNamesDrawAsTheTemplateDoes) {
         Draw(program);
         EXPECT_NE(program.GetProgram(), 0u) << shShader::GetErrorText();
         EXPECT_EQ(program.GetStage(SHADER_ID_Fragment).format, ShaderSourceFormat::Shadertoy);
-        return Picture(target);
+        return ReadTarget(target);
     };
     const std::vector<uint8_t> expected = drawn("shader/test/forms/shadertoy_default.fs");
     for (const char* path : {"shader/test/forms/shadertoy_names.fs", "shader/test/forms/shadertoy_no_in.fs",

@@ -22,6 +22,9 @@ inline void LoadTestStage(shShader& shader, int stage, const char* path) {
     EXPECT_EQ(shader.GetStage(stage).path, path) << "missing from the test archive?";
 }
 
+// An engine stage: "SHADER_HEADER", the lines, and an empty main.
+inline std::string EngineStage(const std::string& lines) { return "SHADER_HEADER\n" + lines + "\nvoid main(){}\n"; }
+
 inline uint32_t FloatWord(float value) {
     uint32_t word;
     std::memcpy(&word, &value, sizeof word);

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kSolidRed = "shader/test/2d/solid_red.fs";
 
 // An RGBA8 texture of `width` x `height` texels, all `rgba`.
-GLuint SolidTexture(int width, int height, std::array<uint8_t, 4> rgba) {
+GLuint MakeSolidTexture(int width, int height, std::array<uint8_t, 4> rgba) {
     std::vector<std::array<uint8_t, 4>> data(size_t(width * height), rgba);
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
@@ -29,7 +29,7 @@ GLuint SolidTexture(int width, int height, std::array<uint8_t, 4> rgba) {
 // 2 x 2 texels: bottom row red, green; top row blue, white.
 GLuint QuadrantTexture() {
     const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    GLuint texture = SolidTexture(2, 2, {0, 0, 0, 0});
+    GLuint texture = MakeSolidTexture(2, 2, {0, 0, 0, 0});
     glTextureSubImage2D(texture, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     return texture;
 }
@@ -73,7 +73,7 @@ TEST(Shader2D, BeginAndEndRestoreTheStatesFoundAtBegin) {
 
 TEST(Shader2D, ColourControlsMultiplyAddAndClamp) {
     TestTarget target(64, 64, GL_RGBA16F); // a float target keeps values above 1
-    const GLuint texture = SolidTexture(4, 4, {128, 128, 128, 128});
+    const GLuint texture = MakeSolidTexture(4, 4, {128, 128, 128, 128});
     const float t = 128.0f / 255.0f;
     shCopyColor2D copy;
     copy.Init();
@@ -166,7 +166,7 @@ TEST(Shader2D, TheCopyKeepsANonSquareTexturesAspect) {
              {16, 32, DrawRectFlags_WidthFromTexture | DrawRectFlags_AnchorRight, 33, 32, 30, 32},      // the right half
          }) {
         SCOPED_TRACE(testing::Message() << c.textureWidth << "x" << c.textureHeight << " flags " << c.flags);
-        const GLuint texture = SolidTexture(c.textureWidth, c.textureHeight, {255, 255, 0, 255});
+        const GLuint texture = MakeSolidTexture(c.textureWidth, c.textureHeight, {255, 255, 0, 255});
         ClearToBlack();
         shCopyColor2D& copy = GetCopyColor2D();
         copy.BeginTextured(texture, {1, 1});
@@ -188,7 +188,7 @@ TEST(Shader2D, BuiltinsAreReleasedWithTheSharedQuadAndRebuiltOnUse) {
     EXPECT_EQ(GetCopyColor2D().GetProgram(), 0u);
     EXPECT_EQ(shShader2D::GetSharedQuad(), nullptr);
 
-    const GLuint texture = SolidTexture(2, 2, {0, 255, 0, 255});
+    const GLuint texture = MakeSolidTexture(2, 2, {0, 255, 0, 255});
     GetCopyColor2D().BeginTextured(texture, {1, 1});
     GetCopyColor2D().DrawQuad();
     GetCopyColor2D().End();

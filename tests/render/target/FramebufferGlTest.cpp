@@ -5,6 +5,7 @@
 #include "nimbar/render/builtin/shCopyColor2D.h"
 #include "support/GlEnvironment.h"
 #include "support/GlReadBack.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,6 @@ public:
     ~ScreenOfSize() { RenderBuffer::Default.Release(); }
     void Resize(int width, int height) { RenderBuffer::Default.Create("Default", width, height, 0, 0); }
 };
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kBlue{0, 0, 1, 1};
 
 } // namespace
 

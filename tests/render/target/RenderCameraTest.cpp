@@ -1,5 +1,7 @@
 #include "nimbar/render/target/RenderCamera.h"
 
+#include "support/NearChecks.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -7,17 +9,6 @@
 #include <initializer_list>
 
 namespace {
-
-constexpr float kTolerance = 1e-4f;
-
-void ExpectNear(const glm::vec3& got, const glm::vec3& want, float tolerance = kTolerance) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << "component " << i;
-}
-
-void ExpectNear(const glm::mat4& got, const glm::mat4& want, float tolerance = kTolerance) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], want[c][r], tolerance) << "[" << c << "][" << r << "]";
-}
 
 glm::vec3 Forward(const glm::mat4& cameraToWorld) { return -glm::vec3(cameraToWorld[2]); }
 

@@ -1,10 +1,11 @@
 #include "nimbar/render/target/ViewportRect.h"
 
+#include "support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 
 namespace {
 
@@ -21,8 +22,6 @@ void ExpectPixels(const PixelRect& got, const PixelRect& want) {
     EXPECT_EQ(got.width, want.width);
     EXPECT_EQ(got.height, want.height);
 }
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 

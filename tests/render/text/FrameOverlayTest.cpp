@@ -1,6 +1,7 @@
 #include "nimbar/render/text/FrameOverlay.h"
 
 #include "nimbar/render/text/DebugText.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-const glm::vec4 kGreen{0, 1, 0, 1}, kOrange{1, 0.5f, 0, 1}, kRed{1, 0, 0, 1};
+const glm::vec4 kOrange{1, 0.5f, 0, 1};
 
 } // namespace
 

@@ -20,11 +20,11 @@ namespace {
 // The screen font is DejaVu Sans Mono: 2384 font units from descent (-483)
 // to ascent (1901), every advance 1233 units. Its full block U+2588 covers
 // the advance from ascent to descent (within a font unit or so).
-constexpr float kSize = 48.0f;
-constexpr float kAscent = kSize * 1901.0f / 2384.0f;
-constexpr float kDescent = kSize * -483.0f / 2384.0f;
+constexpr float kFontSize = 48.0f;
+constexpr float kAscent = kFontSize * 1901.0f / 2384.0f;
+constexpr float kDescent = kFontSize * -483.0f / 2384.0f;
 constexpr float AdvanceAt(float size) { return size * 1233.0f / 2384.0f; }
-constexpr float kAdvance = AdvanceAt(kSize);
+constexpr float kAdvance = AdvanceAt(kFontSize);
 const char* const kBlock = "\xE2\x96\x88";
 
 // Lit pixels (red at least half), as a box in pixels from the top left.
@@ -58,7 +58,7 @@ protected:
     void Draw(const char* text, size_t length, float x, float y, int align, uint32_t color = 0xffffffffu) {
         font.BeginDraw();
         GlyphAtlas& atlas = *font.GetContext();
-        atlas.SetSize(kSize);
+        atlas.SetSize(kFontSize);
         atlas.SetColor(color);
         atlas.SetAlign(align);
         atlas.DrawText(x, y, text, text + length);
@@ -114,7 +114,7 @@ TEST_F(StashFontGl, AlignsOnEachAxis) {
 TEST_F(StashFontGl, DrawsOnlyTheTextBetweenItsPointersAndReturnsTheNextPen) {
     const std::string text = std::string(kBlock) + kBlock + kBlock;
     font.BeginDraw();
-    font.GetContext()->SetSize(kSize);
+    font.GetContext()->SetSize(kFontSize);
     const float next = font.GetContext()->DrawText(4.0f, 60.0f, text.data(), text.data() + 6);
     font.EndDraw();
     EXPECT_NEAR(next, 4.0f + 2 * kAdvance, 1.0f);
@@ -278,7 +278,7 @@ TEST(StashFont, DrawsOpenTypeFontsAndRefusesDamagedOnesWithTheirProblem) {
     StashFont font;
     ASSERT_TRUE(font.LoadFont(OpenTypeFontPath(kOpenTypeFonts[0])));
     font.BeginDraw();
-    font.GetContext()->SetSize(kSize);
+    font.GetContext()->SetSize(kFontSize);
     font.GetContext()->SetAlign(GlyphAlign_Left | GlyphAlign_Top);
     const char* text = "O";
     font.GetContext()->DrawText(10.0f, 10.0f, text, text + 1);

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace {
 
-constexpr float kPi = 3.14159265359f;
 const glm::vec3 kEnvironment{0.25f, 0.5f, 2.0f}; // every texel of img/const-envmap.hdr
 
 // The BRDF integration as its program does it, on the CPU: 1024 Hammersley
@@ -36,7 +36,7 @@ float RadicalInverse(uint32_t bits) {
 
 glm::vec3 SampleGgx(float x, float y, float roughness) {
     const float a = roughness * roughness;
-    const float phi = 2.0f * kPi * x;
+    const float phi = 2.0f * std::numbers::pi_v<float> * x;
     const float cosTheta = std::sqrt((1.0f - y) / (1.0f + (a * a - 1.0f) * y));
     const float sinTheta = std::sqrt(1.0f - cosTheta * cosTheta);
     // Around N = (0, 0, 1) the tangent frame is the x and y axes.

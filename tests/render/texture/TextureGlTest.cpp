@@ -12,6 +12,7 @@
 #include "render/texture/TextureTestTimeline.h"
 #include "support/CountOf.h"
 #include "support/GlEnvironment.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@ using texture_test::BufferEffect;
 using texture_test::TwoLevelTimeline;
 
 namespace {
-
-const glm::vec4 kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1};
 
 // Every test starts with a 64 x 48 "Default" buffer, current and filled red
 // with depth 0.25, and the variable lookup installed; it leaves no buffer

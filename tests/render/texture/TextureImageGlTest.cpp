@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::array<uint8_t, 4> kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
-    kWhite{255, 255, 255, 255};
+const std::array<uint8_t, 4> kRedTexel{255, 0, 0, 255}, kGreenTexel{0, 255, 0, 255}, kBlueTexel{0, 0, 255, 255},
+    kWhiteTexel{255, 255, 255, 255};
 
 // Every test starts with an empty log and leaves no image behind.
 class TextureImageGl : public testing::Test {
@@ -57,10 +57,10 @@ TEST_F(TextureImageGl, LoadsAFileWithItsBottomRowAtVZero) {
     EXPECT_EQ(texture.GetGLTexture(), image->glName);
     EXPECT_EQ(TextureImage::GetVideoMemory(), 256);
     // The file: red top left, green top right, blue bottom left, white bottom right.
-    EXPECT_EQ(ReadTexel(image->glName, 0, 0), kBlue);
-    EXPECT_EQ(ReadTexel(image->glName, 7, 0), kWhite);
-    EXPECT_EQ(ReadTexel(image->glName, 0, 7), kRed);
-    EXPECT_EQ(ReadTexel(image->glName, 7, 7), kGreen);
+    EXPECT_EQ(ReadTexel(image->glName, 0, 0), kBlueTexel);
+    EXPECT_EQ(ReadTexel(image->glName, 7, 0), kWhiteTexel);
+    EXPECT_EQ(ReadTexel(image->glName, 0, 7), kRedTexel);
+    EXPECT_EQ(ReadTexel(image->glName, 7, 7), kGreenTexel);
     EXPECT_TRUE(Logged("[Texture] alloc image img/quadrants.png (8x8) --> vram=0Mo (+0Mo)\n"));
     EXPECT_EQ(texture.GetWidth(), 8u);
     EXPECT_EQ(texture.GetHeight(), 8u);

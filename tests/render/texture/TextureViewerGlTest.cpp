@@ -110,7 +110,7 @@ bool DrawsColour(const ImDrawData* data, ImU32 colour) {
     return false;
 }
 
-constexpr ImU32 kYellow = 0xFF00FFFF, kBlack = 0xFF000000;
+constexpr ImU32 kImYellow = 0xFF00FFFF, kImBlack = 0xFF000000;
 
 } // namespace
 
@@ -129,19 +129,19 @@ TEST_F(TextureViewerGl, TheToggleButtonShowsThenClosesAndIsYellowWhileShown) {
         ui.Frame(draw);
     };
     idleFrame();
-    EXPECT_FALSE(DrawsColour(ui.GetDrawData(), kYellow));
+    EXPECT_FALSE(DrawsColour(ui.GetDrawData(), kImYellow));
 
     ui.Click(button.GetCenter(), draw);
     EXPECT_EQ(Viewer().GetShown(), &texture);
     EXPECT_EQ(Viewer().GetTitle(), "Quadrants");
     EXPECT_EQ(open, 1);
     idleFrame();
-    EXPECT_TRUE(DrawsColour(ui.GetDrawData(), kYellow));
-    EXPECT_TRUE(DrawsColour(ui.GetDrawData(), kBlack)) << "black text";
+    EXPECT_TRUE(DrawsColour(ui.GetDrawData(), kImYellow));
+    EXPECT_TRUE(DrawsColour(ui.GetDrawData(), kImBlack)) << "black text";
 
     ui.Click(button.GetCenter(), draw);
     EXPECT_EQ(Viewer().GetShown(), nullptr);
     EXPECT_EQ(open, 0);
     idleFrame();
-    EXPECT_FALSE(DrawsColour(ui.GetDrawData(), kYellow));
+    EXPECT_FALSE(DrawsColour(ui.GetDrawData(), kImYellow));
 }

@@ -6,6 +6,7 @@
 #include "nimbar/render/target/StencilWrite.h"
 #include "nimbar/vector/factory/DisplayFactory.h"
 #include "support/CountOf.h"
+#include "support/NonFinite.h"
 #include "vector/fluid/FluidGlFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int kMid = 32; // the middle of the fixture's 64 x 64
 
 // A vertical stripe of dye 1 over columns 20..23.

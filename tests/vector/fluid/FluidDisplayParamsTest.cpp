@@ -4,18 +4,15 @@
 #include "nimbar/vector/fluid/FluidProgramTable.h"
 #include "nimbar/vector/fluid/FluidPrograms.h"
 #include "nimbar/vector/vectordisplay/VectorDisplayParams.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
 
 void ExpectDefaults(const FluidDisplayParams& p) {
     EXPECT_FLOAT_EQ(p.densityDiffusion, 1.0f);

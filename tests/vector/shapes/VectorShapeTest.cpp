@@ -2,18 +2,16 @@
 
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "support/NonFinite.h"
 #include "support/VectorShapeChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <vector>
 
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The flag bits of an alpha code.
 int32_t AlphaCode(uint32_t code) { return static_cast<int32_t>(code << 16); }

@@ -3,6 +3,7 @@
 #include "nimbar/vector/shapes/SceneNode.h"
 #include "nimbar/vector/shapes/VectorFont.h"
 #include "nimbar/vector/shapes/VectorTextStyle.h"
+#include "support/TestColors.h"
 
 #include "vector/vectordisplay/VectorGlFixture.h"
 
@@ -10,19 +11,18 @@
 
 namespace {
 
-constexpr int kTextSize = 128;
-const glm::vec4 kRed{1, 0, 0, 1};
+constexpr int kTextTargetSide = 128;
 
 class VectorTextGl : public VectorGlFixture {
 protected:
     void SetUp() override {
         VectorGlFixture::SetUp();
-        Resize(kTextSize);
+        Resize(kTextTargetSide);
     }
 
     // Draws the tree on a new display of the target's size and renders it.
     void DrawAndRender(SceneNode& root) {
-        VectorDisplay& d = MakeDisplay(kTextSize, kTextSize);
+        VectorDisplay& d = MakeDisplay(kTextTargetSide, kTextTargetSide);
         d.params.lineTexture = brush.name;
         root.Draw(d);
         Render();
@@ -30,7 +30,7 @@ protected:
 
     // The pixel at a picture coordinate in -1..1.
     std::array<uint8_t, 4> ReadAt(float x, float y) const {
-        const auto pixel = [](float v) { return static_cast<int>((v + 1.0f) * 0.5f * kTextSize); };
+        const auto pixel = [](float v) { return static_cast<int>((v + 1.0f) * 0.5f * kTextTargetSide); };
         return Read(pixel(x), pixel(y));
     }
 
@@ -65,8 +65,8 @@ TEST_F(VectorTextGl, PolygonOFillsItsRingAndLeavesItsHole) {
     // Across the middle row: clear, ring, hole, ring, clear.
     int runs = 0;
     bool lit = false;
-    for (int x = 0; x < kTextSize; ++x) {
-        const auto pixel = Read(x, kTextSize / 2);
+    for (int x = 0; x < kTextTargetSide; ++x) {
+        const auto pixel = Read(x, kTextTargetSide / 2);
         if ((pixel[0] > 128) != lit) ++runs, lit = !lit;
         if (lit) {
             EXPECT_LT(pixel[1], 5) << "the front colour";

@@ -6,20 +6,20 @@
 #include "nimbar/vector/shapes/VectorTextStyle.h"
 #include "support/CountOf.h"
 #include "support/FontBytes.h"
+#include "support/GlyphOutline.h"
+#include "support/NonFinite.h"
+#include "support/TestColors.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-const glm::vec4 kRed{1, 0, 0, 1};
 // The test archive's font (DejaVu Sans Mono): 2384 units from descender to ascender.
 constexpr float kFontHeight = 2384.0f;
 
@@ -507,13 +507,6 @@ TEST(VectorText, TrueTypeStylesBuildNothingWithoutFontInfo) {
     }
 }
 
-namespace {
-
-platform::GlyphVertex Vertex(uint8_t kind, int x, int y, int cx = 0, int cy = 0, int cx1 = 0, int cy1 = 0) {
-    return {kind, x, y, cx, cy, cx1, cy1};
-}
-
-} // namespace
 
 TEST(VectorText, ContourWalkTurnsVertexListsIntoPolylines) {
     using V = platform::GlyphVertex;
@@ -523,16 +516,22 @@ TEST(VectorText, ContourWalkTurnsVertexListsIntoPolylines) {
         std::vector<std::vector<glm::vec2>> shapes; // in font units
     };
     const std::vector<Case> cases = {
-        {"a square", {Vertex(V::Move, 0, 0), Vertex(V::Line, 10, 0), Vertex(V::Line, 10, 10), Vertex(V::Line, 0, 0)},
+        {"a square",
+         {OutlineVertex(V::Move, 0, 0), OutlineVertex(V::Line, 10, 0), OutlineVertex(V::Line, 10, 10),
+          OutlineVertex(V::Line, 0, 0)},
          {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}}},
-        {"two contours", {Vertex(V::Move, 0, 0), Vertex(V::Line, 4, 0), Vertex(V::Move, 8, 8), Vertex(V::Line, 8, 2)},
+        {"two contours",
+         {OutlineVertex(V::Move, 0, 0), OutlineVertex(V::Line, 4, 0), OutlineVertex(V::Move, 8, 8),
+          OutlineVertex(V::Line, 8, 2)},
          {{{0, 0}, {4, 0}}, {{8, 8}, {8, 2}}}},
-        {"a line before any move starts at the origin", {Vertex(V::Line, 6, 0), Vertex(V::Line, 6, 6)},
+        {"a line before any move starts at the origin", {OutlineVertex(V::Line, 6, 0), OutlineVertex(V::Line, 6, 6)},
          {{{0, 0}, {6, 0}, {6, 6}}}},
-        {"a curve before any move", {Vertex(V::Quadratic, 8, 0, 4, 0)}, {{{0, 0}, {8, 0}}}},
+        {"a curve before any move", {OutlineVertex(V::Quadratic, 8, 0, 4, 0)}, {{{0, 0}, {8, 0}}}},
         {"an unknown kind is skipped and is not the previous point",
-         {Vertex(V::Move, 2, 2), Vertex(9, 50, 50), Vertex(V::Quadratic, 6, 2, 4, 2)}, {{{2, 2}, {6, 2}}}},
-        {"a straight cubic", {Vertex(V::Move, 0, 0), Vertex(V::Cubic, 9, 0, 3, 0, 6, 0)}, {{{0, 0}, {9, 0}}}},
+         {OutlineVertex(V::Move, 2, 2), OutlineVertex(9, 50, 50), OutlineVertex(V::Quadratic, 6, 2, 4, 2)},
+         {{{2, 2}, {6, 2}}}},
+        {"a straight cubic", {OutlineVertex(V::Move, 0, 0), OutlineVertex(V::Cubic, 9, 0, 3, 0, 6, 0)},
+         {{{0, 0}, {9, 0}}}},
         {"no vertices", {}, {}},
     };
     const float glyphScale = 0.5f;
@@ -553,8 +552,8 @@ TEST(VectorText, ContourWalkTurnsVertexListsIntoPolylines) {
 
 TEST(VectorText, ContourWalkFlattensCurvesInFontUnits) {
     using V = platform::GlyphVertex;
-    const std::vector<V> bowl = {Vertex(V::Move, 0, 0), Vertex(V::Quadratic, 1000, 0, 500, 1000),
-                                 Vertex(V::Cubic, 0, 0, 800, -800, 200, -800)};
+    const std::vector<V> bowl = {OutlineVertex(V::Move, 0, 0), OutlineVertex(V::Quadratic, 1000, 0, 500, 1000),
+                                 OutlineVertex(V::Cubic, 0, 0, 800, -800, 200, -800)};
     SceneNode glyph;
     AddGlyphContours(bowl, 0.01f, {0, 0}, nullptr, glyph);
     ASSERT_EQ(glyph.shapes.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -21,13 +22,12 @@ Circle Smallest(const std::vector<dvec2>& points) {
     return c;
 }
 
-constexpr double kPi = 3.14159265358979323846;
 
 // `count` points on a circle, the first at `phase`, evenly spread.
 std::vector<dvec2> OnCircle(dvec2 centre, double radius, int count, double phase) {
     std::vector<dvec2> points;
     for (int i = 0; i < count; ++i) {
-        const double a = phase + 2.0 * kPi * i / count;
+        const double a = phase + 2.0 * std::numbers::pi * i / count;
         points.push_back(centre + radius * dvec2(std::cos(a), std::sin(a)));
     }
     return points;
@@ -82,7 +82,7 @@ TEST(MinEnclosingCircle, FindsTheExactCircleOfKnownSets) {
 
 TEST(MinEnclosingCircle, EnclosesTenThousandRandomRectanglesAndCircles) {
     std::mt19937 random(20261213);
-    std::uniform_real_distribution<double> position(-1000, 1000), size(0.001, 500), angle(0, 2 * kPi);
+    std::uniform_real_distribution<double> position(-1000, 1000), size(0.001, 500), angle(0, 2 * std::numbers::pi);
     for (int i = 0; i < 10000; ++i) {
         const dvec2 centre(position(random), position(random));
         const double a = size(random), b = size(random);

@@ -1,6 +1,7 @@
 #include "nimbar/vector/svg/nanoSVG2Edge.h"
 
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
+#include "support/NearChecks.h"
 
 #include "nimbar/core/Log.h"
 #include "support/CountOf.h"
@@ -27,11 +28,6 @@ int OpenText(nanoSVG2Edge& svg, const std::string& body, int size = 100) {
 glm::vec2 Point(const nanoSVG2Edge& svg, float index) {
     const EdgePoint& p = svg.points[static_cast<int>(index)];
     return {p.x, p.y};
-}
-
-void ExpectNear(glm::vec2 a, glm::vec2 b) {
-    EXPECT_NEAR(a.x, b.x, 1e-4f);
-    EXPECT_NEAR(a.y, b.y, 1e-4f);
 }
 
 } // namespace

@@ -2,39 +2,37 @@
 #include "nimbar/vector/vectordisplay/VectorBrushSteps.h"
 
 #include "nimbar/vector/vectordisplay/VectorDisplayParams.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <limits>
 #include <vector>
 
 namespace {
 
-VectorVertex At(float x, float y, float z, int32_t flags = 0) {
+VectorVertex PointAt(float x, float y, float z, int32_t flags = 0) {
     VectorVertex v;
     v.position = {x, y, z};
     v.flags = flags;
     return v;
 }
 
-const float kNan = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
 } // namespace
 
 TEST(VectorBrushSteps, PointsAreMeasuredUnlessOneLeavesItsDepthOrIsNotANumber) {
-    const std::vector<VectorVertex> points = {At(-1, 2, 0.5f), At(3, -4, -0.25f), At(0, 0, 0, 8)};
+    const std::vector<VectorVertex> points = {PointAt(-1, 2, 0.5f), PointAt(3, -4, -0.25f), PointAt(0, 0, 0, 8)};
     const VectorPointBounds box = MeasureVectorPoints(points, PTF_PROJECTED_ON_PLAN);
     EXPECT_TRUE(box.bounded);
     EXPECT_EQ(box.low, glm::vec3(-1, -4, -0.25f));
     EXPECT_EQ(box.high, glm::vec3(3, 2, 0.5f));
     EXPECT_FALSE(MeasureVectorPoints({}, 0).bounded);
-    EXPECT_FALSE(MeasureVectorPoints(std::vector<VectorVertex>{At(0, 0, 0), At(0, 0, 1, PTF_PROJECTED_ON_PLAN)},
-                                     PTF_PROJECTED_ON_PLAN)
-                     .bounded);
-    EXPECT_FALSE(MeasureVectorPoints(std::vector<VectorVertex>{At(0, 0, 0), At(0, kNan, 0)}, 0).bounded);
-    EXPECT_FALSE(MeasureVectorPoints(std::vector<VectorVertex>{At(kInf, 0, 0)}, 0).bounded);
+    EXPECT_FALSE(
+        MeasureVectorPoints(std::vector<VectorVertex>{PointAt(0, 0, 0), PointAt(0, 0, 1, PTF_PROJECTED_ON_PLAN)},
+                            PTF_PROJECTED_ON_PLAN)
+            .bounded);
+    EXPECT_FALSE(MeasureVectorPoints(std::vector<VectorVertex>{PointAt(0, 0, 0), PointAt(0, kNaN, 0)}, 0).bounded);
+    EXPECT_FALSE(MeasureVectorPoints(std::vector<VectorVertex>{PointAt(kInf, 0, 0)}, 0).bounded);
 }
 
 // Identity camera: a point's fog distance is 0.5 x (z + 1); the box's z
@@ -60,9 +58,9 @@ TEST(VectorBrushSteps, FogReachesOnlyPastZminOrWhenNothingBoundsIt) {
              {"Zmin inside the box", FogMask_RGBA, {0.4f, 1.0f}, 3.0f, box, true},
              {"Zmin at the farthest point", FogMask_A, {0.5f, 1.0f}, 3.0f, box, true},
              {"unbounded", FogMask_RGB, {0.6f, 1.0f}, 3.0f, unbounded, true},
-             {"Zmin not a number", FogMask_RGB, {kNan, 1.0f}, 3.0f, box, true},
+             {"Zmin not a number", FogMask_RGB, {kNaN, 1.0f}, 3.0f, box, true},
              {"Zmax infinite", FogMask_RGB, {0.6f, kInf}, 3.0f, box, true},
-             {"power not a number", FogMask_RGB, {0.6f, 1.0f}, kNan, box, true}}) {
+             {"power not a number", FogMask_RGB, {0.6f, 1.0f}, kNaN, box, true}}) {
         SCOPED_TRACE(c.name);
         VectorDisplayParams params;
         params.fogMask = c.mask;
@@ -79,7 +77,7 @@ TEST(VectorBrushSteps, StepsKeepGammaUnlessItIsOneAndFogWhereItReaches) {
     EXPECT_EQ(GetBrushSteps(params, true), VectorBrushStep_Fog);
     params.colorGamma = 2.2f;
     EXPECT_EQ(GetBrushSteps(params, false), VectorBrushStep_Gamma);
-    params.colorGamma = kNan;
+    params.colorGamma = kNaN;
     EXPECT_EQ(GetBrushSteps(params, true), VectorBrushStep_All);
     EXPECT_EQ(GetBrushStepDefines(VectorBrushStep_All), "");
     EXPECT_EQ(GetBrushStepDefines(VectorBrushStep_Fog), "#define VECTOR_BRUSH_NO_GAMMA\n");

@@ -12,14 +12,12 @@ namespace {
 
 using VectorDisplayDrawGl = VectorGlFixture;
 
-const glm::u8vec4 kWhite{255, 255, 255, 255};
-
 } // namespace
 
 // A solid line brush shows the geometry: thickness t gives T = 2 x 64 x t
 // screen units, a band of T / 2 pixels each side of the line.
 TEST_F(VectorDisplayDrawGl, StripsAreAsThickAsTheirVertices) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     for (const float thickness : {0.05f, 0.1f}) {
         SCOPED_TRACE(thickness);
         VectorDisplay& d = MakeDisplay();
@@ -56,7 +54,7 @@ TEST_F(VectorDisplayDrawGl, TheBrushFadesAcrossTheLine) {
 }
 
 TEST_F(VectorDisplayDrawGl, ALonePointIsADotOfThePenThickness) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     VectorDisplay& d = MakeDisplay();
     d.params.lineTexture = brush.name;
     d.params.penThickness = 0.05f; // T = 6.4: a square of half side T pixels
@@ -69,7 +67,7 @@ TEST_F(VectorDisplayDrawGl, ALonePointIsADotOfThePenThickness) {
 }
 
 TEST_F(VectorDisplayDrawGl, ASharpReversalClosesItsCornerWithoutASpike) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     VectorDisplay& d = MakeDisplay();
     d.params.lineTexture = brush.name;
     d.params.penThickness = 0.05f;
@@ -84,7 +82,7 @@ TEST_F(VectorDisplayDrawGl, ASharpReversalClosesItsCornerWithoutASpike) {
 }
 
 TEST_F(VectorDisplayDrawGl, RepeatedPointsAndZeroSegmentsKeepTheirNeighbours) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     struct Case {
         const char* name;
         std::initializer_list<float> xs;
@@ -114,7 +112,7 @@ TEST_F(VectorDisplayDrawGl, RepeatedPointsAndZeroSegmentsKeepTheirNeighbours) {
 // Every third segment reaches far beyond the picture: some quads of one draw
 // need clipping, their neighbours do not, and all of them show.
 TEST_F(VectorDisplayDrawGl, SegmentsReachingBeyondThePictureDrawBesideTheOthers) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     VectorDisplay& d = MakeDisplay();
     d.params.lineTexture = brush.name;
     constexpr int kSegments = 15;
@@ -238,7 +236,7 @@ TEST_F(VectorDisplayDrawGl, TexturedRunsDrawWithTheirOwnTextures) {
 }
 
 TEST_F(VectorDisplayDrawGl, DotsFaceTheViewerOrLieInTheProjectionPlane) {
-    SolidTexture brush(kWhite);
+    SolidTexture brush(kWhiteBrush);
     VectorDisplay& d = MakeDisplay();
     d.params.dotTexture = brush.name;
     d.AddDot(Point(-0.5f, 0.0f, 0.0f, {1, 1, 1}, 0.05f));

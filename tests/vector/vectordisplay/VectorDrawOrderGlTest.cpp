@@ -10,8 +10,6 @@
 
 namespace {
 
-const glm::u8vec4 kWhite{255, 255, 255, 255};
-
 class VectorDrawOrderGl : public VectorGlFixture {
 protected:
     void Line(glm::vec2 a, glm::vec2 b, glm::vec4 color) {
@@ -38,7 +36,7 @@ protected:
         d.params.penThickness = 0.05f;
         return d;
     }
-    SolidTexture brush{kWhite};
+    SolidTexture brush{kWhiteBrush};
 };
 
 } // namespace

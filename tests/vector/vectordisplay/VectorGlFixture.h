@@ -103,6 +103,9 @@ public:
     GLuint name = 0;
 };
 
+// The brush colour that leaves the points' own colours as they are.
+inline const glm::u8vec4 kWhiteBrush{255, 255, 255, 255};
+
 inline VectorVertex Point(float x, float y, float z = 0.0f, glm::vec3 color = {1, 1, 1}, float thickness = 0.05f,
                           int32_t flags = 0) {
     VectorVertex v;

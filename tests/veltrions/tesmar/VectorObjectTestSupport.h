@@ -13,6 +13,7 @@
 #include "effects/vector/VectorEffectTestSupport.h"
 #include "nimbar/effects/framework/fxBase.h"
 #include "nimbar/render/target/RenderCamera.h"
+#include "sequence/TimelineText.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -71,6 +72,12 @@ protected:
         return {list.begin(), list.end()};
     }
 };
+
+// An item of the view camera looking from z 10 at the origin, `halfSize`
+// units each way from the centre of the picture.
+inline std::string Camera(float halfSize = 2.0f) {
+    return timeline_text::Item("fxViewCamera", "\"Eye.z\": 10, \"HalfSize\": " + std::to_string(halfSize));
+}
 
 // A timeline of these tracks played for one frame of 1/60 s (or `step`),
 // the frame left open: the display still holds what the effects appended.

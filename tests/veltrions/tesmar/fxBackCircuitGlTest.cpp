@@ -22,27 +22,27 @@ using namespace buffer_test;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 64;
+constexpr int kBoardWidth = 128, kBoardHeight = 64;
 constexpr int kPathWidth = 64, kPathHeight = 32;
 constexpr const char* kBoard = R"("Name": "Circuit", "Back/Texture.TexFile": "img/circuit-stripes.png")";
 
-using Picture = std::vector<uint8_t>; // RGBA rows from the bottom
+using PixelBytes = std::vector<uint8_t>; // RGBA rows from the bottom
 
-Picture ReadFramebuffer(GLuint framebuffer) {
-    Picture picture(size_t{kWidth} * kHeight * 4);
+PixelBytes ReadFramebuffer(GLuint framebuffer) {
+    PixelBytes picture(size_t{kBoardWidth} * kBoardHeight * 4);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glReadPixels(0, 0, kBoardWidth, kBoardHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     return picture;
 }
 
-Picture ReadDefault() { return ReadFramebuffer(RenderBuffer::Default.framebuffer.GetFramebufferId()); }
+PixelBytes ReadDefaultBytes() { return ReadFramebuffer(RenderBuffer::Default.framebuffer.GetFramebufferId()); }
 
-const uint8_t* At(const Picture& p, int x, int y) { return &p[(static_cast<size_t>(y) * kWidth + x) * 4]; }
+const uint8_t* At(const PixelBytes& p, int x, int y) { return &p[(static_cast<size_t>(y) * kBoardWidth + x) * 4]; }
 
 // The largest difference of a colour channel.
 int Difference(const uint8_t* a, const uint8_t* b) {
@@ -52,9 +52,9 @@ int Difference(const uint8_t* a, const uint8_t* b) {
 }
 
 // The longest run of equal pixels along row y.
-int LongestRun(const Picture& p, int y) {
+int LongestRun(const PixelBytes& p, int y) {
     int longest = 1, run = 1;
-    for (int x = 1; x < kWidth; ++x) {
+    for (int x = 1; x < kBoardWidth; ++x) {
         run = Difference(At(p, x, y), At(p, x - 1, y)) == 0 ? run + 1 : 1;
         longest = std::max(longest, run);
     }
@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         BufferEffectGl::SetUp();
         RenderBuffer::Default.Release();
-        RenderBuffer::CreateDefault(kWidth, kHeight);
+        RenderBuffer::CreateDefault(kBoardWidth, kBoardHeight);
         // The production's camera (eye at z = 100, 60 degrees): camera effects of
         // earlier tests write their pose into "Default"'s record, which outlives them.
         RenderBuffer::Default.camera = RenderCamera{};
@@ -106,28 +106,29 @@ protected:
 TEST_F(fxBackCircuitGl, TheBoardScrollsWithTheMotionAndWraps) {
     auto sequence = Play(std::string(kBoard) + R"(, "motion.x": -8, "motion.y": 0)");
     PlayFrame(*sequence, 0.1f);
-    const Picture first = ReadDefault();
+    const PixelBytes first = ReadDefaultBytes();
     EndFrame();
-    Picture later;
+    PixelBytes later;
     for (int i = 0; i < 10; ++i) {
         PlayFrame(*sequence, 0.1f);
-        if (i == 9) later = ReadDefault();
+        if (i == 9) later = ReadDefaultBytes();
         EndFrame();
     }
     ASSERT_GT(Difference(At(first, 8, 32), At(first, 24, 32)), 50) << "stripes of their own colours";
     // One second at 8 path pixels a second: 8 of 64 texels, 16 of 128 pixels, to the left.
     int worst = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) worst = std::max(worst, Difference(At(later, x, y), At(first, (x + 16) % kWidth, y)));
+    for (int y = 0; y < kBoardHeight; ++y)
+        for (int x = 0; x < kBoardWidth; ++x)
+            worst = std::max(worst, Difference(At(later, x, y), At(first, (x + 16) % kBoardWidth, y)));
     EXPECT_LE(worst, 2);
 }
 
 TEST_F(fxBackCircuitGl, ZoomTwoDoublesTheStripesAboutTheCentre) {
-    Picture pictures[2];
+    PixelBytes pictures[2];
     for (int i = 0; i < 2; ++i) {
         auto sequence = Play(std::string(kBoard) + R"(, "motion.x": 0, "zoom": )" + (i ? "2" : "1"));
         PlayFrame(*sequence, 0.1f);
-        pictures[i] = ReadDefault();
+        pictures[i] = ReadDefaultBytes();
         EndFrame();
     }
     const int one = LongestRun(pictures[0], 32), two = LongestRun(pictures[1], 32);
@@ -141,16 +142,16 @@ TEST_F(fxBackCircuitGl, ZoomTwoDoublesTheStripesAboutTheCentre) {
 
 TEST_F(fxBackCircuitGl, CircuitBufHoldsTheBoardButNotTheElectrons) {
     FreshVariableLists lists;
-    VariableTextureBuf* saved = VariableManager::CreateTextureBuf("Circuit_Buf", kWidth, kHeight);
+    VariableTextureBuf* saved = VariableManager::CreateTextureBuf("Circuit_Buf", kBoardWidth, kBoardHeight);
     auto sequence = Play(std::string(kBoard) + R"(, "Back/SaveInVar": true, "Electron/Count": 300)");
     PlayFrame(*sequence, 0.1f);
-    const Picture board = ReadDefault();
+    const PixelBytes board = ReadDefaultBytes();
     EndFrame();
-    const Picture shown = ReadDefault();
-    const Picture copy = ReadFramebuffer(saved->framebuffer.GetFramebufferId());
+    const PixelBytes shown = ReadDefaultBytes();
+    const PixelBytes copy = ReadFramebuffer(saved->framebuffer.GetFramebufferId());
     int dots = 0, worst = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kBoardHeight; ++y) {
+        for (int x = 0; x < kBoardWidth; ++x) {
             worst = std::max(worst, Difference(At(copy, x, y), At(board, x, y)));
             dots += Difference(At(shown, x, y), At(board, x, y)) > 60 ? 1 : 0;
         }
@@ -165,9 +166,9 @@ TEST_F(fxBackCircuitGl, WithoutAPathImageTheBoardAloneIsDrawn) {
     EXPECT_EQ(CountOf(Log::Get().GetText(), "[fxBackCircuit] no path image mood/Circuit/circuitPath.png"), 1);
     for (int frame = 0; frame < 3; ++frame) {
         PlayFrame(*sequence, 0.1f);
-        const Picture board = ReadDefault();
+        const PixelBytes board = ReadDefaultBytes();
         EndFrame();
-        const Picture shown = ReadDefault();
+        const PixelBytes shown = ReadDefaultBytes();
         EXPECT_GT(Difference(At(board, 8, 32), At(board, 24, 32)), 50) << "the stripes";
         int worst = 0;
         for (size_t i = 0; i < shown.size(); i += 4) worst = std::max(worst, Difference(&shown[i], &board[i]));
@@ -179,13 +180,13 @@ TEST_F(fxBackCircuitGl, WithoutAPathImageTheBoardAloneIsDrawn) {
 TEST_F(fxBackCircuitGl, WithoutDrawEachFrameTheBoardIsDrawnAtTheStartOnly) {
     auto sequence = Play(std::string(kBoard) + R"(, "Back/DrawEachFrame": false, "Electron/Count": 0)");
     PlayFrame(*sequence, 0.1f);
-    const Picture first = ReadDefault();
+    const PixelBytes first = ReadDefaultBytes();
     EndFrame();
     const uint8_t black[4] = {0, 0, 0, 255};
     EXPECT_GT(Difference(At(first, 8, 32), black), 50) << "the first frame drew the board";
     for (int frame = 0; frame < 2; ++frame) {
         PlayFrame(*sequence, 0.1f);
-        const Picture later = ReadDefault();
+        const PixelBytes later = ReadDefaultBytes();
         EndFrame();
         int brightest = 0;
         for (size_t i = 0; i < later.size(); i += 4) brightest = std::max(brightest, Difference(&later[i], black));

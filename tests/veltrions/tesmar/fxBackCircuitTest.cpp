@@ -11,12 +11,13 @@
 #include "nimbar/vector/vectordisplay/VectorDisplay.h"
 #include "platform/RuntimeRandom.h"
 #include "support/CountOf.h"
+#include "support/NearChecks.h"
+#include "support/NonFinite.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,9 +27,6 @@ using namespace effect_checks;
 using Type = FxAttributeType;
 
 namespace {
-
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 struct Circuit {
     Circuit() : effect(fxBackCircuit::CreateInstance(fxBackCircuit::DeclareAttributes())) {}
@@ -98,11 +96,6 @@ public:
     }
     fxBase board{fxBase::GetClassInfo()};
 };
-
-void ExpectNear(const glm::vec2& got, const glm::vec2& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f);
-    EXPECT_NEAR(got.y, want.y, 1e-5f);
-}
 
 } // namespace
 
@@ -183,16 +176,16 @@ TEST(fxBackCircuit, NeighboursAreTheWalkablePixelsAroundTheCellInScanOrderAcross
     // From the seed: the red in the far corner (two up and two left, across
     // both edges), then red and white to the right; the blue below is no way.
     ASSERT_EQ(circuit->FindNeighbours(n, {1, 1}, 2), 3);
-    ExpectNear(n[0].direction, glm::normalize(glm::vec2(-2, -2)));
+    ExpectNear(n[0].direction, glm::normalize(glm::vec2(-2, -2)), 1e-5f);
     EXPECT_TRUE(n[0].visible);
-    ExpectNear(n[1].direction, {1, 0});
+    ExpectNear(n[1].direction, {1, 0}, 1e-5f);
     EXPECT_TRUE(n[1].visible);
-    ExpectNear(n[2].direction, {1, 0});
+    ExpectNear(n[2].direction, {1, 0}, 1e-5f);
     EXPECT_FALSE(n[2].visible) << "white hides";
     // Positions beyond the image read the wrapped cells: (-4, 6) is (1, 1).
     fxBackCircuit::Neighbours wrapped;
     ASSERT_EQ(circuit->FindNeighbours(wrapped, {-4.0f, 6.5f}, 2), 3);
-    ExpectNear(wrapped[0].direction, n[0].direction);
+    ExpectNear(wrapped[0].direction, n[0].direction, 1e-5f);
     fxBackCircuit::Neighbours origin;
     EXPECT_EQ(circuit->FindNeighbours(wrapped, {kNaN, kInf}, 2), circuit->FindNeighbours(origin, {0, 0}, 2))
         << "no number reads cell (0, 0)";
@@ -256,7 +249,7 @@ TEST(fxBackCircuit, ASeedsPathStartsAreItsWalkableNeighboursHiddenUntilTheirFirs
     CircuitElectron e = circuit->pathStarts[0];
     e.screen = {7, 7};
     circuit->StepElectron(e, 0.01f);
-    ExpectNear(e.position, {2, 1});
+    ExpectNear(e.position, {2, 1}, 1e-5f);
     EXPECT_FALSE(e.visible);
     EXPECT_EQ(e.screen, glm::vec2(7, 7)) << "a hidden electron keeps its last screen place";
     // On a track of shown pixels only, the first step shows it.
@@ -312,7 +305,7 @@ TEST(fxBackCircuit, ADeadEndRespawnsAtAPathStartInTheSameFrameWithColourSpeedAnd
     EXPECT_EQ(e.previousPosition, e.position);
     EXPECT_EQ(e.direction, circuit->pathStarts[index].direction);
     EXPECT_FALSE(e.visible);
-    ExpectNear(glm::vec2(e.color.r, e.color.g), glm::vec2(t, 0.5f * t));
+    ExpectNear(glm::vec2(e.color.r, e.color.g), glm::vec2(t, 0.5f * t), 1e-5f);
     EXPECT_NEAR(e.color.b, 0.25f * t, 1e-6f);
     EXPECT_NEAR(e.speed, 10 + 100 * t, 1e-4f);
     EXPECT_NEAR(e.thickness, 1 + 2 * t, 1e-6f);
@@ -334,7 +327,7 @@ TEST(fxBackCircuit, AStepMovesAtTheSpeedButNeverMoreThanTwoPixels) {
         SCOPED_TRACE(testing::Message() << c.speed << " px/s for " << c.dt << " s");
         CircuitElectron e = Heading({3, 0}, {1, 0}, c.speed);
         circuit->StepElectron(e, c.dt);
-        ExpectNear(e.position, {3 + c.moved, 0});
+        ExpectNear(e.position, {3 + c.moved, 0}, 1e-5f);
         EXPECT_EQ(e.previousPosition, glm::vec2(3, 0));
     }
 }
@@ -346,7 +339,7 @@ TEST(fxBackCircuit, ElectronsWalkOnAcrossTheImagesEdgesWithoutWrappingTheirPosit
                         "...."});
     CircuitElectron left = Heading({1, 0}, {-1, 0});
     for (int i = 0; i < 6; ++i) circuit->StepElectron(left, 0.01f);
-    ExpectNear(left.position, {-5, 0});
+    ExpectNear(left.position, {-5, 0}, 1e-5f);
     EXPECT_EQ(left.direction, glm::vec2(-1, 0));
 
     SetImage(*circuit, {"r...",  //
@@ -354,7 +347,7 @@ TEST(fxBackCircuit, ElectronsWalkOnAcrossTheImagesEdgesWithoutWrappingTheirPosit
                         "r..."});
     CircuitElectron up = Heading({0, 0}, {0, -1}); // row -1 is row 2
     for (int i = 0; i < 3; ++i) circuit->StepElectron(up, 0.01f);
-    ExpectNear(up.position, {0, -3});
+    ExpectNear(up.position, {0, -3}, 1e-5f);
 }
 
 TEST(fxBackCircuit, TheScreenPlaceFollowsTheOffsetZoomAndCalage) {
@@ -368,8 +361,8 @@ TEST(fxBackCircuit, TheScreenPlaceFollowsTheOffsetZoomAndCalage) {
     CircuitElectron e = Heading({1, 0}, {1, 0});
     circuit->StepElectron(e, 0.01f);
     // k = 1: ((x - 5 div 2 + offset x), (3 div 2 - y + offset y)).
-    ExpectNear(e.previousScreen, {1 - 2 - 3, 1 - 0 + 1});
-    ExpectNear(e.screen, {2 - 2 - 3, 1 - 0 + 1});
+    ExpectNear(e.previousScreen, {1 - 2 - 3, 1 - 0 + 1}, 1e-5f);
+    ExpectNear(e.screen, {2 - 2 - 3, 1 - 0 + 1}, 1e-5f);
 }
 
 TEST(fxBackCircuit, TheListFollowsTheCountWithinZeroTo2000) {
@@ -560,7 +553,7 @@ TEST(fxBackCircuit, ElectronsDrawOncePerVisibleTileAsDotsOrSegments) {
             if (mode && c.copies > 0) {
                 const VectorVertex& head = list.strips.items[1];
                 const VectorVertex& tail = list.strips.items[2];
-                ExpectNear(glm::vec2(tail.position - head.position), {-0.5f, -0.25f});
+                ExpectNear(glm::vec2(tail.position - head.position), {-0.5f, -0.25f}, 1e-5f);
                 EXPECT_EQ(head.color, e.color);
                 EXPECT_EQ(head.thickness, 1.5f);
             }

@@ -24,8 +24,6 @@ constexpr const char* kColors = R"("ColorPoly0 Out.r": 0, "ColorPoly0 Out.g": 0,
     "ColorPoly1 In.r": 1, "ColorPoly1 In.g": 1, "ColorPoly1 In.b": 0)";
 const glm::vec3 kPoly0Out{0, 0, 1}, kPoly0In{0, 1, 0}, kPoly1Out{1, 0, 0}, kPoly1In{1, 1, 0};
 
-std::string Camera() { return Item("fxViewCamera", R"("Eye.z": 10, "HalfSize": 2)"); }
-
 std::string Glenz(const std::string& more = "") {
     return Item("fxObjGlenz", std::string(kColors) + (more.empty() ? "" : ", " + more));
 }

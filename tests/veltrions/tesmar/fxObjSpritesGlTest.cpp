@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,6 @@ using namespace vector_object_test;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 // A sine of period 2 s on "Driver1 X": sin(pi t).
 constexpr const char* kSineOnX = R"("_apAttribDrivers": [{"_eType": 2, "_attribName": "Driver1 X", "_fMin": -1,
@@ -51,7 +51,8 @@ TEST_F(fxObjSpritesGl, DotsTrailTheirDriverByTheStepPerSprite) {
     for (size_t n = 0; n < dots.size(); ++n) {
         SCOPED_TRACE(n);
         // Size 1: the unit offset fills half a unit.
-        EXPECT_NEAR(dots[n].position.x, 0.5f * std::sin(kPi * (t0 - 0.1f * static_cast<float>(n))), 1e-5f);
+        EXPECT_NEAR(dots[n].position.x,
+                    0.5f * std::sin(std::numbers::pi_v<float> * (t0 - 0.1f * static_cast<float>(n))), 1e-5f);
         EXPECT_EQ(dots[n].position.y, 0.0f);
         EXPECT_EQ(dots[n].color, glm::vec3(1.0f));
         EXPECT_FLOAT_EQ(dots[n].thickness, 0.5f);
@@ -77,8 +78,8 @@ TEST_F(fxObjSpritesGl, CircularSpritesSampleTheirDriversAtTheCosineOfTheirWaves)
         ASSERT_EQ(dots.size(), 8u);
         for (size_t n = 0; n < 8; ++n) {
             SCOPED_TRACE(n);
-            const float angle = static_cast<float>(n) * kPi / 4;
-            const float radius = 1.0f + std::sin(kPi * std::cos(c.waves * angle + t0));
+            const float angle = static_cast<float>(n) * std::numbers::pi_v<float> / 4;
+            const float radius = 1.0f + std::sin(std::numbers::pi_v<float> * std::cos(c.waves * angle + t0));
             EXPECT_NEAR(dots[n].position.x, radius * std::cos(angle), 1e-5f);
             EXPECT_NEAR(dots[n].position.z, -radius * std::sin(angle), 1e-5f);
         }
@@ -126,7 +127,7 @@ TEST_F(fxObjSpritesGl, AFieldOfEqualDepthsKeepsItsOrderFrameAfterFrame) {
             EndFrame();
         }
         for (size_t n = 0; n < 64; ++n) {
-            const float angle = 2 * kPi * static_cast<float>(n) / 64;
+            const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(n) / 64;
             EXPECT_NEAR(first[n].x, 0.5f * std::cos(angle), 1e-5f) << "the generation's order: " << n;
             EXPECT_NEAR(first[n].z, -0.5f * std::sin(angle), 1e-5f) << n;
         }

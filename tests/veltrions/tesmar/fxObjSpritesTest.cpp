@@ -2,6 +2,8 @@
 // against values worked out from the generator's rule by hand.
 #include "veltrions/tesmar/fxObjSprites/fxObjSprites.h"
 
+#include "support/NearChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,12 +13,6 @@ namespace {
 
 std::unique_ptr<fxObjSprites> MakeField() {
     return std::make_unique<fxObjSprites>(fxObjSprites::DeclareAttributes());
-}
-
-void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-5f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-5f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-5f);
 }
 
 } // namespace
@@ -29,14 +25,14 @@ TEST(fxObjSprites, SeedOneLaysTheSphereAndTheCylinderOutAsTheGeneratorDictates) 
     auto field = MakeField();
     field->Generate(2, fxObjSprites::Form_Sphere, 1);
     ASSERT_EQ(field->sprites.size(), 2u);
-    ExpectNear(glm::vec3(field->sprites[0].base), {0.080209f, 0.966430f, -0.244091f});
+    ExpectNear(glm::vec3(field->sprites[0].base), {0.080209f, 0.966430f, -0.244091f}, 1e-5f);
     EXPECT_NEAR(field->sprites[0].direction.x, -0.312182f, 1e-5f);
     EXPECT_NEAR(field->sprites[0].direction.y, 0.950022f, 1e-5f);
-    ExpectNear(glm::vec3(field->sprites[1].base), {-0.998505f, 0.011804f, 0.053373f});
+    ExpectNear(glm::vec3(field->sprites[1].base), {-0.998505f, 0.011804f, 0.053373f}, 1e-5f);
     EXPECT_EQ(field->sprites[0].base.w, 1.0f);
 
     field->Generate(2, fxObjSprites::Form_Cylinder, 1);
-    ExpectNear(glm::vec3(field->sprites[0].base), {0.963347f, 0.398940f, -0.268259f});
+    ExpectNear(glm::vec3(field->sprites[0].base), {0.963347f, 0.398940f, -0.268259f}, 1e-5f);
     EXPECT_EQ((field->builtWith), (std::array<int32_t, 3>{2, fxObjSprites::Form_Cylinder, 1}));
 }
 
@@ -59,7 +55,7 @@ TEST(fxObjSprites, CircularSpritesStandAtEqualStepsAroundTheUnitCircleAndDotsAtT
         SCOPED_TRACE(n);
         const float angle = static_cast<float>(n) * kPi / 4;
         EXPECT_NEAR(field->sprites[n].angle, angle, 1e-6f);
-        ExpectNear(glm::vec3(field->sprites[n].base), {std::cos(angle), 0.0f, -std::sin(angle)});
+        ExpectNear(glm::vec3(field->sprites[n].base), {std::cos(angle), 0.0f, -std::sin(angle)}, 1e-5f);
     }
     field->Generate(3, fxObjSprites::Form_Dots, 99);
     for (const SpriteInstance& s : field->sprites) EXPECT_EQ(s.base, glm::vec4(0, 0, 0, 1));

@@ -15,8 +15,6 @@ using namespace vector_object_test;
 
 namespace {
 
-std::string Camera() { return Item("fxViewCamera", R"("Eye.z": 10)"); }
-
 // The quads' corner points in drawing order, and each point's bytes (u, v).
 constexpr std::array<std::array<int, 4>, 14> kQuads = {{{0, 1, 9, 8},
                                                        {1, 2, 10, 9},

@@ -30,10 +30,6 @@ constexpr const char* kUnitScale = R"("Transform.Scale.x": 1, "Transform.Scale.y
 constexpr const char* kNeutralDisplay = R"("Color Brightness": 0, "Ambient Col.r": 0, "Ambient Col.g": 0,
     "Ambient Col.b": 0, "Light Col.r": 1, "Light Col.g": 1, "Light Col.b": 1, "Light Diffuse": 0, "Decay Steps": 1)";
 
-std::string Camera(float halfSize = 2.0f) {
-    return Item("fxViewCamera", "\"Eye.z\": 10, \"HalfSize\": " + std::to_string(halfSize));
-}
-
 std::string Console(const std::string& more) {
     return Item("fxObjVectrex", std::string(kUnitScale) + (more.empty() ? "" : ", " + more));
 }

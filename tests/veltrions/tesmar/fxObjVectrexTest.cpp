@@ -5,6 +5,7 @@
 
 #include "nimbar/core/FileSystem.h"
 #include "platform/ImageDecoder.h"
+#include "support/NonFinite.h"
 #include "support/TestArchive.h"
 #include "veltrions/tesmar/VectorObjects/TexturedQuad.h"
 #include "veltrions/tesmar/fxObjVectrexCard/fxObjVectrexCard.h"
@@ -29,7 +30,6 @@ std::unique_ptr<fxObjVectrex> MakeConsole() {
 } // namespace
 
 TEST(fxObjVectrex, ScreenBytesCountUFromTheLeftAndVFromTheTopAndStayBytesForAnyValue) {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         glm::vec2 from, to;
         int u0, v0, u1, v1;

@@ -2,10 +2,11 @@
 // OnStartDemo, the waves' sum, and the drawn height of each level.
 #include "veltrions/tesmar/fxObjVumeter/fxObjVumeter.h"
 
+#include "support/NonFinite.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -82,15 +83,13 @@ TEST(fxObjVumeter, SumsRectifiedCosinesAlongRowsAndColumns) {
 }
 
 TEST(fxObjVumeter, DrawsALevelThatIsNoNumberOrAnUndefinedPowerAsAFlatTile) {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     struct Case {
         const char* what;
         float level, power, height;
     };
     for (const Case& c : {Case{"level 1", 1.0f, 1.0f, 1.0f}, Case{"squared", 0.5f, 2.0f, 0.25f},
                           Case{"0 / 0 when the heights sum to 0", kNaN, 1.0f, 0.0f},
-                          Case{"x / 0", kInfinity, 1.0f, 0.0f}, Case{"-x / 0", -kInfinity, 1.0f, 0.0f},
+                          Case{"x / 0", kInf, 1.0f, 0.0f}, Case{"-x / 0", -kInf, 1.0f, 0.0f},
                           Case{"a negative level under a fractional power", -0.5f, 0.5f, 0.0f},
                           Case{"0 under a negative power", 0.0f, -1.0f, 0.0f},
                           Case{"a power that is no number", 0.5f, kNaN, 0.0f}}) {

@@ -27,9 +27,9 @@ struct TextTesmar {
 };
 
 // A timeline at a time of its own, played by `owner` (null for the root).
-class FakeTimeline : public EffectTimeline {
+class StillTimeline : public EffectTimeline {
 public:
-    explicit FakeTimeline(float time, fxBase* owner = nullptr) : time(time), owner(owner) {}
+    explicit StillTimeline(float time, fxBase* owner = nullptr) : time(time), owner(owner) {}
     float GetTime() const override { return time; }
     fxBase* GetOwner() const override { return owner; }
     fxBase* FindEffect(const char*, const char*, bool) const override { return nullptr; }
@@ -72,7 +72,7 @@ TEST(fxTextTesmar, IsAVectorTextWithItsDepthAndDesignAttributes) {
 
 TEST(fxTextTesmar, StandsAtItsDepthLessItsStartTimeOnTheRootTimelineInEveryFrame) {
     TextTesmar text;
-    FakeTimeline root(12.0f);
+    StillTimeline root(12.0f);
     text->sequence = &root;
     struct Frame {
         float rootTime, localTime, savedZ;
@@ -99,7 +99,7 @@ TEST(fxTextTesmar, StandsAtItsDepthLessItsStartTimeOnTheRootTimelineInEveryFrame
 
 TEST(fxTextTesmar, InANestedTimelineTakesTheOutermostTime) {
     fxBase holder(fxBase::GetClassInfo()); // the nested timeline's effect, 20 s into the root
-    FakeTimeline root(20.0f), nested(3.0f, &holder);
+    StillTimeline root(20.0f), nested(3.0f, &holder);
     holder.sequence = &root;
     TextTesmar text;
     text->sequence = &nested;
