@@ -1,15 +1,14 @@
 #include "support/GlEnvironment.h"
 
+#include "nimbar/application/DisplayConnection.h"
 #include "support/GlReadBack.h"
 #include "support/HiddenGlWindow.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
@@ -42,15 +41,7 @@ void APIENTRY OnGlDebugMessage(GLenum source, GLenum type, GLuint, GLenum severi
 
 GLFWwindow* GlTestWindow() { return window; }
 
-bool InitGlfwWithRetries() {
-    constexpr int kTries = 12;
-    for (int attempt = 1; attempt < kTries; ++attempt) {
-        if (glfwInit()) return true;
-        std::fprintf(stderr, "glfwInit failed (try %d of %d), trying again\n", attempt, kTries);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    }
-    return glfwInit();
-}
+bool InitGlfwWithRetries() { return ConnectToTheDisplay(); }
 
 void CreateGlTestWindow() {
     if (!InitGlfwWithRetries()) {

@@ -16,10 +16,8 @@ struct GLFWwindow;
 
 GLFWwindow* GlTestWindow();
 
-// glfwInit, tried again for a few seconds when it fails: on a loaded Xvfb
-// beside other X servers that start and stop, a connection now and then
-// fails at once and succeeds a moment later. Without a display it still
-// fails, after the last try.
+// glfwInit, tried again for a few seconds when it fails, as the program does
+// (nimbar/application/DisplayConnection.h).
 bool InitGlfwWithRetries();
 
 // Puts the GL state tests change back to GL's defaults on the shared window:

@@ -49,23 +49,16 @@ const char* const kPressEscape =
     "if [ -n \"$id\" ]; then xdotool windowfocus \"$id\" 2>/dev/null; "
     "xdotool key --window \"$id\" Escape 2>/dev/null; fi; sleep 1; done\n";
 
-// Whether the program's log says its display connection failed.
-const char* const kDisplayRefused = "grep -q \"Failed to open display\"";
-
 std::string Script(const ProgramRun& run) {
     const std::string press = std::string(NIMBAR_SOURCE_DIR) + "/scripts/press-start-demo";
     const std::string shot = run.launcherShot.empty() ? "" : " --shot " + Quoted(run.launcherShot);
     const std::string escape = run.escape == EscapePress::never         ? ""
                                : run.escape == EscapePress::oncePlaying ? kWaitUntilPlaying + kPressEscape
                                                                         : kPressEscape;
-    // A start whose display connection failed at once is made again (see
-    // InitGlfwWithRetries: a loaded Xvfb beside servers that start and stop
-    // now and then refuses a connection it takes a moment later). The
-    // program's output comes after the script's own, with its exit code.
-    return "cd " + Quoted(ProgramFolder(run.folder).string()) + " || exit 127\nfor start in 1 2 3 4 5; do\n" +
-           run.environment + " ./tesmar " + run.arguments + " >output.txt 2>&1 & pid=$!\n" + Quoted(press) + shot +
-           " $pid " + run.arguments + "\n" + escape + "wait $pid; code=$?\n" + kDisplayRefused +
-           " output.txt || break; sleep 0.5\ndone\ncat output.txt\nexit $code\n";
+    // The program's output comes after the script's own, with the program's exit code.
+    return "cd " + Quoted(ProgramFolder(run.folder).string()) + " || exit 127\n" + run.environment + " ./tesmar " +
+           run.arguments + " >output.txt 2>&1 & pid=$!\n" + Quoted(press) + shot + " $pid " + run.arguments + "\n" +
+           escape + "wait $pid; code=$?\ncat output.txt\nexit $code\n";
 }
 
 } // namespace

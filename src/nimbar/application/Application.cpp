@@ -1,6 +1,7 @@
 #include "nimbar/application/Application.h"
 
 #include "nimbar/Loader/LoaderBar.h"
+#include "nimbar/application/DisplayConnection.h"
 #include "nimbar/application/EngineGlobals.h"
 #include "nimbar/application/EngineStartup.h"
 #include "nimbar/application/Launcher.h"
@@ -90,7 +91,7 @@ void Application::Init(const AppSettings& settings) {
 
 void Application::InitGlfw() {
     glfwSetErrorCallback(GlfwErrorCallback);
-    if (!glfwInit()) Fail("Couldn't init glfw\n");
+    if (!ConnectToTheDisplay()) Fail("Couldn't init glfw\n");
     platform::EnableGamepads(true);
     Log::Get().Print("GLFW Version %s\n", glfwGetVersionString());
     // These hints hold for the launcher's window too.
