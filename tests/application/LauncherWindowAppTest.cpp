@@ -2,10 +2,10 @@
 // "START DEMO" is queued from inside the launcher's frame (onDemoOptions runs
 // there), and a closed window is asked for the same way.
 #include "nimbar/application/Application.h"
+#include "nimbar/application/DisplayConnection.h"
 #include "nimbar/application/Launcher.h"
 #include "nimbar/application/LauncherFrame.h"
 #include "nimbar/core/JsonRead.h"
-#include "support/GlEnvironment.h"
 #include "support/ScopedWorkingDirectory.h"
 #include "veltrions/tesmar/Demo.h"
 
@@ -50,7 +50,7 @@ std::function<std::string(const char*)> ActAfter(int frames, Viewer viewer, std:
 class LauncherWindow : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(InitGlfwWithRetries());
+        ASSERT_TRUE(ConnectToTheDisplay());
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 5);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);

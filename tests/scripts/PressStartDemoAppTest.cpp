@@ -3,7 +3,7 @@
 // program, on the display the test run shares). The press must reach the
 // launcher at once: a click on the window above it would be lost, and the
 // launcher would wait for that window to go, minutes on a busy machine.
-#include "support/GlEnvironment.h"
+#include "nimbar/application/DisplayConnection.h"
 #include "support/Subprocess.h"
 
 #include <GLFW/glfw3.h>
@@ -34,7 +34,7 @@ GLFWwindow* PlainWindow(int width, int height, const char* title) {
 
 TEST(PressStartDemo, ReachesALauncherThatAWindowMappedAfterItCovers) {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(InitGlfwWithRetries());
+    ASSERT_TRUE(ConnectToTheDisplay());
     // The script knows the launcher by its process and its size, 500 x 256.
     GLFWwindow* launcher = PlainWindow(500, 256, "launcher");
     GLFWwindow* cover = PlainWindow(800, 600, "cover"); // mapped later: above the launcher

@@ -1,6 +1,7 @@
 #include "support/ApplicationFixture.h"
 
 #include "nimbar/application/Application.h"
+#include "nimbar/application/DisplayConnection.h"
 #include "nimbar/core/Log.h"
 #include "nimbar/render/buffer/RenderBuffer.h"
 #include "platform/Clock.h"
@@ -14,7 +15,7 @@
 
 void ApplicationFixture::SetUp() {
     // Start-up's own glfwInit then finds the window system connected.
-    ASSERT_TRUE(InitGlfwWithRetries()) << "the app tests need a display (run them under xvfb-run)";
+    ASSERT_TRUE(ConnectToTheDisplay()) << "the app tests need a display (run them under xvfb-run)";
     tesmar::FillSettings(settings);
     InstallGlErrorCallbackAtStartUp(settings);
     settings.onFrame = [this] { OnFrame(); };

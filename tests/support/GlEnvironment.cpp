@@ -41,10 +41,8 @@ void APIENTRY OnGlDebugMessage(GLenum source, GLenum type, GLuint, GLenum severi
 
 GLFWwindow* GlTestWindow() { return window; }
 
-bool InitGlfwWithRetries() { return ConnectToTheDisplay(); }
-
 void CreateGlTestWindow() {
-    if (!InitGlfwWithRetries()) {
+    if (!ConnectToTheDisplay()) {
         std::fprintf(stderr, "glfwInit failed: the GL tests need a display (run them under xvfb-run)\n");
         std::exit(1);
     }

@@ -16,10 +16,6 @@ struct GLFWwindow;
 
 GLFWwindow* GlTestWindow();
 
-// glfwInit, tried again for a few seconds when it fails, as the program does
-// (nimbar/application/DisplayConnection.h).
-bool InitGlfwWithRetries();
-
 // Puts the GL state tests change back to GL's defaults on the shared window:
 // stencil (test, function, masks, operations), depth (test, mask, function),
 // blending, colour write mask, face culling, scissor, the bound framebuffer
