@@ -25,9 +25,12 @@ add_library(nimbar_fuzz_stb STATIC ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzStb.c)
 target_include_directories(nimbar_fuzz_stb SYSTEM PUBLIC ${STB_INCLUDE_DIRS})
 # stb_image converts floats out of a byte's range to bytes when it removes a
 # PSD file's white matte (pixel * 1 / alpha): undefined, but on every target
-# a wrong byte in a wrong picture, never a wrong address. The check stays off
-# here so that the runs go on to find what is.
-target_compile_options(nimbar_fuzz_stb PRIVATE -fno-sanitize=float-cast-overflow)
+# a wrong byte in a wrong picture, never a wrong address. stb_truetype reads a
+# font's 32-bit numbers as (byte << 24) + ... in int: a first byte of 128 or
+# more (a character code of a cmap group, say) shifts into the sign bit,
+# undefined in C but on every target the number the font holds. Both checks
+# stay off here so that the runs go on to find what is.
+target_compile_options(nimbar_fuzz_stb PRIVATE -fno-sanitize=float-cast-overflow,shift-base)
 target_link_libraries(nimbar_stb INTERFACE nimbar_fuzz_stb)
 
 # ImGui's own archive, without the libstb its pkg-config file adds.
